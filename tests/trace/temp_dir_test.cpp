@@ -1,0 +1,40 @@
+#include "tests/trace/temp_dir_test.h"
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <random>
+
+namespace vellumar {
+
+void TempDirTest::SetUp() {
+    std::random_device seed;
+    do {
+        dir_ = std::filesystem::temp_directory_path() / ("vellumar-trace-test-" + std::to_string(seed()));
+    } while (!std::filesystem::create_directory(dir_));
+}
+
+void TempDirTest::TearDown() { std::filesystem::remove_all(dir_); }
+
+void TempDirTest::WriteFileBytes(std::string_view name, std::string_view bytes) const {
+    std::ofstream out(PathOf(name), std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    ASSERT_TRUE(out.good()) << "cannot write test file " << name;
+}
+
+std::string TempDirTest::ReadFileBytes(std::string_view name) const {
+    std::ifstream in(PathOf(name), std::ios::binary);
+    EXPECT_TRUE(in.good()) << "cannot read test file " << name;
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::vector<std::string> TempDirTest::EntryNames() const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir_)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+}  // namespace vellumar

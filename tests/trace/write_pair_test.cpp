@@ -1,0 +1,180 @@
+#include <csignal>
+#include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#ifndef _WIN32
+#include <sys/resource.h>
+#endif
+
+#include <gtest/gtest.h>
+
+#include "tests/trace/temp_dir_test.h"
+#include "trace/trace_error.h"
+#include "trace/trace_file_pair.h"
+
+namespace vellumar {
+namespace {
+
+TraceLines LinesOf(const std::vector<TracePoint>& points) {
+    TraceLines lines;
+    for (const TracePoint& point : points) {
+        lines.Append(point);
+    }
+    return lines;
+}
+
+std::string MessageOf(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const TraceError& error) {
+        return error.what();
+    }
+    ADD_FAILURE() << "no TraceError";
+    return {};
+}
+
+using WritePairTest = TempDirTest;
+
+TEST_F(WritePairTest, WritesExactlyTheFormatWithCrLf) {
+    WritePair(LinesOf({{512, 384, 1}, {-1, -1080, 3}}), 2, PathOf("a.trc"), PathOf("a.stp"));
+    EXPECT_EQ(ReadFileBytes("a.trc"), "512,384,1\r\n-1,-1080,3\r\n");
+    EXPECT_EQ(ReadFileBytes("a.stp"), "2\r\n");
+    EXPECT_EQ(EntryNames(), (std::vector<std::string>{"a.stp", "a.trc"}));
+}
+
+TEST_F(WritePairTest, EmptyRecordingGivesEmptyTraceAndZeroCount) {
+    WritePair(TraceLines(), 0, PathOf("a.trc"), PathOf("a.stp"));
+    EXPECT_EQ(ReadFileBytes("a.trc"), "");
+    EXPECT_EQ(ReadFileBytes("a.stp"), "0\r\n");
+}
+
+TEST_F(WritePairTest, WritesOnlyTheFirstCountSamples) {
+    WritePair(LinesOf({{1, 2, 0}, {3, 4, 1}, {5, 6, 2}}), 2, PathOf("a.trc"), PathOf("a.stp"));
+    EXPECT_EQ(ReadFileBytes("a.trc"), "1,2,0\r\n3,4,1\r\n");
+    EXPECT_EQ(ReadFileBytes("a.stp"), "2\r\n");
+}
+
+TEST_F(WritePairTest, RefusesCountBeyondTheRecordingAndWritesNothing) {
+    const std::string message =
+        MessageOf([&] { WritePair(LinesOf({{1, 2, 0}}), 2, PathOf("a.trc"), PathOf("a.stp")); });
+    EXPECT_NE(message.find("a.trc"), std::string::npos) << message;
+    EXPECT_TRUE(EntryNames().empty());
+}
+
+TEST_F(WritePairTest, RoundTripKeepsNegativeAndExtremeSamples) {
+    std::vector<TracePoint> points;
+    for (std::int32_t i = 0; i < 200'000; ++i) {
+        points.push_back({i % 3840 - 1920, -(i % 1200), i % 4});
+    }
+    points.push_back({INT32_MIN, INT32_MAX, 0});
+    points.push_back({-1, -1, -1});
+    const auto count = static_cast<std::uint32_t>(points.size());
+    WritePair(LinesOf(points), count, PathOf("run1.trc"), PathOf("run1.stp"));
+
+    ASSERT_EQ(ReadStepCount(PathOf("run1.stp")), count);
+    PlayTable table;
+    FillPlayTable(PathOf("run1.trc"), count, table);
+    EXPECT_EQ(table, points);
+}
+
+TEST_F(WritePairTest, OverwritingALongerPairTruncatesBoth) {
+    WriteFileBytes("a.trc", std::string(100'000, '7') + "\r\n");
+    WriteFileBytes("a.stp", "123456\r\n\r\n   ");
+    WritePair(LinesOf({{9, 8, 2}}), 1, PathOf("a.trc"), PathOf("a.stp"));
+    EXPECT_EQ(ReadFileBytes("a.trc"), "9,8,2\r\n");
+    EXPECT_EQ(ReadFileBytes("a.stp"), "1\r\n");
+    EXPECT_EQ(EntryNames(), (std::vector<std::string>{"a.stp", "a.trc"}));
+}
+
+// A failed trace file must leave what was there before, tell why, leave no
+// temporary file behind and not touch the step file.
+struct WriteFault {
+    const char* name;
+    const char* trace_name;
+    const char* reason;
+};
+
+void PrintTo(const WriteFault& fault, std::ostream* out) { *out << fault.name; }
+
+class WritePairFaultTest : public TempDirTest, public ::testing::WithParamInterface<WriteFault> {};
+
+TEST_P(WritePairFaultTest, LeavesOldFilesAndNoTemporaryFile) {
+    const WriteFault& fault = GetParam();
+    WriteFileBytes("old.trc", "1,1,1\r\n");
+    WriteFileBytes("old.stp", "1\r\n");
+    std::filesystem::create_directory(PathOf("dir.trc"));
+    const std::vector<std::string> before = EntryNames();
+
+    const std::string message =
+        MessageOf([&] { WritePair(TraceLines(), 0, PathOf(fault.trace_name), PathOf("old.stp")); });
+
+    const std::string target = PathOf(fault.trace_name).string();
+    EXPECT_NE(message.find(target + "\": " + fault.reason), std::string::npos) << message;
+    EXPECT_EQ(EntryNames(), before);
+    EXPECT_EQ(ReadFileBytes("old.trc"), "1,1,1\r\n");
+    EXPECT_EQ(ReadFileBytes("old.stp"), "1\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, WritePairFaultTest,
+                         ::testing::Values(WriteFault{"FolderMissing", "missing/old.trc", "No such file or directory"},
+                                           WriteFault{"TargetIsAFolder", "dir.trc", "Is a directory"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(WritePairTest, FailedStepFileKeepsTheCompleteNewTraceFile) {
+    WriteFileBytes("a.trc", "1,1,1\r\n");
+    std::filesystem::create_directory(PathOf("a.stp"));
+    const std::string message =
+        MessageOf([&] { WritePair(LinesOf({{4, 5, 6}}), 1, PathOf("a.trc"), PathOf("a.stp")); });
+    EXPECT_NE(message.find("a.stp\": Is a directory"), std::string::npos) << message;
+    EXPECT_EQ(ReadFileBytes("a.trc"), "4,5,6\r\n");
+    EXPECT_TRUE(std::filesystem::is_directory(PathOf("a.stp")));
+    EXPECT_EQ(EntryNames(), (std::vector<std::string>{"a.stp", "a.trc"}));
+}
+
+#ifndef _WIN32
+// A file size limit makes the write itself fail half-way, as a full disk would.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &saved_);
+        old_handler_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = saved_;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, old_handler_);
+    }
+
+private:
+    rlimit saved_{};
+    void (*old_handler_)(int);
+};
+
+TEST_F(WritePairTest, WriteFailingHalfWayLeavesTheOldPairWhole) {
+    const std::string old_trace = "1,1,1\r\n2,2,2\r\n";
+    WriteFileBytes("a.trc", old_trace);
+    WriteFileBytes("a.stp", "2\r\n");
+    TraceLines lines;
+    for (std::int32_t i = 0; i < 1'000'000; ++i) {
+        lines.Append({i, i, 0});
+    }
+    std::string message;
+    {
+        const FileSizeLimit limit(1'000'000);
+        message = MessageOf([&] { WritePair(lines, lines.Count(), PathOf("a.trc"), PathOf("a.stp")); });
+    }
+    EXPECT_NE(message.find("Cannot write \"" + PathOf("a.trc").string() + "\": File too large"),
+              std::string::npos)
+        << message;
+    EXPECT_EQ(ReadFileBytes("a.trc"), old_trace);
+    EXPECT_EQ(ReadFileBytes("a.stp"), "2\r\n");
+    EXPECT_EQ(EntryNames(), (std::vector<std::string>{"a.stp", "a.trc"}));
+}
+#endif
+
+}  // namespace
+}  // namespace vellumar

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <optional>
+
+#include "trace/os_file.h"
+
+namespace vellumar {
+
+// Writes a file under a temporary name in the target's folder and renames it
+// over the target only once it is complete and on disk, so readers see either
+// the old file whole or the new one whole. Destroyed without Commit (after an
+// exception), it removes the temporary file and leaves the target untouched.
+class AtomicFileWriter {
+public:
+    explicit AtomicFileWriter(const std::filesystem::path& target);
+    AtomicFileWriter(const AtomicFileWriter&) = delete;
+    AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
+    ~AtomicFileWriter();
+
+    void Write(const char* data, std::size_t size) { file_->WriteAll(data, size); }
+    void Commit();
+
+private:
+    std::filesystem::path target_;
+    std::filesystem::path temp_path_;
+    std::optional<OsFile> file_;
+    bool committed_ = false;
+};
+
+}  // namespace vellumar

@@ -1,0 +1,126 @@
+#include "trace/os_file.h"
+
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+#include <fcntl.h>
+#ifdef _WIN32
+#include <io.h>
+#include <sys/stat.h>
+#else
+#include <unistd.h>
+#endif
+
+#include "trace/trace_error.h"
+
+namespace vellumar {
+
+namespace {
+
+#ifdef _WIN32
+int OpenNative(const std::filesystem::path& path, int flags) {
+    return ::_wopen(path.c_str(), flags | _O_BINARY, _S_IREAD | _S_IWRITE);
+}
+long ReadNative(int fd, char* buffer, std::size_t size) {
+    return ::_read(fd, buffer, static_cast<unsigned>(size < 0x40000000U ? size : 0x40000000U));
+}
+long WriteNative(int fd, const char* data, std::size_t size) {
+    return ::_write(fd, data, static_cast<unsigned>(size < 0x40000000U ? size : 0x40000000U));
+}
+int SyncNative(int fd) { return ::_commit(fd); }
+int CloseNative(int fd) { return ::_close(fd); }
+constexpr int kReadFlags = _O_RDONLY;
+constexpr int kCreateFlags = _O_WRONLY | _O_CREAT | _O_EXCL;
+#else
+int OpenNative(const std::filesystem::path& path, int flags) {
+    return ::open(path.c_str(), flags | O_CLOEXEC, 0666);
+}
+long ReadNative(int fd, char* buffer, std::size_t size) { return ::read(fd, buffer, size); }
+long WriteNative(int fd, const char* data, std::size_t size) { return ::write(fd, data, size); }
+int SyncNative(int fd) { return ::fsync(fd); }
+int CloseNative(int fd) { return ::close(fd); }
+constexpr int kReadFlags = O_RDONLY;
+constexpr int kCreateFlags = O_WRONLY | O_CREAT | O_EXCL;
+#endif
+
+[[noreturn]] void ThrowSystemError(const char* action, const std::string& display_name, int error) {
+    throw TraceError(std::string(action) + " \"" + display_name + "\": " + std::strerror(error));
+}
+
+}  // namespace
+
+std::string DisplayName(const std::filesystem::path& path) {
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
+
+OsFile OsFile::OpenForReading(const std::filesystem::path& path, std::string display_name) {
+    const int fd = OpenNative(path, kReadFlags);
+    if (fd < 0) {
+        ThrowSystemError("Cannot open", display_name, errno);
+    }
+    return OsFile(fd, std::move(display_name));
+}
+
+std::optional<OsFile> OsFile::CreateNew(const std::filesystem::path& path, std::string display_name) {
+    const int fd = OpenNative(path, kCreateFlags);
+    if (fd < 0) {
+        if (errno == EEXIST) {
+            return std::nullopt;
+        }
+        ThrowSystemError("Cannot create", display_name, errno);
+    }
+    return OsFile(fd, std::move(display_name));
+}
+
+OsFile::OsFile(OsFile&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)), display_name_(std::move(other.display_name_)) {}
+
+OsFile::~OsFile() {
+    if (fd_ >= 0) {
+        CloseNative(fd_);
+    }
+}
+
+std::size_t OsFile::Read(char* buffer, std::size_t size) {
+    for (;;) {
+        const long got = ReadNative(fd_, buffer, size);
+        if (got >= 0) {
+            return static_cast<std::size_t>(got);
+        }
+        if (errno != EINTR) {
+            ThrowSystemError("Cannot read", display_name_, errno);
+        }
+    }
+}
+
+void OsFile::WriteAll(const char* data, std::size_t size) {
+    while (size > 0) {
+        const long written = WriteNative(fd_, data, size);
+        if (written < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            ThrowSystemError("Cannot write", display_name_, errno);
+        }
+        data += written;
+        size -= static_cast<std::size_t>(written);
+    }
+}
+
+void OsFile::Sync() {
+    if (SyncNative(fd_) != 0) {
+        ThrowSystemError("Cannot write", display_name_, errno);
+    }
+}
+
+void OsFile::Close() {
+    // Some file systems report a failed write only here, so the result counts.
+    const int result = CloseNative(std::exchange(fd_, -1));
+    if (result != 0) {
+        ThrowSystemError("Cannot write", display_name_, errno);
+    }
+}
+
+}  // namespace vellumar

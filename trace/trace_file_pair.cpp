@@ -1,0 +1,147 @@
+#include "trace/trace_file_pair.h"
+
+#include <charconv>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+#include "trace/atomic_file_writer.h"
+#include "trace/line_reader.h"
+#include "trace/message_text.h"
+#include "trace/os_file.h"
+#include "trace/sample_line.h"
+#include "trace/strict_decimal.h"
+#include "trace/trace_error.h"
+
+namespace vellumar {
+
+namespace {
+
+constexpr std::size_t kWriteBlockSize = std::size_t{1} << 20;
+constexpr std::size_t kMaxCountRun = 32;
+
+void WriteTraceFile(const TraceLines& lines, std::uint32_t count, const std::filesystem::path& path) {
+    AtomicFileWriter writer(path);
+    std::vector<char> block(kWriteBlockSize);
+    std::size_t used = 0;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        if (block.size() - used < kMaxSampleLineLength + 2) {
+            writer.Write(block.data(), used);
+            used = 0;
+        }
+        used += FormatSampleLine(lines.At(i), block.data() + used);
+        block[used++] = '\r';
+        block[used++] = '\n';
+    }
+    writer.Write(block.data(), used);
+    writer.Commit();
+}
+
+void WriteStepFile(std::uint32_t count, const std::filesystem::path& path) {
+    char text[16];
+    char* end = std::to_chars(text, text + sizeof text, count).ptr;
+    *end++ = '\r';
+    *end++ = '\n';
+    AtomicFileWriter writer(path);
+    writer.Write(text, static_cast<std::size_t>(end - text));
+    writer.Commit();
+}
+
+[[noreturn]] void ThrowInvalidStepFile(const std::string& display_name, const std::string& reason) {
+    throw TraceError("\"" + display_name + "\" is not a valid step file: " + reason);
+}
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+// The count is the first run of printable characters; line ends and blanks
+// before it are skipped.
+std::optional<std::string_view> FindCountRun(LineReader& reader, const std::string& display_name) {
+    std::string_view line;
+    while (reader.Next(line)) {
+        std::size_t start = 0;
+        while (start < line.size() && IsBlank(line[start])) {
+            ++start;
+        }
+        if (start == line.size()) {
+            continue;
+        }
+        std::size_t stop = start;
+        while (stop < line.size() && line[stop] > ' ' && line[stop] != '\x7f') {
+            ++stop;
+        }
+        if (stop == start) {
+            ThrowInvalidStepFile(display_name, "it does not start with a number");
+        }
+        if (stop - start > kMaxCountRun) {
+            ThrowInvalidStepFile(display_name, QuotedForMessage(line.substr(start, stop - start)) +
+                                                   " is too long to be a sample count");
+        }
+        return line.substr(start, stop - start);
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+void WritePair(const TraceLines& lines, std::uint32_t count, const std::filesystem::path& trace_name,
+               const std::filesystem::path& step_name) {
+    if (count > lines.Count()) {
+        throw TraceError("Cannot write \"" + DisplayName(trace_name) + "\": the recording holds " +
+                         std::to_string(lines.Count()) + " samples, not " + std::to_string(count));
+    }
+    WriteTraceFile(lines, count, ResolveCaseInsensitive(trace_name));
+    WriteStepFile(count, ResolveCaseInsensitive(step_name));
+}
+
+bool PairExists(const std::filesystem::path& step_name) {
+    std::error_code error;
+    return std::filesystem::exists(ResolveCaseInsensitive(step_name), error);
+}
+
+std::uint32_t ReadStepCount(const std::filesystem::path& step_name) {
+    const std::filesystem::path path = ResolveCaseInsensitive(step_name);
+    const std::string display_name = DisplayName(path);
+    OsFile file = OsFile::OpenForReading(path, display_name);
+    LineReader reader(file);
+    const std::optional<std::string_view> found = FindCountRun(reader, display_name);
+    if (!found) {
+        return 0;
+    }
+    const std::string_view run = *found;
+    std::int32_t value = 0;
+    const DecimalStatus status = ParseStrictInt32(run, value);
+    const std::string quoted = QuotedForMessage(run);
+    if (status == DecimalStatus::kNotANumber) {
+        ThrowInvalidStepFile(display_name, quoted + " is not a number");
+    }
+    // A number too long for 32 bits is still told apart by its sign.
+    const bool negative = status == DecimalStatus::kOutOfRange ? run.front() == '-' : value < 0;
+    if (negative) {
+        ThrowInvalidStepFile(display_name, "the sample count " + quoted + " is negative");
+    }
+    if (status == DecimalStatus::kOutOfRange || value > kMaxStepCount) {
+        ThrowInvalidStepFile(display_name, "the sample count " + quoted + " is more than " +
+                                               std::to_string(kMaxStepCount));
+    }
+    return static_cast<std::uint32_t>(value);
+}
+
+void FillPlayTable(const std::filesystem::path& trace_name, std::uint32_t count, PlayTable& table) {
+    if (count > kMaxStepCount) {
+        throw TraceError("Cannot read \"" + DisplayName(trace_name) + "\": " + std::to_string(count) +
+                         " samples are more than " + std::to_string(kMaxStepCount));
+    }
+    table.assign(count, TracePoint{});
+    const std::filesystem::path path = ResolveCaseInsensitive(trace_name);
+    const std::string display_name = DisplayName(path);
+    OsFile file = OsFile::OpenForReading(path, display_name);
+    LineReader reader(file);
+    std::string_view line;
+    for (std::uint32_t i = 0; i < count && reader.Next(line); ++i) {
+        table[i] = ParseSampleLine(line, display_name, std::size_t{i} + 1);
+    }
+}
+
+}  // namespace vellumar

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+
+#include "trace/play_table.h"
+#include "trace/trace_lines.h"
+
+namespace vellumar {
+
+// Highest sample count a step file may hold: 139 hours at 5 ms. A larger (or
+// negative) count is taken for a damaged file rather than honoured with a
+// multi-gigabyte allocation.
+inline constexpr std::int64_t kMaxStepCount = 100'000'000;
+
+// Writes count samples of lines as the trace file (one "X,Y,Buttons" line each,
+// CR LF after every line) and then the step file (count and CR LF). Each file
+// replaces the old one atomically: it is written beside it under a temporary
+// name, flushed and renamed over it, so a failure leaves the old file whole.
+// The trace file is complete before the step file is touched, so a failure
+// there leaves the new trace file beside the old step file. Names resolve as in
+// ResolveCaseInsensitive, so an existing "default.trc" is replaced when
+// "Default.trc" is asked for. Throws TraceError, also when count exceeds
+// lines.Count() (then before any file is touched).
+void WritePair(const TraceLines& lines, std::uint32_t count,
+               const std::filesystem::path& trace_name, const std::filesystem::path& step_name);
+
+// Whether the step file exists. Names are matched without regard to letter
+// case, as on the file systems the format comes from.
+bool PairExists(const std::filesystem::path& step_name);
+
+// Reads the count from a step file: leading blanks, tabs and line ends are
+// skipped, the following run of characters is a strict decimal number; a file
+// of nothing but blanks reads as 0. Throws TraceError when the file cannot be
+// read, the run is not a number (or longer than 32 characters), or it lies
+// outside 0..kMaxStepCount.
+std::uint32_t ReadStepCount(const std::filesystem::path& step_name);
+
+// Sets table to count zeroed records and parses the trace file's lines into
+// them in order. A line ends at CR, LF or CR LF; the file ends at its end or a
+// Ctrl-Z byte. Lines beyond count are ignored, missing ones stay zero. Throws
+// TraceError naming the file and the line; the table then holds count records,
+// those of the lines before the bad one and zeros after. A count above kMaxStepCount is refused before anything
+// is allocated.
+void FillPlayTable(const std::filesystem::path& trace_name, std::uint32_t count, PlayTable& table);
+
+// The path to open for name: name itself when it exists, otherwise an entry of
+// the same folder whose name differs only in ASCII letter case (the smallest,
+// should there be several), otherwise name. The folder part is taken as given.
+std::filesystem::path ResolveCaseInsensitive(const std::filesystem::path& name);
+
+}  // namespace vellumar
