@@ -1,0 +1,86 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "platform/desktop.h"
+
+// Xlib's Display, named here so this header does not drag Xlib's macros
+// (None, Bool, Status...) into every file that picks the backend.
+struct _XDisplay;
+
+namespace vellumar {
+
+// The desktop of an X server, driven through XTest.
+//
+// Desktop pixels are root-window pixels shifted so that 0,0 is the top left of
+// the primary monitor (RandR 1.5 monitors: the one marked primary, else the
+// first; without RandR or monitors, the whole default screen). The primary
+// monitor's geometry is asked from the server at every call, one round trip, so
+// a change of layout is seen at once.
+//
+// Threads: the object owns one display connection, and a mutex serialises every
+// use of it (Xlib before 1.8 does not lock by itself), so the window thread and
+// a timer thread may call at the same time, and each call's requests go out
+// together. Nothing else in the process uses this connection. Destroy the
+// object only once no call is running.
+//
+// X errors: only requests that cannot fail on a server Open accepted are sent,
+// so the process-wide Xlib error handler, whose default ends the process, is
+// never reached, and none is installed: Xlib's handlers belong to the whole
+// program (the toolkit sets its own). Losing the server ends the process, as
+// Xlib does for every client.
+class X11Desktop final : public Desktop {
+public:
+    // Opens the display (nullptr: $DISPLAY) and checks that it can replay. On
+    // failure returns nullptr and puts into why_not a reason a person can act on.
+    static std::unique_ptr<X11Desktop> Open(const char* display_name, std::string& why_not);
+
+    ~X11Desktop() override;
+    X11Desktop(const X11Desktop&) = delete;
+    X11Desktop& operator=(const X11Desktop&) = delete;
+
+    bool GetCursorPos(POINT& point) override;
+    // Off-screen targets are clamped to the screen, as the server does for any
+    // pointer motion.
+    bool SetCursorPos(std::int32_t x, std::int32_t y) override;
+    // Knows VK_LBUTTON, VK_RBUTTON, VK_SHIFT, VK_CONTROL and VK_ESCAPE (either
+    // key of a pair, wherever the keymap puts it); any other key reads as up.
+    std::int16_t GetAsyncKeyState(int virtual_key) override;
+    // Buttons are those the user sees as left and right, whatever the pointer
+    // mapping (a left-handed mapping included), so a recording replays the
+    // buttons it recorded. Within one event: move, left down, left up, right
+    // down, right up.
+    void mouse_event(std::uint32_t flags, std::int32_t dx, std::int32_t dy, std::uint32_t data,
+                     std::uintptr_t extra_info) override;
+    std::int32_t ScreenWidth() override;
+    std::int32_t ScreenHeight() override;
+
+private:
+    struct Monitor {
+        std::int32_t x = 0;
+        std::int32_t y = 0;
+        std::int32_t width = 0;
+        std::int32_t height = 0;
+    };
+
+    X11Desktop(_XDisplay* display, bool has_monitors);
+
+    // All of these expect mutex_ held.
+    void DiscardEvents();
+    Monitor PrimaryMonitor();
+    // Root coordinates and button mask; false while the pointer is on another
+    // screen.
+    bool QueryPointer(int& root_x, int& root_y, unsigned& mask);
+    void MovePointerToRoot(std::int64_t root_x, std::int64_t root_y);
+
+    std::mutex mutex_;
+    _XDisplay* display_;
+    int screen_;
+    unsigned long root_;
+    bool has_monitors_;
+};
+
+}  // namespace vellumar

@@ -1,0 +1,143 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tests/platform/x11_fixture.h"
+
+namespace vellumar {
+namespace {
+
+// RandR 1.5 monitors laid over the test server's 1024x768 screen.
+struct VirtualMonitor {
+    std::string name;  // a leading '*' marks the primary
+    std::string geometry;
+};
+
+struct Layout {
+    const char* name;
+    std::vector<VirtualMonitor> monitors;
+    RootPoint primary_origin;
+    std::int32_t width;
+    std::int32_t height;
+};
+
+void PrintTo(const Layout& l, std::ostream* os) { *os << l.name; }
+
+class X11MonitorLayoutTest : public X11Test, public testing::WithParamInterface<Layout> {
+protected:
+    void ApplyLayout() {
+        for (const VirtualMonitor& m : GetParam().monitors) {
+            ASSERT_TRUE(RunShell("xrandr --setmonitor '" + m.name + "' " + m.geometry + " none"));
+            added_.push_back(m.name.front() == '*' ? m.name.substr(1) : m.name);
+        }
+    }
+
+    void TearDown() override {
+        for (const std::string& name : added_) {
+            EXPECT_TRUE(RunShell("xrandr --delmonitor '" + name + "'"));
+        }
+    }
+
+    // Root pixels worth trying in every layout: the screen's corners, the
+    // primary monitor's corners, and one pixel left of or above it where there
+    // is room.
+    std::vector<RootPoint> RootPixels() const {
+        const Layout& l = GetParam();
+        const RootPoint o = l.primary_origin;
+        return {{0, 0}, {1023, 767}, {100, 5}, o, {o.x + l.width - 1, o.y + l.height - 1}};
+    }
+
+    static std::string MoveCommand(RootPoint root) {
+        return "xdotool mousemove " + std::to_string(root.x) + " " + std::to_string(root.y);
+    }
+
+private:
+    std::vector<std::string> added_;
+};
+
+TEST_P(X11MonitorLayoutTest, ScreenSizeIsThePrimaryMonitorsReadAnew) {
+    EXPECT_EQ(desktop_->ScreenWidth(), 1024);
+    EXPECT_EQ(desktop_->ScreenHeight(), 768);
+    ASSERT_NO_FATAL_FAILURE(ApplyLayout());
+    EXPECT_EQ(desktop_->ScreenWidth(), GetParam().width);
+    EXPECT_EQ(desktop_->ScreenHeight(), GetParam().height);
+}
+
+TEST_P(X11MonitorLayoutTest, GetCursorPosCountsFromThePrimaryMonitor) {
+    ASSERT_NO_FATAL_FAILURE(ApplyLayout());
+    const RootPoint o = GetParam().primary_origin;
+    for (const RootPoint root : RootPixels()) {
+        ASSERT_TRUE(RunShell(MoveCommand(root)));
+        POINT read;
+        ASSERT_TRUE(desktop_->GetCursorPos(read));
+        EXPECT_EQ(read.x, root.x - o.x) << "root " << root.x << "," << root.y;
+        EXPECT_EQ(read.y, root.y - o.y) << "root " << root.x << "," << root.y;
+    }
+}
+
+TEST_P(X11MonitorLayoutTest, SetCursorPosCountsFromThePrimaryMonitor) {
+    ASSERT_NO_FATAL_FAILURE(ApplyLayout());
+    const RootPoint o = GetParam().primary_origin;
+    for (const RootPoint root : RootPixels()) {
+        ASSERT_TRUE(desktop_->SetCursorPos(root.x - o.x, root.y - o.y));
+        EXPECT_EQ(PointerSeenByXdotool(), root);
+    }
+}
+
+TEST_P(X11MonitorLayoutTest, AbsoluteMovesNormaliseOverThePrimaryMonitor) {
+    ASSERT_NO_FATAL_FAILURE(ApplyLayout());
+    const Layout& l = GetParam();
+    for (const RootPoint root : RootPixels()) {
+        desktop_->mouse_event(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE,
+                              NormalisePixel(root.x - l.primary_origin.x, l.width),
+                              NormalisePixel(root.y - l.primary_origin.y, l.height), 0, 0);
+        EXPECT_EQ(PointerSeenByXdotool(), root);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, X11MonitorLayoutTest,
+    testing::Values(
+        // The server's own monitor, which it does not mark primary.
+        Layout{"ScreenOnly", {}, {0, 0}, 1024, 768},
+        Layout{"PrimaryRightOfAnother",
+               {{"left", "512/135x768/203+0+0"}, {"*right", "512/135x768/203+512+0"}},
+               {512, 0},
+               512,
+               768},
+        Layout{"PrimaryBelowAnother",
+               {{"top", "1024/271x384/101+0+0"}, {"*bottom", "1024/271x384/101+0+384"}},
+               {0, 384},
+               1024,
+               384},
+        Layout{"PrimaryInsideTheScreen",
+               {{"*middle", "600/158x400/106+300+200"}},
+               {300, 200},
+               600,
+               400},
+        // None marked primary: the first listed counts, and the server lists
+        // monitors it was given before its own.
+        Layout{"NoPrimary", {{"right", "512/135x768/203+512+0"}}, {512, 0}, 512, 768}),
+    [](const testing::TestParamInfo<Layout>& info) { return std::string(info.param.name); });
+
+class X11WithoutRandrTest : public X11Test {
+public:
+    static void SetUpTestSuite() { StartServer({"-extension", "RANDR"}); }
+};
+
+TEST_F(X11WithoutRandrTest, TheWholeScreenIsThePrimaryMonitor) {
+    EXPECT_EQ(desktop_->ScreenWidth(), 1024);
+    EXPECT_EQ(desktop_->ScreenHeight(), 768);
+    ASSERT_TRUE(RunShell("xdotool mousemove 100 5"));
+    POINT read;
+    ASSERT_TRUE(desktop_->GetCursorPos(read));
+    EXPECT_EQ(read.x, 100);
+    EXPECT_EQ(read.y, 5);
+    ASSERT_TRUE(desktop_->SetCursorPos(1023, 767));
+    EXPECT_EQ(PointerSeenByXdotool(), (RootPoint{1023, 767}));
+}
+
+}  // namespace
+}  // namespace vellumar
