@@ -1,0 +1,13 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+namespace vellumar {
+
+// Flags of the one event that moves the pointer to a sample and presses or
+// releases every button whose state differs from the previous sample's.
+// Nothing when either code is not a button code (0 to 3).
+std::optional<std::uint32_t> TransitionFlags(std::int32_t previous_code, std::int32_t new_code);
+
+}  // namespace vellumar

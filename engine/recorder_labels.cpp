@@ -1,0 +1,31 @@
+#include "engine/recorder_labels.h"
+
+namespace vellumar {
+
+bool RecorderLabels::Store(const RecorderReading& reading) {
+    std::lock_guard lock(mutex_);
+    // A failed pointer read keeps the last known position on the labels.
+    const RecorderReading previous = reading_;
+    reading_ = reading;
+    if (!reading.has_position && previous.has_position) {
+        reading_.has_position = true;
+        reading_.x = previous.x;
+        reading_.y = previous.y;
+        reading_.normalised_x = previous.normalised_x;
+        reading_.normalised_y = previous.normalised_y;
+    }
+    fresh_ = true;
+    const bool must_request = !request_pending_;
+    request_pending_ = true;
+    return must_request;
+}
+
+std::optional<RecorderReading> RecorderLabels::Take() {
+    std::lock_guard lock(mutex_);
+    request_pending_ = false;
+    if (!fresh_) return std::nullopt;
+    fresh_ = false;
+    return reading_;
+}
+
+}  // namespace vellumar

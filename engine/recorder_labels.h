@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+#include <optional>
+
+namespace vellumar {
+
+// What the recorder tick last saw, handed to the window thread. The tick only
+// stores plain values here (no text, no allocation); the window thread turns the
+// newest of them into label texts, however many ticks came between.
+struct RecorderReading {
+    std::uint32_t step = 0;
+    bool has_position = false;  // false until a pointer read succeeded
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+    std::int32_t normalised_x = 0;
+    std::int32_t normalised_y = 0;
+    std::int32_t button_code = 0;
+};
+
+class RecorderLabels {
+public:
+    // Timer thread. Returns true when the window thread must be asked to take
+    // the reading, false when a request is already on its way.
+    bool Store(const RecorderReading& reading);
+
+    // Window thread. The newest reading not yet taken, if any.
+    std::optional<RecorderReading> Take();
+
+private:
+    std::mutex mutex_;
+    RecorderReading reading_;
+    bool fresh_ = false;
+    bool request_pending_ = false;
+};
+
+}  // namespace vellumar

@@ -1,0 +1,128 @@
+#include "tests/engine/engine_fixture.h"
+
+#include <algorithm>
+#include <cctype>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+namespace vellumar {
+
+void PrintTo(const DesktopAction& action, std::ostream* out) {
+    if (action.kind == DesktopAction::Kind::Placement) {
+        *out << "Placement(" << action.x << ", " << action.y << ")";
+    } else {
+        *out << "MouseEvent(0x" << std::hex << action.flags << std::dec << ", " << action.x << ", " << action.y << ")";
+    }
+}
+
+void PrintTo(const TracePoint& point, std::ostream* out) {
+    *out << "{" << point.X << ", " << point.Y << ", " << point.Buttons << "}";
+}
+
+}  // namespace vellumar
+
+namespace vellumar::testing {
+
+EngineTest::EngineTest() : previous_folder_(std::filesystem::current_path()) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "vellumar-engine-XXXXXX").string();
+    folder_ = ::mkdtemp(pattern.data());
+    std::filesystem::current_path(folder_);
+}
+
+EngineTest::~EngineTest() {
+    engine_.reset();
+    std::filesystem::current_path(previous_folder_);
+    std::error_code ignored;
+    std::filesystem::remove_all(folder_, ignored);
+}
+
+void EngineTest::Create() {
+    engine_ = std::make_unique<Engine>(panel_, desktop_, timers_);
+    panel_.Attach(*engine_);
+    engine_->FormCreate();
+}
+
+void EngineTest::CreateWithDefaultPair(const std::vector<TracePoint>& samples) {
+    WritePairFiles("default", samples);
+    Create();
+}
+
+void EngineTest::Tick(int times) {
+    for (int i = 0; i < times; ++i) {
+        timers_.TickAll();
+        panel_.RunPosted();
+    }
+}
+
+void EngineTest::WriteFile(const std::string& name, const std::string& bytes) {
+    std::ofstream(name, std::ios::binary) << bytes;
+}
+
+std::string EngineTest::ReadFile(const std::string& name) {
+    std::ifstream in(name, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+void EngineTest::WritePairFiles(const std::string& base, const std::vector<TracePoint>& samples) {
+    std::string lines;
+    for (const TracePoint& p : samples) {
+        lines += std::to_string(p.X) + "," + std::to_string(p.Y) + "," + std::to_string(p.Buttons) + "\r\n";
+    }
+    WriteFile(base + ".trc", lines);
+    WriteFile(base + ".stp", std::to_string(samples.size()) + "\r\n");
+}
+
+void EngineTest::Record(const std::vector<TracePoint>& samples) {
+    engine_->StartClick();
+    for (const TracePoint& p : samples) {
+        desktop_.SetPointer(p.X, p.Y);
+        desktop_.SetKey(VK_LBUTTON, (p.Buttons & kLeftButton) != 0);
+        desktop_.SetKey(VK_RBUTTON, (p.Buttons & kRightButton) != 0);
+        Tick();
+    }
+    desktop_.SetKey(VK_LBUTTON, false);
+    desktop_.SetKey(VK_RBUTTON, false);
+    engine_->StopClick();
+    panel_.RunPosted();
+}
+
+std::vector<DesktopAction> EngineTest::MouseEvents() const {
+    std::vector<DesktopAction> events;
+    for (const DesktopAction& action : desktop_.Actions()) {
+        if (action.kind == DesktopAction::Kind::MouseEvent) events.push_back(action);
+    }
+    return events;
+}
+
+std::vector<std::uint32_t> EngineTest::MouseEventFlags() const {
+    std::vector<std::uint32_t> flags;
+    for (const DesktopAction& action : MouseEvents()) flags.push_back(action.flags);
+    return flags;
+}
+
+std::vector<DesktopAction> EngineTest::Placements() const {
+    std::vector<DesktopAction> placements;
+    for (const DesktopAction& action : desktop_.Actions()) {
+        if (action.kind == DesktopAction::Kind::Placement) placements.push_back(action);
+    }
+    return placements;
+}
+
+std::vector<TracePoint> EngineTest::DistinctSamples(int count) {
+    std::vector<TracePoint> samples;
+    for (int i = 0; i < count; ++i) samples.push_back({10 + i % 1000, 20 + i % 700, kNoButton});
+    return samples;
+}
+
+bool EngineTest::MentionsIgnoringCase(const std::string& text, const std::string& word) {
+    const auto lower = [](std::string s) {
+        std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
+        return s;
+    };
+    return lower(text).find(lower(word)) != std::string::npos;
+}
+
+}  // namespace vellumar::testing
