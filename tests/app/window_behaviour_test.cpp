@@ -1,0 +1,138 @@
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QStatusBar>
+#include <QTest>
+#include <algorithm>
+#include <fstream>
+
+#include "engine/captions.h"
+#include "tests/app/window_fixture.h"
+
+namespace vellumar::testing {
+namespace {
+
+using WindowBehaviourTest = WindowTest;
+
+void WriteFile(const char* name, const char* bytes) { std::ofstream(name, std::ios::binary) << bytes; }
+
+QString StatusText(const TForm1& form) { return form.findChild<QLabel*>("StatusPanel0")->text(); }
+
+std::vector<QString> EnabledControls(const TForm1& form) {
+    std::vector<QString> enabled;
+    for (const char* name : {"Start", "Stop", "Save", "Auto", "Load", "Loop", "WriteInterval", "ReadInterval",
+                             "AutoPosition", "Offset_x", "Offset_y"}) {
+        if (form.findChild<QWidget*>(name)->isEnabled()) enabled.push_back(name);
+    }
+    return enabled;
+}
+
+TEST_F(WindowBehaviourTest, StartUpWithoutDefaultPair) {
+    Create();
+    EXPECT_EQ(StatusText(*form_), "No File");
+    EXPECT_EQ(EnabledControls(*form_),
+              (std::vector<QString>{"Start", "Load", "Loop", "WriteInterval", "ReadInterval"}));
+    const auto& captions = kCaptions;
+    EXPECT_NE(std::find(captions.begin(), captions.end(), form_->windowTitle().toStdString()), captions.end());
+}
+
+TEST_F(WindowBehaviourTest, StartUpWithDefaultPair) {
+    WriteFile("default.stp", "250\r\n");
+    Create();
+    EXPECT_EQ(StatusText(*form_), "Default[default.stp]");
+    EXPECT_EQ(Find<QLabel>("Label_step")->text(), "249 Steps");
+    EXPECT_EQ(Find<QScrollBar>("AutoPosition")->maximum(), 249);
+    EXPECT_EQ(EnabledControls(*form_), (std::vector<QString>{"Start", "Auto", "Load", "Loop", "WriteInterval",
+                                                             "ReadInterval", "AutoPosition", "Offset_x",
+                                                             "Offset_y"}));
+}
+
+TEST_F(WindowBehaviourTest, LowerCaseZAtTheWindowDrawsAnotherCaption) {
+    Create();
+    form_->activateWindow();
+    form_->setFocus();
+    QApplication::processEvents();
+    const QString first = form_->windowTitle();
+    QTest::keyClick(form_.get(), 'Z', Qt::ShiftModifier);
+    EXPECT_EQ(form_->windowTitle(), first);
+    // A draw may repeat the caption, so type until it changes.
+    bool changed = false;
+    for (int i = 0; i < 50 && !changed; ++i) {
+        QTest::keyClicks(form_.get(), "z");
+        changed = form_->windowTitle() != first;
+    }
+    EXPECT_TRUE(changed);
+}
+
+TEST_F(WindowBehaviourTest, ZTypedWhileAButtonHasTheFocusIsNotTheWindows) {
+    Create();
+    auto* start = Find<QPushButton>("Start");
+    start->setFocus();
+    const QString first = form_->windowTitle();
+    for (int i = 0; i < 20; ++i) QTest::keyClicks(start, "z");
+    EXPECT_EQ(form_->windowTitle(), first);
+}
+
+TEST_F(WindowBehaviourTest, NewRangeThatMovesTheStartSliderPreviewsTheSample) {
+    WriteFile("default.stp", "100\r\n");
+    std::string lines;
+    for (int i = 0; i < 100; ++i) lines += "500,500,0\r\n";
+    WriteFile("default.trc", lines.c_str());
+    Create();
+    Find<QScrollBar>("AutoPosition")->setValue(80);
+    QApplication::processEvents();
+    desktop_.ClearActions();
+
+    QTest::mouseClick(Find<QPushButton>("Start"), Qt::LeftButton);
+    for (int i = 0; i < 50; ++i) {
+        desktop_.SetPointer(i, 2 * i);
+        timers_.TickAll();
+    }
+    QTest::mouseClick(Find<QPushButton>("Stop"), Qt::LeftButton);
+    QApplication::processEvents();
+
+    EXPECT_EQ(Find<QScrollBar>("AutoPosition")->value(), 49);
+    const auto actions = desktop_.Actions();
+    ASSERT_FALSE(actions.empty());
+    EXPECT_EQ(actions.back(), (DesktopAction{DesktopAction::Kind::Placement, 0, 49, 98}));
+    EXPECT_EQ(Find<QLabel>("Label_step")->text(), "49 Steps");
+    EXPECT_EQ(Find<QLabel>("Label_x")->text(), "X : 49(3135)");
+    EXPECT_EQ(StatusText(*form_), "Default[default.trc]");
+}
+
+TEST_F(WindowBehaviourTest, AFailingPreviewShowsTheErrorBoxAndTheWindowStaysUsable) {
+    WriteFile("default.stp", "3\r\n");
+    WriteFile("default.trc", "1,2,0\r\n1,x,0\r\n");
+    Create();
+    const auto boxes = AnsweringModalBoxes([&] { Find<QScrollBar>("AutoPosition")->setValue(1); });
+    ASSERT_EQ(boxes.size(), 1U);
+    EXPECT_TRUE(boxes[0].contains("default.trc", Qt::CaseInsensitive)) << boxes[0].toStdString();
+    EXPECT_TRUE(boxes[0].contains("2")) << boxes[0].toStdString();
+    EXPECT_TRUE(Find<QPushButton>("Start")->isEnabled());
+    EXPECT_TRUE(Find<QScrollBar>("AutoPosition")->isEnabled());
+}
+
+TEST_F(WindowBehaviourTest, LoadOfATraceWithoutStepFileShowsTheMessageBox) {
+    WriteFile("default.stp", "2\r\n");
+    WriteFile("lonely.trc", "1,1,0\r\n");
+    Create();
+    // The open dialog is modal too; it is answered by typing the name.
+    const auto boxes = AnsweringModalBoxes([&] {
+        QTimer::singleShot(50, [] {
+            QWidget* dialog = QApplication::activeModalWidget();
+            ASSERT_NE(dialog, nullptr);
+            QTest::keyClicks(QApplication::focusWidget(), "lonely.trc");
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        });
+        QTest::mouseClick(Find<QPushButton>("Load"), Qt::LeftButton);
+    });
+    ASSERT_EQ(boxes.size(), 1U);
+    EXPECT_EQ(boxes[0], QString::fromUtf8("Cannot Open Error!: ファイルが不正です"));
+    EXPECT_EQ(StatusText(*form_), "FOpen ERROR[Invalid File]");
+    EXPECT_FALSE(Find<QPushButton>("Auto")->isEnabled());
+    EXPECT_EQ(form_->engine().TraceFileName(), "default.trc");
+}
+
+}  // namespace
+}  // namespace vellumar::testing
