@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the build, the program and its tests need, when
+# any is missing. Without root it prints the exact command to run instead.
+set -euo pipefail
+
+packages=(
+  cmake g++ make pkgconf
+  qt6-base-dev libqt6svg6 fonts-ipafont-gothic
+  libx11-dev libxtst-dev libxrandr-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
+  xvfb xauth xdotool x11-xserver-utils x11-utils imagemagick
+  clang libclang-rt-14-dev
+)
+if [[ "${1:-}" == "--with-windows" ]]; then
+  packages+=(g++-mingw-w64-i686-posix wine wine32:i386)
+fi
+
+missing=()
+for package in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$package")
+  fi
+done
+[[ ${#missing[@]} -eq 0 ]] && exit 0
+
+if [[ $(id -u) -ne 0 ]]; then
+  echo "Missing packages. Install them with:" >&2
+  echo "  sudo apt-get update && sudo apt-get install -y ${missing[*]}" >&2
+  exit 1
+fi
+if printf '%s\n' "${missing[@]}" | grep -q ':i386$' && ! dpkg --print-foreign-architectures | grep -qx i386; then
+  dpkg --add-architecture i386
+fi
+export DEBIAN_FRONTEND=noninteractive
+apt-get update -qq
+apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and runs every test: the unit, engine,
+# window and end-to-end tests (each X test on a throwaway Xvfb), then the unit
+# and engine tests again under AddressSanitizer with UndefinedBehaviorSanitizer
+# and the timer tests under ThreadSanitizer.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+jobs=$(nproc)
+"$top/scripts/install-deps.sh"
+
+configure_and_build() {
+  local dir=$1
+  shift
+  cmake -S "$top" -B "$top/$dir" "$@" >/dev/null
+  cmake --build "$top/$dir" -j"$jobs"
+}
+
+echo "== build and test"
+configure_and_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+ctest --test-dir "$top/build" --output-on-failure -j"$jobs" --timeout 300
+
+echo "== AddressSanitizer and UndefinedBehaviorSanitizer"
+configure_and_build build-asan -DCMAKE_BUILD_TYPE=Debug -DVELLUMAR_SANITIZE=address,undefined \
+  -DVELLUMAR_BUILD_APP=OFF -DVELLUMAR_BUILD_BENCH=OFF
+ctest --test-dir "$top/build-asan" --output-on-failure -j"$jobs" --timeout 300
+
+echo "== ThreadSanitizer"
+configure_and_build build-tsan -DCMAKE_BUILD_TYPE=Debug -DVELLUMAR_SANITIZE=thread \
+  -DVELLUMAR_BUILD_APP=OFF -DVELLUMAR_BUILD_BENCH=OFF
+ctest --test-dir "$top/build-tsan" --output-on-failure -j"$jobs" --timeout 300 -R '^(MMTimer|PosixTimer|Timer)'
