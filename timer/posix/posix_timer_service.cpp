@@ -1,0 +1,107 @@
+#include "timer/posix/posix_timer_service.h"
+
+#include <time.h>
+
+#include <algorithm>
+#include <exception>
+#include <iterator>
+#include <utility>
+
+namespace vellumar {
+
+PosixTimerService::~PosixTimerService() {
+    // Threads are joined by their destructors, after the lock is released, so a
+    // callback that still calls into the service cannot deadlock with us.
+    decltype(running_) running;
+    Threads unwinding;
+    {
+        const std::lock_guard lock(mutex_);
+        running = std::move(running_);
+        unwinding = std::move(unwinding_);
+    }
+}
+
+TIMECAPS PosixTimerService::timeGetDevCaps() { return kDevCaps; }
+
+std::uint32_t PosixTimerService::timeSetEvent(std::uint32_t interval_ms,
+                                              std::uint32_t /*resolution_ms*/,
+                                              TimerCallback callback, void* user_data) {
+    if (callback == nullptr || interval_ms < kDevCaps.wPeriodMin ||
+        interval_ms > kDevCaps.wPeriodMax) {
+        return 0;
+    }
+    // The grid starts at the request, not once the lock, the descriptor and the
+    // bookkeeping are done.
+    timespec requested{};
+    ::clock_gettime(CLOCK_MONOTONIC, &requested);
+    Threads finished;
+    const std::lock_guard lock(mutex_);
+    finished = TakeFinishedLocked();
+    const std::uint32_t timer_id = NextFreeIdLocked();
+    // The slot first: once the thread exists nothing may throw, or its
+    // destructor would join it under the lock.
+    auto slot = running_.end();
+    try {
+        slot = running_.try_emplace(timer_id).first;
+        slot->second =
+            std::make_unique<PeriodicThread>(timer_id, requested, interval_ms, callback, user_data);
+    } catch (const std::exception&) {  // std::system_error or std::bad_alloc
+        if (slot != running_.end()) {
+            running_.erase(slot);
+        }
+        return 0;
+    }
+    return timer_id;
+}
+
+std::uint32_t PosixTimerService::timeKillEvent(std::uint32_t timer_id) {
+    std::unique_ptr<PeriodicThread> thread;
+    Threads finished;
+    {
+        const std::lock_guard lock(mutex_);
+        const auto found = running_.find(timer_id);
+        if (found == running_.end()) {
+            return TIMERR_NOCANDO;
+        }
+        thread = std::move(found->second);
+        running_.erase(found);
+        if (thread->RunsOnThisThread()) {
+            thread->StopFromInside();
+            unwinding_.push_back(std::move(thread));
+            return TIMERR_NOERROR;
+        }
+        finished = TakeFinishedLocked();
+    }
+    // Destroying it wakes the thread and waits for a callback in flight.
+    thread.reset();
+    return TIMERR_NOERROR;
+}
+
+std::size_t PosixTimerService::JoinFinishedThreads() {
+    Threads finished;
+    const std::lock_guard lock(mutex_);
+    finished = TakeFinishedLocked();
+    return running_.size() + unwinding_.size();
+}
+
+std::uint32_t PosixTimerService::NextFreeIdLocked() {
+    do {
+        ++last_id_;
+    } while (last_id_ == 0 || running_.contains(last_id_));
+    return last_id_;
+}
+
+PosixTimerService::Threads PosixTimerService::TakeFinishedLocked() {
+    const auto done = std::partition(unwinding_.begin(), unwinding_.end(),
+                                     [](const auto& thread) { return !thread->Finished(); });
+    Threads finished(std::make_move_iterator(done), std::make_move_iterator(unwinding_.end()));
+    unwinding_.erase(done, unwinding_.end());
+    return finished;
+}
+
+TimerService& SystemTimerService() {
+    static PosixTimerService service;
+    return service;
+}
+
+}  // namespace vellumar

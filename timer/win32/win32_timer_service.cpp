@@ -1,0 +1,162 @@
+// Our header comes before the system ones: mmsystem.h defines TIMERR_NOERROR
+// and TIMERR_NOCANDO as macros (with the same values), which would break our
+// declarations of those names.
+#include "timer/timer_service.h"
+
+#include <windows.h>
+#include <mmsystem.h>
+
+#include <condition_variable>
+#include <map>
+#include <mutex>
+
+namespace vellumar {
+
+namespace {
+
+// Ticks reach the caller through this table, not through a pointer handed to
+// the system. A kill from another thread marks the entry, kills the system
+// timer and waits here for a tick in flight; a kill from inside the tick only
+// marks it and kills the system timer, and the tick removes the entry when it
+// returns. A tick that finds its entry marked (or gone) calls nothing, so a
+// tick the system delivers late is harmless. TIME_KILL_SYNCHRONOUS is not used
+// for that reason, and because whether its wait is skipped for a kill from
+// inside the timer's own callback is not documented.
+class Win32TimerService final : public TimerService {
+public:
+    TIMECAPS timeGetDevCaps() override;
+    std::uint32_t timeSetEvent(std::uint32_t interval_ms, std::uint32_t resolution_ms,
+                               TimerCallback callback, void* user_data) override;
+    std::uint32_t timeKillEvent(std::uint32_t timer_id) override;
+
+    void Tick(std::uint32_t timer_id);
+
+private:
+    struct Timer {
+        TimerCallback callback = nullptr;
+        void* user_data = nullptr;
+        UINT system_id = 0;
+        int in_flight = 0;
+        bool killed = false;
+        bool killed_from_inside = false;
+    };
+
+    std::uint32_t NextFreeIdLocked();
+
+    std::mutex mutex_;
+    std::condition_variable idle_;
+    std::map<std::uint32_t, Timer> timers_;
+    std::uint32_t last_id_ = 0;
+};
+
+// The timer whose callback this thread is running.
+thread_local std::uint32_t ticking_timer = 0;
+
+// Never destroyed: a late tick during process exit still finds it.
+Win32TimerService& Service() {
+    static auto* const service = new Win32TimerService;
+    return *service;
+}
+
+void CALLBACK TimerTrampoline(UINT /*system_id*/, UINT /*message*/, DWORD_PTR user,
+                              DWORD_PTR /*reserved1*/, DWORD_PTR /*reserved2*/) {
+    Service().Tick(static_cast<std::uint32_t>(user));
+}
+
+TIMECAPS Win32TimerService::timeGetDevCaps() {
+    ::TIMECAPS caps{};
+    if (::timeGetDevCaps(&caps, sizeof caps) != MMSYSERR_NOERROR) {
+        return {};
+    }
+    return {caps.wPeriodMin, caps.wPeriodMax};
+}
+
+std::uint32_t Win32TimerService::timeSetEvent(std::uint32_t interval_ms,
+                                              std::uint32_t resolution_ms,
+                                              TimerCallback callback, void* user_data) {
+    std::uint32_t timer_id = 0;
+    {
+        const std::lock_guard lock(mutex_);
+        timer_id = NextFreeIdLocked();
+        timers_[timer_id] = Timer{callback, user_data};
+    }
+    // Called without the lock: the system's timer thread may be waiting for it
+    // in Tick.
+    const UINT system_id = ::timeSetEvent(interval_ms, resolution_ms, &TimerTrampoline, timer_id,
+                                          TIME_PERIODIC | TIME_CALLBACK_FUNCTION);
+    const std::lock_guard lock(mutex_);
+    if (system_id == 0) {
+        timers_.erase(timer_id);
+        return 0;
+    }
+    timers_.at(timer_id).system_id = system_id;
+    return timer_id;
+}
+
+std::uint32_t Win32TimerService::timeKillEvent(std::uint32_t timer_id) {
+    std::unique_lock lock(mutex_);
+    const auto found = timers_.find(timer_id);
+    if (found == timers_.end() || found->second.killed || found->second.system_id == 0) {
+        return TIMERR_NOCANDO;
+    }
+    Timer& timer = found->second;
+    const bool inside = ticking_timer == timer_id;
+    timer.killed = true;
+    timer.killed_from_inside = inside;
+    const UINT system_id = timer.system_id;
+    lock.unlock();
+
+    ::timeKillEvent(system_id);
+    if (inside) {
+        return TIMERR_NOERROR;
+    }
+    lock.lock();
+    idle_.wait(lock, [&timer] { return timer.in_flight == 0; });
+    timers_.erase(timer_id);
+    return TIMERR_NOERROR;
+}
+
+void Win32TimerService::Tick(std::uint32_t timer_id) {
+    TimerCallback callback = nullptr;
+    void* user_data = nullptr;
+    {
+        const std::lock_guard lock(mutex_);
+        const auto found = timers_.find(timer_id);
+        // A tick that beats timeSetEvent's return is dropped: a kill from inside
+        // it would need the system id, which is not known yet.
+        if (found == timers_.end() || found->second.killed || found->second.system_id == 0) {
+            return;
+        }
+        ++found->second.in_flight;
+        callback = found->second.callback;
+        user_data = found->second.user_data;
+    }
+
+    const std::uint32_t outer = ticking_timer;
+    ticking_timer = timer_id;
+    callback(timer_id, user_data);
+    ticking_timer = outer;
+
+    const std::lock_guard lock(mutex_);
+    Timer& timer = timers_.at(timer_id);
+    if (--timer.in_flight == 0 && timer.killed) {
+        if (timer.killed_from_inside) {
+            timers_.erase(timer_id);
+        } else {
+            idle_.notify_all();
+        }
+    }
+}
+
+std::uint32_t Win32TimerService::NextFreeIdLocked() {
+    do {
+        ++last_id_;
+    } while (last_id_ == 0 || timers_.contains(last_id_));
+    return last_id_;
+}
+
+}  // namespace
+
+TimerService& SystemTimerService() { return Service(); }
+
+}  // namespace vellumar
