@@ -1,4 +1,6 @@
 #include <QApplication>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
@@ -117,16 +119,18 @@ TEST_F(WindowBehaviourTest, LoadOfATraceWithoutStepFileShowsTheMessageBox) {
     WriteFile("default.stp", "2\r\n");
     WriteFile("lonely.trc", "1,1,0\r\n");
     Create();
-    // The open dialog is modal too; it is answered by typing the name.
-    const auto boxes = AnsweringModalBoxes([&] {
-        QTimer::singleShot(50, [] {
-            QWidget* dialog = QApplication::activeModalWidget();
-            ASSERT_NE(dialog, nullptr);
-            QTest::keyClicks(QApplication::focusWidget(), "lonely.trc");
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-        });
-        QTest::mouseClick(Find<QPushButton>("Load"), Qt::LeftButton);
+    // The open dialog is modal too; once it is up, the name is typed into it.
+    QTimer typist;
+    QObject::connect(&typist, &QTimer::timeout, [&typist] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        auto* name = dialog ? dialog->findChild<QLineEdit*>("fileNameEdit") : nullptr;
+        if (name == nullptr || !name->isVisible()) return;
+        typist.stop();
+        QTest::keyClicks(name, "lonely.trc");
+        QTest::keyClick(name, Qt::Key_Return);
     });
+    typist.start(10);
+    const auto boxes = AnsweringModalBoxes([&] { QTest::mouseClick(Find<QPushButton>("Load"), Qt::LeftButton); });
     ASSERT_EQ(boxes.size(), 1U);
     EXPECT_EQ(boxes[0], QString::fromUtf8("Cannot Open Error!: ファイルが不正です"));
     EXPECT_EQ(StatusText(*form_), "FOpen ERROR[Invalid File]");
