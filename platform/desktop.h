@@ -61,7 +61,8 @@ public:
 std::int32_t NormalisePixel(std::int32_t pixel, std::int32_t screen_size);
 
 // The pixel a normalised coordinate stands for: the inverse of NormalisePixel
-// for every pixel of a screen up to 65535 pixels wide.
+// for every pixel from -32768 to 32768 of a screen up to 65535 pixels wide
+// (beyond that the 32-bit product of NormalisePixel has wrapped).
 std::int32_t PixelFromNormalised(std::int32_t normalised, std::int32_t screen_size);
 
 }  // namespace vellumar
