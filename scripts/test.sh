@@ -25,6 +25,7 @@ configure_and_build build-asan -DCMAKE_BUILD_TYPE=Debug -DVELLUMAR_SANITIZE=addr
 ctest --test-dir "$top/build-asan" --output-on-failure -j"$jobs" --timeout 300
 
 echo "== ThreadSanitizer"
-configure_and_build build-tsan -DCMAKE_BUILD_TYPE=Debug -DVELLUMAR_SANITIZE=thread \
-  -DVELLUMAR_BUILD_APP=OFF -DVELLUMAR_BUILD_BENCH=OFF
-ctest --test-dir "$top/build-tsan" --output-on-failure -j"$jobs" --timeout 300 -R '^(MMTimer|PosixTimer|Timer)'
+cmake -S "$top" -B "$top/build-tsan" -DCMAKE_BUILD_TYPE=Debug -DVELLUMAR_SANITIZE=thread \
+  -DVELLUMAR_BUILD_APP=OFF -DVELLUMAR_BUILD_BENCH=OFF >/dev/null
+cmake --build "$top/build-tsan" -j"$jobs" --target timer_tests
+"$top/build-tsan/tests/timer/timer_tests"
