@@ -56,10 +56,26 @@ void SyncFolderOf(const std::filesystem::path& target) {
 #endif
 }
 
+// Renaming over a folder would fail only after the whole file was written, and
+// a device or a pipe standing where the file goes is no recording to replace.
+const std::filesystem::path& RequireReplaceable(const std::filesystem::path& target) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const fs::file_type type = fs::status(target, error).type();
+    if (type == fs::file_type::directory) {
+        throw TraceError("Cannot replace \"" + DisplayName(target) + "\": Is a directory");
+    }
+    // none: the status could not be read; creating the file beside it will say why.
+    if (type != fs::file_type::regular && type != fs::file_type::not_found && type != fs::file_type::none) {
+        throw TraceError("Cannot replace \"" + DisplayName(target) + "\": Not a regular file");
+    }
+    return target;
+}
+
 }  // namespace
 
 AtomicFileWriter::AtomicFileWriter(const std::filesystem::path& target)
-    : target_(target), file_(CreateTempFile(target, temp_path_)) {}
+    : target_(RequireReplaceable(target)), file_(CreateTempFile(target, temp_path_)) {}
 
 AtomicFileWriter::~AtomicFileWriter() {
     if (!committed_) {
@@ -70,9 +86,17 @@ AtomicFileWriter::~AtomicFileWriter() {
     }
 }
 
-void AtomicFileWriter::Commit() {
+void AtomicFileWriter::Finish() {
+    if (!file_) {
+        return;
+    }
     file_->Sync();
     file_->Close();
+    file_.reset();
+}
+
+void AtomicFileWriter::Commit() {
+    Finish();
     std::error_code error;
     std::filesystem::rename(temp_path_, target_, error);
     if (error) {

@@ -1,14 +1,17 @@
 #include "trace/line_reader.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <string>
+
+#include "trace/trace_error.h"
 
 namespace vellumar {
 
 namespace {
 
-constexpr std::size_t kBlockSize = std::size_t{1} << 20;
 constexpr char kCtrlZ = 26;
 
 bool EndsLineOrFile(char c) { return c == '\r' || c == '\n' || c == kCtrlZ; }
@@ -44,7 +47,7 @@ std::size_t FindLineOrFileEnd(const char* data, std::size_t from, std::size_t to
 
 }  // namespace
 
-LineReader::LineReader(OsFile& file) : file_(file), buffer_(kBlockSize) {}
+LineReader::LineReader(OsFile& file) : file_(file), buffer_(kReadBlockSize) {}
 
 void LineReader::Refill() {
     const std::size_t kept = end_ - pos_;
@@ -54,7 +57,13 @@ void LineReader::Refill() {
         end_ = kept;
     }
     if (end_ == buffer_.size()) {
-        buffer_.resize(buffer_.size() * 2);
+        // The buffer holds one unfinished line; at its largest there is room
+        // for kMaxLineLength characters and the byte that ends them.
+        if (end_ > kMaxLineLength) {
+            throw TraceError("\"" + file_.Name() + "\" line " + std::to_string(lines_returned_ + 1) +
+                             ": the line is longer than " + std::to_string(kMaxLineLength) + " characters");
+        }
+        buffer_.resize(std::min(buffer_.size() * 2, kMaxLineLength + 1));
     }
     const std::size_t got = file_.Read(buffer_.data() + end_, buffer_.size() - end_);
     end_ += got;
@@ -83,6 +92,7 @@ bool LineReader::Next(std::string_view& line) {
             }
             skip_lf_ = terminator == '\r';
             pos_ = scan + 1;
+            ++lines_returned_;
             return true;
         }
         if (at_end_) {

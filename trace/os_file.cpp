@@ -5,9 +5,9 @@
 #include <utility>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #ifdef _WIN32
 #include <io.h>
-#include <sys/stat.h>
 #else
 #include <unistd.h>
 #endif
@@ -30,6 +30,10 @@ long WriteNative(int fd, const char* data, std::size_t size) {
 }
 int SyncNative(int fd) { return ::_commit(fd); }
 int CloseNative(int fd) { return ::_close(fd); }
+using FileInfo = struct _stat64;
+int InfoNative(int fd, FileInfo& info) { return ::_fstat64(fd, &info); }
+bool IsFolder(const FileInfo& info) { return (info.st_mode & _S_IFMT) == _S_IFDIR; }
+bool IsRegular(const FileInfo& info) { return (info.st_mode & _S_IFMT) == _S_IFREG; }
 constexpr int kReadFlags = _O_RDONLY;
 constexpr int kCreateFlags = _O_WRONLY | _O_CREAT | _O_EXCL;
 #else
@@ -40,7 +44,13 @@ long ReadNative(int fd, char* buffer, std::size_t size) { return ::read(fd, buff
 long WriteNative(int fd, const char* data, std::size_t size) { return ::write(fd, data, size); }
 int SyncNative(int fd) { return ::fsync(fd); }
 int CloseNative(int fd) { return ::close(fd); }
-constexpr int kReadFlags = O_RDONLY;
+using FileInfo = struct stat;
+int InfoNative(int fd, FileInfo& info) { return ::fstat(fd, &info); }
+bool IsFolder(const FileInfo& info) { return S_ISDIR(info.st_mode); }
+bool IsRegular(const FileInfo& info) { return S_ISREG(info.st_mode); }
+// Without O_NONBLOCK, opening a FIFO waits for a writer that may never come;
+// for a regular file the flag changes nothing.
+constexpr int kReadFlags = O_RDONLY | O_NONBLOCK;
 constexpr int kCreateFlags = O_WRONLY | O_CREAT | O_EXCL;
 #endif
 
@@ -60,7 +70,18 @@ OsFile OsFile::OpenForReading(const std::filesystem::path& path, std::string dis
     if (fd < 0) {
         ThrowSystemError("Cannot open", display_name, errno);
     }
-    return OsFile(fd, std::move(display_name));
+    OsFile file(fd, std::move(display_name));
+    FileInfo info;
+    if (InfoNative(fd, info) != 0) {
+        ThrowSystemError("Cannot read", file.display_name_, errno);
+    }
+    if (IsFolder(info)) {
+        ThrowSystemError("Cannot read", file.display_name_, EISDIR);
+    }
+    if (!IsRegular(info)) {
+        throw TraceError("Cannot read \"" + file.display_name_ + "\": Not a regular file");
+    }
+    return file;
 }
 
 std::optional<OsFile> OsFile::CreateNew(const std::filesystem::path& path, std::string display_name) {

@@ -14,6 +14,8 @@ namespace vellumar {
 // which for a temporary file is the file it is about to replace.
 class OsFile {
 public:
+    // Opens only a regular file: a folder, a pipe or a device is refused at
+    // once, before a read could block on it or never reach a line end.
     static OsFile OpenForReading(const std::filesystem::path& path, std::string display_name);
     // Creates path for writing; empty when something of that name exists
     // already, so two writers never share a file.
@@ -32,6 +34,8 @@ public:
     // file whose data is still only in memory.
     void Sync();
     void Close();
+
+    const std::string& Name() const { return display_name_; }
 
 private:
     OsFile(int fd, std::string display_name) : fd_(fd), display_name_(std::move(display_name)) {}

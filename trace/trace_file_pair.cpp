@@ -22,8 +22,7 @@ namespace {
 constexpr std::size_t kWriteBlockSize = std::size_t{1} << 20;
 constexpr std::size_t kMaxCountRun = 32;
 
-void WriteTraceFile(const TraceLines& lines, std::uint32_t count, const std::filesystem::path& path) {
-    AtomicFileWriter writer(path);
+void WriteTraceLines(const TraceLines& lines, std::uint32_t count, AtomicFileWriter& writer) {
     std::vector<char> block(kWriteBlockSize);
     std::size_t used = 0;
     for (std::uint32_t i = 0; i < count; ++i) {
@@ -36,17 +35,14 @@ void WriteTraceFile(const TraceLines& lines, std::uint32_t count, const std::fil
         block[used++] = '\n';
     }
     writer.Write(block.data(), used);
-    writer.Commit();
 }
 
-void WriteStepFile(std::uint32_t count, const std::filesystem::path& path) {
+void WriteStepCount(std::uint32_t count, AtomicFileWriter& writer) {
     char text[16];
     char* end = std::to_chars(text, text + sizeof text, count).ptr;
     *end++ = '\r';
     *end++ = '\n';
-    AtomicFileWriter writer(path);
     writer.Write(text, static_cast<std::size_t>(end - text));
-    writer.Commit();
 }
 
 [[noreturn]] void ThrowInvalidStepFile(const std::string& display_name, const std::string& reason) {
@@ -91,8 +87,16 @@ void WritePair(const TraceLines& lines, std::uint32_t count, const std::filesyst
         throw TraceError("Cannot write \"" + DisplayName(trace_name) + "\": the recording holds " +
                          std::to_string(lines.Count()) + " samples, not " + std::to_string(count));
     }
-    WriteTraceFile(lines, count, ResolveCaseInsensitive(trace_name));
-    WriteStepFile(count, ResolveCaseInsensitive(step_name));
+    AtomicFileWriter trace_file(ResolveCaseInsensitive(trace_name));
+    WriteTraceLines(lines, count, trace_file);
+    trace_file.Finish();
+    AtomicFileWriter step_file(ResolveCaseInsensitive(step_name));
+    WriteStepCount(count, step_file);
+    step_file.Finish();
+    // Both files are complete and on disk; only a failing rename, which needs no
+    // space, can still come between the new trace file and its count.
+    trace_file.Commit();
+    step_file.Commit();
 }
 
 bool PairExists(const std::filesystem::path& step_name) {

@@ -15,13 +15,14 @@ inline constexpr std::int64_t kMaxStepCount = 100'000'000;
 
 // Writes count samples of lines as the trace file (one "X,Y,Buttons" line each,
 // CR LF after every line) and then the step file (count and CR LF). Each file
-// replaces the old one atomically: it is written beside it under a temporary
-// name, flushed and renamed over it, so a failure leaves the old file whole.
-// The trace file is complete before the step file is touched, so a failure
-// there leaves the new trace file beside the old step file. Names resolve as in
-// ResolveCaseInsensitive, so an existing "default.trc" is replaced when
-// "Default.trc" is asked for. Throws TraceError, also when count exceeds
-// lines.Count() (then before any file is touched).
+// is written beside the old one under a temporary name and flushed; the trace
+// file is complete before the step file is opened. Only when both are on disk
+// are they renamed over the old pair, the trace file first, so a failure while
+// writing either file (a full disk) leaves the old pair whole and matching.
+// A folder, device or pipe where a file goes is refused, not replaced. Names
+// resolve as in ResolveCaseInsensitive, so an existing "default.trc" is
+// replaced when "Default.trc" is asked for. Throws TraceError, also when count
+// exceeds lines.Count() (then before any file is touched).
 void WritePair(const TraceLines& lines, std::uint32_t count,
                const std::filesystem::path& trace_name, const std::filesystem::path& step_name);
 
@@ -32,16 +33,17 @@ bool PairExists(const std::filesystem::path& step_name);
 // Reads the count from a step file: leading blanks, tabs and line ends are
 // skipped, the following run of characters is a strict decimal number; a file
 // of nothing but blanks reads as 0. Throws TraceError when the file cannot be
-// read, the run is not a number (or longer than 32 characters), or it lies
-// outside 0..kMaxStepCount.
+// read or is not a regular file, the run is not a number (or longer than 32
+// characters), or it lies outside 0..kMaxStepCount.
 std::uint32_t ReadStepCount(const std::filesystem::path& step_name);
 
 // Sets table to count zeroed records and parses the trace file's lines into
 // them in order. A line ends at CR, LF or CR LF; the file ends at its end or a
 // Ctrl-Z byte. Lines beyond count are ignored, missing ones stay zero. Throws
-// TraceError naming the file and the line; the table then holds count records,
-// those of the lines before the bad one and zeros after. A count above kMaxStepCount is refused before anything
-// is allocated.
+// TraceError naming the file and the line (also for a line longer than
+// kMaxLineLength), or naming the file when it is not a regular file; the table
+// then holds count records, those of the lines before the bad one and zeros
+// after. A count above kMaxStepCount is refused before anything is allocated.
 void FillPlayTable(const std::filesystem::path& trace_name, std::uint32_t count, PlayTable& table);
 
 // The path to open for name: name itself when it exists, otherwise an entry of

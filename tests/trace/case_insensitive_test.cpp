@@ -39,12 +39,23 @@ void PrintTo(const Lookup& lookup, std::ostream* out) { *out << lookup.name; }
 
 class ResolveCaseInsensitiveTest : public CaseInsensitiveTest, public ::testing::WithParamInterface<Lookup> {};
 
+// Where the file system ignores case itself (Windows) any spelling names the
+// one file there is; elsewhere only the entry's own spelling names it.
+void ExpectResolvesTo(const std::filesystem::path& asked, const std::filesystem::path& found) {
+    const std::filesystem::path resolved = ResolveCaseInsensitive(asked);
+    if (std::filesystem::exists(found)) {
+        EXPECT_TRUE(std::filesystem::equivalent(resolved, found)) << resolved << " for " << found;
+    } else {
+        EXPECT_EQ(resolved, found);
+    }
+}
+
 TEST_P(ResolveCaseInsensitiveTest, FindsTheEntryInEitherCase) {
     for (const std::string& name : GetParam().present) {
         WriteFileBytes(name, "1\r\n");
     }
-    EXPECT_EQ(ResolveCaseInsensitive(GetParam().asked), std::filesystem::path(GetParam().found));
-    EXPECT_EQ(ResolveCaseInsensitive(dir_ / GetParam().asked), dir_ / GetParam().found);
+    ExpectResolvesTo(GetParam().asked, GetParam().found);
+    ExpectResolvesTo(dir_ / GetParam().asked, dir_ / GetParam().found);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -2,9 +2,14 @@
 #include <string>
 #include <vector>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 #include <gtest/gtest.h>
 
 #include "tests/trace/temp_dir_test.h"
+#include "trace/line_reader.h"
 #include "trace/trace_error.h"
 #include "trace/trace_file_pair.h"
 
@@ -100,6 +105,29 @@ TEST_F(FillPlayTableFileTest, ReadsLinesLongerThanABlock) {
     EXPECT_EQ(table, (PlayTable{{1, 2, 3}, {4, 5, 6}}));
 }
 
+// A file with no line end in sight (or a device that never sends one) must not
+// grow the buffer with its size.
+TEST_F(FillPlayTableFileTest, RefusesALineLongerThanTheLimit) {
+    WriteFileBytes("a.trc", "1,2,3\r\n" + std::string(kMaxLineLength + 1, '0') + ",0,0\r\n");
+    PlayTable table;
+    try {
+        FillPlayTable(PathOf("a.trc"), 2, table);
+        FAIL() << "accepted the file";
+    } catch (const TraceError& error) {
+        EXPECT_EQ(error.what(), "\"" + PathOf("a.trc").string() + "\" line 2: the line is longer than " +
+                                    std::to_string(kMaxLineLength) + " characters");
+    }
+    EXPECT_EQ(table, (PlayTable{{1, 2, 3}, {0, 0, 0}}));
+}
+
+TEST_F(FillPlayTableFileTest, ReadsALineOfExactlyTheLimit) {
+    const std::string line = std::string(kMaxLineLength - 5, '0') + "1,2,3";
+    WriteFileBytes("a.trc", line + "\r\n4,5,6");
+    PlayTable table;
+    FillPlayTable(PathOf("a.trc"), 2, table);
+    EXPECT_EQ(table, (PlayTable{{1, 2, 3}, {4, 5, 6}}));
+}
+
 // The file is read in blocks of 1 MiB: a CR LF pair split between two blocks
 // must still count as one line end.
 TEST_F(FillPlayTableFileTest, JoinsLineEndsSplitAcrossBlocks) {
@@ -125,7 +153,15 @@ struct UnreadableTrace {
     const char* name;
     bool make_folder;
     std::string action;
+    std::string reason;
 };
+
+// Windows refuses to open a folder as a file; POSIX opens it and fails the read.
+#ifdef _WIN32
+const UnreadableTrace kFolder{"Folder", true, "Cannot open", "Permission denied"};
+#else
+const UnreadableTrace kFolder{"Folder", true, "Cannot read", "Is a directory"};
+#endif
 
 void PrintTo(const UnreadableTrace& unreadable, std::ostream* out) { *out << unreadable.name; }
 
@@ -140,16 +176,32 @@ TEST_P(FillPlayTableUnreadableTest, SaysWhy) {
         FillPlayTable(PathOf("a.trc"), 2, table);
         FAIL() << "read an unreadable file";
     } catch (const TraceError& error) {
-        EXPECT_EQ(error.what(), GetParam().action + " \"" + PathOf("a.trc").string() + "\": " +
-                                    (GetParam().make_folder ? "Is a directory" : "No such file or directory"));
+        EXPECT_EQ(error.what(), GetParam().action + " \"" + PathOf("a.trc").string() + "\": " + GetParam().reason);
     }
     EXPECT_EQ(table, (PlayTable(2, TracePoint{})));
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, FillPlayTableUnreadableTest,
-                         ::testing::Values(UnreadableTrace{"Missing", false, "Cannot open"},
-                                           UnreadableTrace{"Folder", true, "Cannot read"}),
+                         ::testing::Values(UnreadableTrace{"Missing", false, "Cannot open", "No such file or directory"},
+                                           kFolder),
                          [](const auto& info) { return std::string(info.param.name); });
+
+#ifndef _WIN32
+// A pipe would hold the window until some writer came; /dev/zero never ends a line.
+TEST_F(FillPlayTableFileTest, RefusesPipesAndDevicesAtOnce) {
+    ASSERT_EQ(::mkfifo(PathOf("pipe.trc").c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/zero", PathOf("zero.trc"));
+    for (const char* name : {"pipe.trc", "zero.trc"}) {
+        PlayTable table;
+        try {
+            FillPlayTable(PathOf(name), 1, table);
+            ADD_FAILURE() << "read " << name;
+        } catch (const TraceError& error) {
+            EXPECT_EQ(error.what(), "Cannot read \"" + PathOf(name).string() + "\": Not a regular file");
+        }
+    }
+}
+#endif
 
 }  // namespace
 }  // namespace vellumar

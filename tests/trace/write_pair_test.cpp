@@ -122,13 +122,28 @@ INSTANTIATE_TEST_SUITE_P(Faults, WritePairFaultTest,
                                            WriteFault{"TargetIsAFolder", "dir.trc", "Is a directory"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(WritePairTest, FailedStepFileKeepsTheCompleteNewTraceFile) {
+#ifndef _WIN32
+// A trace file name that leads to a device is refused; renaming over the link
+// would quietly turn it into a plain file.
+TEST_F(WritePairTest, RefusesToReplaceADevice) {
+    std::filesystem::create_symlink("/dev/null", PathOf("dev.trc"));
+    const std::string message =
+        MessageOf([&] { WritePair(LinesOf({{4, 5, 6}}), 1, PathOf("dev.trc"), PathOf("dev.stp")); });
+    EXPECT_EQ(message, "Cannot replace \"" + PathOf("dev.trc").string() + "\": Not a regular file");
+    EXPECT_TRUE(std::filesystem::is_symlink(PathOf("dev.trc")));
+    EXPECT_EQ(EntryNames(), (std::vector<std::string>{"dev.trc"}));
+}
+#endif
+
+// The new trace file is published only with its step file, so the trace file
+// on disk never stands beside another recording's count.
+TEST_F(WritePairTest, FailedStepFileLeavesTheOldTraceFile) {
     WriteFileBytes("a.trc", "1,1,1\r\n");
     std::filesystem::create_directory(PathOf("a.stp"));
     const std::string message =
         MessageOf([&] { WritePair(LinesOf({{4, 5, 6}}), 1, PathOf("a.trc"), PathOf("a.stp")); });
     EXPECT_NE(message.find("a.stp\": Is a directory"), std::string::npos) << message;
-    EXPECT_EQ(ReadFileBytes("a.trc"), "4,5,6\r\n");
+    EXPECT_EQ(ReadFileBytes("a.trc"), "1,1,1\r\n");
     EXPECT_TRUE(std::filesystem::is_directory(PathOf("a.stp")));
     EXPECT_EQ(EntryNames(), (std::vector<std::string>{"a.stp", "a.trc"}));
 }
@@ -172,6 +187,23 @@ TEST_F(WritePairTest, WriteFailingHalfWayLeavesTheOldPairWhole) {
         << message;
     EXPECT_EQ(ReadFileBytes("a.trc"), old_trace);
     EXPECT_EQ(ReadFileBytes("a.stp"), "2\r\n");
+    EXPECT_EQ(EntryNames(), (std::vector<std::string>{"a.stp", "a.trc"}));
+}
+
+// An empty recording's trace file fits under the limit and its step file does
+// not: the complete new trace file still must not replace the old one.
+TEST_F(WritePairTest, StepFileFailingHalfWayLeavesTheOldPairWhole) {
+    WriteFileBytes("a.trc", "1,1,1\r\n");
+    WriteFileBytes("a.stp", "1\r\n");
+    std::string message;
+    {
+        const FileSizeLimit limit(1);
+        message = MessageOf([&] { WritePair(TraceLines(), 0, PathOf("a.trc"), PathOf("a.stp")); });
+    }
+    EXPECT_NE(message.find("Cannot write \"" + PathOf("a.stp").string() + "\": File too large"), std::string::npos)
+        << message;
+    EXPECT_EQ(ReadFileBytes("a.trc"), "1,1,1\r\n");
+    EXPECT_EQ(ReadFileBytes("a.stp"), "1\r\n");
     EXPECT_EQ(EntryNames(), (std::vector<std::string>{"a.stp", "a.trc"}));
 }
 #endif
