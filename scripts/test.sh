@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: the unit, engine,
 # window and end-to-end tests (each X test on a throwaway Xvfb), then the unit
-# and engine tests again under AddressSanitizer with UndefinedBehaviorSanitizer
-# and the timer tests under ThreadSanitizer.
+# and engine tests again under AddressSanitizer with UndefinedBehaviorSanitizer,
+# the timer tests under ThreadSanitizer, and a minute of fuzzing per reader.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
@@ -22,10 +22,15 @@ ctest --test-dir "$top/build" --output-on-failure -j"$jobs" --timeout 300
 echo "== AddressSanitizer and UndefinedBehaviorSanitizer"
 configure_and_build build-asan -DCMAKE_BUILD_TYPE=Debug -DVELLUMAR_SANITIZE=address,undefined \
   -DVELLUMAR_BUILD_APP=OFF -DVELLUMAR_BUILD_BENCH=OFF
-ctest --test-dir "$top/build-asan" --output-on-failure -j"$jobs" --timeout 300
+# The ten-million-sample recording takes minutes under the sanitizers; the
+# plain build runs it.
+ctest --test-dir "$top/build-asan" --output-on-failure -j"$jobs" --timeout 300 -LE large
 
 echo "== ThreadSanitizer"
 cmake -S "$top" -B "$top/build-tsan" -DCMAKE_BUILD_TYPE=Debug -DVELLUMAR_SANITIZE=thread \
   -DVELLUMAR_BUILD_APP=OFF -DVELLUMAR_BUILD_BENCH=OFF >/dev/null
 cmake --build "$top/build-tsan" -j"$jobs" --target timer_tests
 "$top/build-tsan/tests/timer/timer_tests"
+
+echo "== fuzzing the trace readers"
+"$top/scripts/fuzz.sh" 60
