@@ -6,6 +6,7 @@
 #include "engine/handler.h"
 #include "engine/wrapping_add.h"
 #include "trace/trace_file_pair.h"
+#include "trace/utf8_path.h"
 
 namespace vellumar {
 
@@ -36,7 +37,7 @@ void Engine::AutoClick() {
         panel_.SetProgressMax(static_cast<int>(step_count_));
         panel_.SetProgressPosition(start);
         try {
-            FillPlayTable(trace_file_name_, step_count_, play_table_);
+            FillPlayTable(Utf8Path(trace_file_name_), step_count_, play_table_);
         } catch (...) {
             before.Restore(panel_);
             throw;

@@ -3,6 +3,7 @@
 #include "engine/handler.h"
 #include "engine/wrapping_add.h"
 #include "trace/trace_file_pair.h"
+#include "trace/utf8_path.h"
 
 namespace vellumar {
 
@@ -41,7 +42,7 @@ void Engine::ChooseArrowStep() {
 void Engine::AutoPositionChange() {
     Handle([&] {
         ChooseArrowStep();
-        FillPlayTable(trace_file_name_, step_count_, play_table_);
+        FillPlayTable(Utf8Path(trace_file_name_), step_count_, play_table_);
         const int position = panel_.SliderPosition(Slider::AutoPosition);
         // With no samples there is no record to show; the pointer stays put.
         if (position >= 0 && static_cast<std::size_t>(position) < play_table_.size()) {

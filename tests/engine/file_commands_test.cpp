@@ -321,3 +321,27 @@ INSTANTIATE_TEST_SUITE_P(Contents, CorruptStepFileTest,
 
 }  // namespace
 }  // namespace vellumar::testing
+
+namespace vellumar::testing {
+namespace {
+
+TEST_F(FileCommandsTest, NamesOutsideAsciiAreSavedLoadedAndReplayedAsChosen) {
+    CreateAndRecord();
+    const std::string chosen = "記録 ü.trc";
+    Save(chosen);
+    ASSERT_TRUE(panel_.Errors().empty()) << panel_.Errors()[0];
+    EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(u8"記録 ü.trc")));
+    EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(u8"記録 ü.stp")));
+
+    Load(chosen);
+    ASSERT_TRUE(panel_.Errors().empty()) << panel_.Errors()[0];
+    EXPECT_EQ(engine_->StepCount(), kRecording.size());
+    engine_->AutoClick();
+    Tick();
+    ASSERT_TRUE(panel_.Errors().empty()) << panel_.Errors()[0];
+    ASSERT_EQ(MouseEvents().size(), 1U);
+    EXPECT_EQ(PixelFromNormalised(MouseEvents()[0].x, 1024), kRecording[0].X);
+}
+
+}  // namespace
+}  // namespace vellumar::testing
