@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cctype>
 #include <fstream>
+#include <random>
 #include <sstream>
-#include <unistd.h>
 
 namespace vellumar {
 
@@ -25,8 +25,11 @@ void PrintTo(const TracePoint& point, std::ostream* out) {
 namespace vellumar::testing {
 
 EngineTest::EngineTest() : previous_folder_(std::filesystem::current_path()) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "vellumar-engine-XXXXXX").string();
-    folder_ = ::mkdtemp(pattern.data());
+    // A fresh name until one is free; the same on POSIX and Windows.
+    std::random_device seed;
+    do {
+        folder_ = std::filesystem::temp_directory_path() / ("vellumar-engine-" + std::to_string(seed()));
+    } while (!std::filesystem::create_directory(folder_));
     std::filesystem::current_path(folder_);
 }
 

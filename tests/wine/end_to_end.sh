@@ -1,0 +1,227 @@
+#!/usr/bin/env bash
+# The Windows program under Wine on an X server of its own, driven with
+# xdotool: the window opens, a recording follows the X pointer, a replay moves
+# it through the recorded positions, Esc ends a looping replay, z draws a new
+# caption, Save and Load go through their dialogs. Screenshots for a person to
+# look at are left in the given folder.
+#
+# Wine reports keys and mouse buttons only while its own window has them (the
+# X server sends them to that window alone), and it injects replayed button
+# presses into its own input queue, not into X. So buttons are recorded over
+# the program's window, and Esc is pressed with the window focused.
+#
+# Usage (with DISPLAY and WINEPREFIX set, see with-xvfb.sh and
+# with-wine-prefix.sh): end_to_end.sh PROGRAM.exe SCREENSHOT_FOLDER
+set -euo pipefail
+
+program=$(realpath "$1")
+shots=$(realpath -m "$2")
+mkdir -p "$shots"
+work=$(mktemp -d "${TMPDIR:-/tmp}/vellumar-e2e.XXXXXX")
+cd "$work"
+
+fail() {
+  echo "end_to_end: $*" >&2
+  exit 1
+}
+
+app=""
+cleanup() {
+  [[ -n "$app" ]] && kill "$app" 2>/dev/null
+  wineserver -k 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+wine "$program" >"$work/program.log" 2>&1 &
+app=$!
+window=$(timeout 60 xdotool search --sync --onlyvisible --classname vellumar10.exe | head -1) ||
+  fail "the window did not open"
+
+# Wine frames the window itself: the client area lies inside the frame's
+# borders, below the caption.
+eval "$(xdotool getwindowgeometry --shell "$window")"
+border=$(((WIDTH - 250) / 2))
+client_x=$((X + border))
+client_y=$((Y + HEIGHT - 323 - border))
+((WIDTH - 2 * border == 250)) || fail "client area is not 250 pixels wide (window $WIDTH)"
+
+# Centre of a control from its designed rectangle.
+click() {
+  xdotool mousemove $((client_x + $1 + $3 / 2)) $((client_y + $2 + $4 / 2)) click 1
+  sleep 0.3
+}
+click_start() { click 152 8 91 25; }
+click_stop() { click 152 32 91 25; }
+click_auto() { click 152 56 91 25; }
+click_save() { click 152 104 91 25; }
+click_load() { click 8 104 91 25; }
+click_loop() { click 192 136 49 17; }
+
+pointer() {
+  eval "$(xdotool getmouselocation --shell)"
+  echo "$X,$Y"
+}
+
+shot() { import -window root "$shots/$1.png"; }
+
+# A window other than the main one (a dialog, a message box, a hint) shows.
+wait_for_window() {
+  local name=$1
+  for _ in $(seq 1 100); do
+    xdotool search --onlyvisible --name "$name" 2>/dev/null | grep -vx "$window" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+# The file's lines (CR LF or LF) include these, in this order.
+in_order() {
+  local file=$1
+  shift
+  awk -v want="$*" 'BEGIN { n = split(want, w, " "); i = 1 }
+    { sub(/\r$/, "") }
+    i <= n && $0 == w[i] { i++ }
+    END { exit (i > n) ? 0 : 1 }' "$file"
+}
+
+sleep 1
+shot window
+echo "window: $WIDTH x $HEIGHT at $X,$Y, caption: $(xdotool getwindowname "$window")"
+
+echo "== a hint shows when the pointer rests on a button"
+xdotool mousemove $((client_x + 197)) $((client_y + 20))
+sleep 0.2
+xdotool mousemove $((client_x + 198)) $((client_y + 21))
+tip=""
+for _ in $(seq 1 50); do
+  tip=$(xdotool search --onlyvisible --classname vellumar10.exe | grep -vx "$window" | head -1 || true)
+  [[ -n "$tip" ]] && break
+  sleep 0.1
+done
+[[ -n "$tip" ]] || fail "no hint over Reset/Start"
+shot hint
+
+echo "== recording follows the X pointer"
+path=("400,300" "450,330" "520,360" "600,420" "0,0" "1023,767" "700,500")
+click_start
+for point in "${path[@]}"; do
+  xdotool mousemove "${point%,*}" "${point#*,}"
+  sleep 0.15
+done
+# Both buttons, over the program's own window, where Wine sees them.
+xdotool mousemove $((client_x + 100)) $((client_y + 40))
+sleep 0.1
+xdotool mousedown 1
+sleep 0.15
+xdotool mousedown 3
+sleep 0.15
+xdotool mouseup 3
+sleep 0.15
+xdotool mouseup 1
+sleep 0.1
+shot recording
+click_stop
+[[ -f default.trc && -f default.stp ]] || fail "Stop wrote no default pair"
+steps=$(tr -d '\r\n' <default.stp)
+[[ $(wc -l <default.trc) -eq $steps ]] || fail "default.stp says $steps, default.trc has $(wc -l <default.trc) lines"
+expected=()
+for point in "${path[@]}"; do expected+=("$point,0"); done
+here="$((client_x + 100)),$((client_y + 40))"
+expected+=("$here,1" "$here,3" "$here,1" "$here,0")
+in_order default.trc "${expected[@]}" || fail "the recording misses the path: $(tr '\r\n' '  ' <default.trc)"
+echo "recorded $steps samples"
+
+echo "== a replay moves the X pointer through the recorded positions"
+seen=$work/seen.txt
+click_auto
+# The replay takes as long as the recording: one sample per 20 ms.
+deadline=$(($(date +%s%N) + steps * 20000000 + 1500000000))
+while (($(date +%s%N) < deadline)); do pointer >>"$seen"; done
+in_order "$seen" "${path[@]}" || fail "the replay missed recorded positions: $(sort -u "$seen" | tr '\n' ' ')"
+shot replayed
+
+echo "== Esc ends a looping replay (with the window focused)"
+click_loop
+click_auto
+for _ in $(seq 1 20); do
+  pointer
+  sleep 0.1
+done | sort -u >"$work/looping.txt"
+(($(wc -l <"$work/looping.txt") > 1)) || fail "the looping replay does not move the pointer"
+xdotool windowfocus "$window"
+xdotool keydown Escape
+sleep 0.3
+xdotool keyup Escape
+sleep 0.3
+a=$(pointer)
+sleep 1
+[[ "$a" == "$(pointer)" ]] || fail "the replay goes on after Esc"
+click_loop
+shot after_escape
+
+echo "== z typed at the window draws another caption; Z does not"
+xdotool mousemove $((client_x + 100)) $((client_y + 40)) click 1
+xdotool windowfocus "$window"
+before=$(xdotool getwindowname "$window")
+for _ in 1 2 3 4 5 6; do
+  xdotool key shift+z
+done
+sleep 0.3
+[[ "$(xdotool getwindowname "$window")" == "$before" ]] || fail "Z changed the caption"
+changed=""
+for _ in 1 2 3 4 5 6; do
+  xdotool key z
+  sleep 0.2
+  [[ "$(xdotool getwindowname "$window")" != "$before" ]] && changed=yes && break
+done
+[[ -n "$changed" ]] || fail "z did not change the caption"
+echo "caption: $before -> $(xdotool getwindowname "$window")"
+
+echo "== Save and Load go through the file dialogs"
+click_save
+wait_for_window . >/dev/null || fail "no save dialog"
+sleep 0.5
+shot save_dialog
+xdotool type --delay 20 "run1.trc"
+xdotool key Return
+sleep 1
+[[ -f run1.trc && -f run1.stp ]] || fail "Save did not write run1.trc and run1.stp: $(ls)"
+cmp -s run1.trc default.trc || fail "run1.trc differs from the recording"
+shot saved
+
+printf '1,2,0\r\n' >lone.trc
+click_load
+wait_for_window . >/dev/null || fail "no open dialog"
+sleep 0.5
+xdotool type --delay 20 "lone.trc"
+xdotool key Return
+wait_for_window "Cannot Open Error!" >/dev/null || fail "no message box for a trace file without its step file"
+sleep 0.3
+shot invalid_file
+xdotool key Return
+sleep 0.5
+
+printf '1,2,0\r\n' >bad.trc
+printf 'one\r\n' >bad.stp
+click_load
+wait_for_window . >/dev/null || fail "no open dialog"
+sleep 0.5
+xdotool type --delay 20 "bad.trc"
+xdotool key Return
+wait_for_window "^Vellumar10$" >/dev/null || fail "no error box for a step file that holds no number"
+sleep 0.3
+shot error_box
+xdotool key Return
+sleep 0.5
+
+echo "== closing the window ends the program"
+xdotool windowfocus "$window"
+xdotool key alt+F4
+for _ in $(seq 1 100); do
+  kill -0 "$app" 2>/dev/null || break
+  sleep 0.1
+done
+kill -0 "$app" 2>/dev/null && fail "the program did not end when its window closed"
+app=""
+echo "end_to_end: all checks passed; screenshots in $shots"
