@@ -2,7 +2,8 @@
 # Installs what is missing, builds, and runs every test: the unit, engine,
 # window and end-to-end tests (each X test on a throwaway Xvfb), then the unit
 # and engine tests again under AddressSanitizer with UndefinedBehaviorSanitizer,
-# the timer tests under ThreadSanitizer, and a minute of fuzzing per reader.
+# the timer tests under ThreadSanitizer, a minute of fuzzing per reader, and
+# the Windows edition cross-built and run under Wine.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
@@ -34,3 +35,6 @@ cmake --build "$top/build-tsan" -j"$jobs" --target timer_tests
 
 echo "== fuzzing the trace readers"
 "$top/scripts/fuzz.sh" 60
+
+echo "== the Windows edition, cross-built and tested under Wine"
+"$top/scripts/test-windows.sh"
