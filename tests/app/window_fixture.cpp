@@ -3,23 +3,12 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QTimer>
-#include <fstream>
-#include <unistd.h>
 
 namespace vellumar::testing {
 
-WindowTest::WindowTest() : previous_folder_(std::filesystem::current_path()) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "vellumar-window-XXXXXX").string();
-    folder_ = ::mkdtemp(pattern.data());
-    std::filesystem::current_path(folder_);
-}
+WindowTest::WindowTest() = default;
 
-WindowTest::~WindowTest() {
-    form_.reset();
-    std::filesystem::current_path(previous_folder_);
-    std::error_code ignored;
-    std::filesystem::remove_all(folder_, ignored);
-}
+WindowTest::~WindowTest() { form_.reset(); }
 
 void WindowTest::Create() {
     form_ = std::make_unique<TForm1>(desktop_, timers_);

@@ -12,6 +12,7 @@
 #include "app/main.h"
 #include "platform/simulated/simulated_desktop.h"
 #include "tests/engine/stepped_timer_service.h"
+#include "tests/support/working_folder.h"
 
 namespace vellumar::testing {
 
@@ -33,7 +34,7 @@ protected:
     template <typename Body>
     std::vector<QString> AnsweringModalBoxes(Body&& body);
 
-    std::filesystem::path folder_;
+    WorkingFolder working_folder_{"vellumar-window-"};
     SimulatedDesktop desktop_{1024, 768};
     SteppedTimerService timers_;
     std::unique_ptr<TForm1> form_;
@@ -42,7 +43,6 @@ private:
     void StartAnsweringModalBoxes(std::vector<QString>& texts);
     void StopAnsweringModalBoxes();
 
-    std::filesystem::path previous_folder_;
     std::unique_ptr<QTimer> poll_;
 };
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cctype>
 #include <fstream>
-#include <random>
 #include <sstream>
 
 namespace vellumar {
@@ -24,21 +23,9 @@ void PrintTo(const TracePoint& point, std::ostream* out) {
 
 namespace vellumar::testing {
 
-EngineTest::EngineTest() : previous_folder_(std::filesystem::current_path()) {
-    // A fresh name until one is free; the same on POSIX and Windows.
-    std::random_device seed;
-    do {
-        folder_ = std::filesystem::temp_directory_path() / ("vellumar-engine-" + std::to_string(seed()));
-    } while (!std::filesystem::create_directory(folder_));
-    std::filesystem::current_path(folder_);
-}
+EngineTest::EngineTest() : working_folder_("vellumar-engine-"), folder_(working_folder_.Path()) {}
 
-EngineTest::~EngineTest() {
-    engine_.reset();
-    std::filesystem::current_path(previous_folder_);
-    std::error_code ignored;
-    std::filesystem::remove_all(folder_, ignored);
-}
+EngineTest::~EngineTest() { engine_.reset(); }
 
 void EngineTest::Create() {
     engine_ = std::make_unique<Engine>(panel_, desktop_, timers_);

@@ -12,6 +12,7 @@
 #include "platform/simulated/simulated_desktop.h"
 #include "tests/engine/memory_panel.h"
 #include "tests/engine/stepped_timer_service.h"
+#include "tests/support/working_folder.h"
 #include "trace/trace_point.h"
 
 namespace vellumar {
@@ -58,14 +59,12 @@ protected:
     // matched that way, so a message may spell one either way).
     static bool MentionsIgnoringCase(const std::string& text, const std::string& word);
 
+    WorkingFolder working_folder_;
     std::filesystem::path folder_;
     SimulatedDesktop desktop_{1024, 768};
     SteppedTimerService timers_;
     MemoryPanel panel_;
     std::unique_ptr<Engine> engine_;
-
-private:
-    std::filesystem::path previous_folder_;
 };
 
 }  // namespace vellumar::testing

@@ -3,18 +3,15 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
-#include <random>
 
 namespace vellumar {
 
 void TempDirTest::SetUp() {
-    std::random_device seed;
-    do {
-        dir_ = std::filesystem::temp_directory_path() / ("vellumar-trace-test-" + std::to_string(seed()));
-    } while (!std::filesystem::create_directory(dir_));
+    folder_ = std::make_unique<testing::TemporaryFolder>("vellumar-trace-test-");
+    dir_ = folder_->Path();
 }
 
-void TempDirTest::TearDown() { std::filesystem::remove_all(dir_); }
+void TempDirTest::TearDown() { folder_.reset(); }
 
 void TempDirTest::WriteFileBytes(std::string_view name, std::string_view bytes) const {
     std::ofstream out(PathOf(name), std::ios::binary | std::ios::trunc);

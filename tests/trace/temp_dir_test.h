@@ -7,6 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
+#include "tests/support/working_folder.h"
+
 namespace vellumar {
 
 // Gives each test a fresh folder of its own, removed afterwards.
@@ -21,6 +25,7 @@ protected:
     // Sorted names of the entries of the folder, to see what a write left behind.
     std::vector<std::string> EntryNames() const;
 
+    std::unique_ptr<testing::TemporaryFolder> folder_;
     std::filesystem::path dir_;
 };
 

@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <random>
 #include <set>
 #include <string>
 #include <thread>
@@ -16,6 +15,7 @@
 #include "engine/captions.h"
 #include "platform/simulated/simulated_desktop.h"
 #include "tests/engine/stepped_timer_service.h"
+#include "tests/support/working_folder.h"
 
 #include "app_win32/wide_text.h"
 
@@ -36,20 +36,9 @@ void PrintTo(const Box& box, std::ostream* out) {
 
 class Win32WindowTest : public ::testing::Test {
 protected:
-    Win32WindowTest() : previous_folder_(std::filesystem::current_path()) {
-        std::random_device seed;
-        do {
-            folder_ = std::filesystem::temp_directory_path() / ("vellumar-window-" + std::to_string(seed()));
-        } while (!std::filesystem::create_directory(folder_));
-        std::filesystem::current_path(folder_);
-    }
-
     ~Win32WindowTest() override {
         form_.reset();
         Pump();
-        std::filesystem::current_path(previous_folder_);
-        std::error_code ignored;
-        std::filesystem::remove_all(folder_, ignored);
     }
 
     void Create() {
@@ -123,8 +112,7 @@ protected:
         return placements;
     }
 
-    std::filesystem::path folder_;
-    std::filesystem::path previous_folder_;
+    testing::WorkingFolder working_folder_{"vellumar-window-"};
     SimulatedDesktop desktop_{1024, 768};
     testing::SteppedTimerService timers_;
     std::unique_ptr<TForm1> form_;
