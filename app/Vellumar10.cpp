@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "app/close_on_signal.h"
 #include "app/main.h"
 #include "platform/x11/x11_desktop.h"
 #include "timer/timer_service.h"
@@ -27,6 +28,7 @@ int main(int argc, char* argv[]) {
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/vellumar10.svg")));
 
     vellumar::TForm1 form(*desktop, vellumar::SystemTimerService());
+    const vellumar::CloseOnSignal close_on_signal(form);
     form.show();
     return QApplication::exec();
 }
