@@ -1,15 +1,8 @@
 #pragma once
 
-// The Windows API for the window code. Include it after every header of ours:
-// windows.h defines macros named like the VK_* and MOUSEEVENTF_* constants of
-// platform/desktop.h (and mmsystem.h the TIMERR_* ones of the timer), which
-// would rewrite them. Nothing after it names those constants.
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
+// The Windows API for the window code, after every header of ours (see
+// platform/win32/windows_api.h), with the common controls and dialogs.
+#include "platform/win32/windows_api.h"
+
 #include <commctrl.h>
 #include <commdlg.h>

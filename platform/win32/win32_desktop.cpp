@@ -1,16 +1,9 @@
 #include "platform/win32/win32_desktop.h"
 
-// windows.h comes after our headers and nothing below names our VK_* or
-// MOUSEEVENTF_* constants: windows.h defines macros of the same names, which
-// would rewrite them. Codes and flags pass through as numbers, which is what
-// they are to the system. The system's own POINT and calls are named with ::.
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
+// Our constants are not named below the system header: codes and flags pass
+// through as numbers, which is what they are to the system. The system's own
+// POINT and calls are named with ::.
+#include "platform/win32/windows_api.h"
 
 namespace vellumar {
 
