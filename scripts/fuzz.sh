@@ -28,9 +28,13 @@ for fuzzer in step_file_fuzzer trace_file_fuzzer; do
   echo "== $fuzzer for ${seconds}s"
   if ! "$build/fuzz/$fuzzer" "$corpus" "$seeds" -max_total_time="$seconds" -max_len="${max_len[$fuzzer]}" \
       -timeout=10 -dict="$top/fuzz/trace_format.dict" -print_final_stats=1 \
-      -artifact_prefix="$build/artifacts/$fuzzer-"; then
+      -artifact_prefix="$build/artifacts/$fuzzer-" >"$build/$fuzzer.log" 2>&1; then
+    tail -n 40 "$build/$fuzzer.log" >&2
     echo "$fuzzer found a fault; the input is in $build/artifacts/" >&2
     failed=1
+  else
+    # libFuzzer reports every new input; its closing statistics say enough.
+    tail -n 12 "$build/$fuzzer.log"
   fi
 done
 exit "$failed"
