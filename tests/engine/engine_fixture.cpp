@@ -57,15 +57,19 @@ std::string EngineTest::ReadFile(const std::string& name) {
 }
 
 void EngineTest::WritePairFiles(const std::string& base, const std::vector<TracePoint>& samples) {
+    WriteFile(base + ".trc", TraceText(samples));
+    WriteFile(base + ".stp", std::to_string(samples.size()) + "\r\n");
+}
+
+std::string EngineTest::TraceText(const std::vector<TracePoint>& samples) {
     std::string lines;
     for (const TracePoint& p : samples) {
         lines += std::to_string(p.X) + "," + std::to_string(p.Y) + "," + std::to_string(p.Buttons) + "\r\n";
     }
-    WriteFile(base + ".trc", lines);
-    WriteFile(base + ".stp", std::to_string(samples.size()) + "\r\n");
+    return lines;
 }
 
-void EngineTest::Record(const std::vector<TracePoint>& samples) {
+void EngineTest::StartAndTick(const std::vector<TracePoint>& samples) {
     engine_->StartClick();
     for (const TracePoint& p : samples) {
         desktop_.SetPointer(p.X, p.Y);
@@ -73,6 +77,10 @@ void EngineTest::Record(const std::vector<TracePoint>& samples) {
         desktop_.SetKey(VK_RBUTTON, (p.Buttons & kRightButton) != 0);
         Tick();
     }
+}
+
+void EngineTest::Record(const std::vector<TracePoint>& samples) {
+    StartAndTick(samples);
     desktop_.SetKey(VK_LBUTTON, false);
     desktop_.SetKey(VK_RBUTTON, false);
     engine_->StopClick();

@@ -45,6 +45,10 @@ protected:
     static std::string ReadFile(const std::string& name);
     // A pair of samples under base + ".trc" / ".stp", in the file format.
     static void WritePairFiles(const std::string& base, const std::vector<TracePoint>& samples);
+    // The trace file text of these samples.
+    static std::string TraceText(const std::vector<TracePoint>& samples);
+    // Start, then one tick at each sample's position and buttons; no Stop.
+    void StartAndTick(const std::vector<TracePoint>& samples);
     // Records these samples through Start, ticks and Stop.
     void Record(const std::vector<TracePoint>& samples);
 

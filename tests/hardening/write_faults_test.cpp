@@ -74,24 +74,6 @@ protected:
         return samples;
     }
 
-    static std::string LinesOf(const std::vector<TracePoint>& samples) {
-        std::string text;
-        for (const TracePoint& p : samples) {
-            text += std::to_string(p.X) + "," + std::to_string(p.Y) + "," + std::to_string(p.Buttons) + "\r\n";
-        }
-        return text;
-    }
-
-    void RecordWithoutStop(const std::vector<TracePoint>& samples) {
-        engine_->StartClick();
-        for (const TracePoint& p : samples) {
-            desktop_.SetPointer(p.X, p.Y);
-            desktop_.SetKey(VK_LBUTTON, (p.Buttons & kLeftButton) != 0);
-            desktop_.SetKey(VK_RBUTTON, (p.Buttons & kRightButton) != 0);
-            Tick();
-        }
-    }
-
     // Sets up the fault on disk_, where base + ".trc" / ".stp" are about to be
     // written with this trace file text. Returns the limit to hold while writing.
     std::optional<FileSizeLimit> ArmFault(const std::string& base, const std::string& new_trace) {
@@ -144,7 +126,7 @@ protected:
         panel_.AnswerSaveDialog(chosen);
         engine_->SaveClick();
         EXPECT_EQ(panel_.Errors().size(), 1U) << ::testing::PrintToString(panel_.Errors());
-        EXPECT_EQ(ReadFile((elsewhere_ / "rescued.trc").string()), LinesOf(samples));
+        EXPECT_EQ(ReadFile((elsewhere_ / "rescued.trc").string()), TraceText(samples));
         EXPECT_EQ(ReadFile((elsewhere_ / "rescued.stp").string()), std::to_string(samples.size()) + "\r\n");
         EXPECT_EQ(panel_.Status(), chosen);
         EXPECT_FALSE(panel_.IsEnabled(Control::Save));
@@ -163,8 +145,8 @@ TEST_P(StopFaultTest, ErrorIsShownAndNeitherTheRecordingNorThePreviousPairIsLost
     fs::current_path(disk_);
     CreateWithDefaultPair(DistinctSamples(3));
     const auto samples = Samples(c.samples);
-    RecordWithoutStop(samples);
-    std::optional<FileSizeLimit> limit = ArmFault("default", LinesOf(samples));
+    StartAndTick(samples);
+    std::optional<FileSizeLimit> limit = ArmFault("default", TraceText(samples));
     const auto disk_before = c.fault == Fault::kFolderRemoved ? std::map<std::string, std::string>{}
                                                                 : FolderContents(disk_);
 
@@ -199,7 +181,7 @@ TEST_P(SaveFaultTest, ErrorIsShownTheRecordingStaysSavableAndTheOldPairIsUnchang
     const auto samples = Samples(c.samples);
     Record(samples);
     WritePairFiles((disk_ / "run").string(), DistinctSamples(3));
-    std::optional<FileSizeLimit> limit = ArmFault("run", LinesOf(samples));
+    std::optional<FileSizeLimit> limit = ArmFault("run", TraceText(samples));
     const auto disk_before = c.fault == Fault::kFolderRemoved ? std::map<std::string, std::string>{}
                                                                 : FolderContents(disk_);
     const std::string status = panel_.Status();
@@ -211,7 +193,7 @@ TEST_P(SaveFaultTest, ErrorIsShownTheRecordingStaysSavableAndTheOldPairIsUnchang
                                  disk_before);
     if (HasFatalFailure()) return;
     EXPECT_EQ(panel_.Status(), status) << "a failed Save shows no name";
-    EXPECT_EQ(ReadFile("default.trc"), LinesOf(samples)) << "Stop's pair is not touched";
+    EXPECT_EQ(ReadFile("default.trc"), TraceText(samples)) << "Stop's pair is not touched";
     ExpectSavedElsewhere(samples);
 }
 
