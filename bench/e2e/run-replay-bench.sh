@@ -28,6 +28,10 @@ watch_program_replay() {
   xdotool mousemove "$start_x" "$start_y"
   start_watcher "$1"
   keys alt+a
+  # One sleep over the whole replay: polling would start processes while it
+  # runs, and their start-up and exit stall the X server for up to a
+  # millisecond, which the other replayers, waited for directly, never meet.
+  sleep $(((samples * $2 + 999) / 1000 + 1))
   wait_until 60 watched_event_count "$1" "$start_x" "$start_y" "$samples" ||
     { show_file "$1"; fail "the program's replay did not deliver $samples motion events"; }
   wait_until_quiet "$1" 10 || fail "the program's replay did not end"
@@ -53,7 +57,7 @@ for period in 20 5; do
     screenshot read-interval-5ms
   fi
   for ((run = 1; run <= runs; run++)); do
-    watch_program_replay "program-${period}ms-$run.log"
+    watch_program_replay "program-${period}ms-$run.log" "$period"
     "$stats" "program ${period} ms run $run" "$period" <"program-${period}ms-$run.log" | tee -a figures.txt
     watch_other_replay "bare-${period}ms-$run.log" "$bare_replayer" "$period"
     "$stats" "bare XTest ${period} ms run $run" "$period" <"bare-${period}ms-$run.log" | tee -a figures.txt
