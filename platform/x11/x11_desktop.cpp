@@ -29,7 +29,8 @@ std::string CannotOpenReason(const char* display_name) {
            "\" (is DISPLAY set and the X server running?)";
 }
 
-bool ServerHasMonitors(Display* display) {
+// RandR's first event number when the server has RandR 1.5 monitors.
+std::optional<int> MonitorsEventBase(Display* display) {
     // Asked by name first: libXrandr's own query keeps a small allocation for
     // good when the server lacks the extension.
     int opcode = 0;
@@ -37,9 +38,11 @@ bool ServerHasMonitors(Display* display) {
     int error_base = 0;
     int major = 0;
     int minor = 0;
-    return XQueryExtension(display, RANDR_NAME, &opcode, &event_base, &error_base) != 0 &&
-           XRRQueryVersion(display, &major, &minor) != 0 &&
-           (major > 1 || (major == 1 && minor >= 5));
+    if (XQueryExtension(display, RANDR_NAME, &opcode, &event_base, &error_base) != 0 &&
+        XRRQueryVersion(display, &major, &minor) != 0 && (major > 1 || (major == 1 && minor >= 5))) {
+        return event_base;
+    }
+    return std::nullopt;
 }
 
 // Pointer motion in the protocol carries 16-bit coordinates, so a target beyond
@@ -116,31 +119,61 @@ std::unique_ptr<X11Desktop> X11Desktop::Open(const char* display_name, std::stri
         why_not = "the X server has no XTEST extension, which is needed to replay";
         return nullptr;
     }
-    return std::unique_ptr<X11Desktop>(new X11Desktop(display, ServerHasMonitors(display)));
+    const std::optional<int> randr_event_base = MonitorsEventBase(display);
+    // Asked for before the layout is first read: the server answers requests
+    // in order, so a change is either in that answer or told afterwards.
+    const Window root = RootWindow(display, DefaultScreen(display));
+    XSelectInput(display, root, StructureNotifyMask);
+    if (randr_event_base) {
+        XRRSelectInput(display, root,
+                       RRScreenChangeNotifyMask | RRCrtcChangeNotifyMask | RROutputChangeNotifyMask);
+    }
+    return std::unique_ptr<X11Desktop>(new X11Desktop(display, randr_event_base));
 }
 
-X11Desktop::X11Desktop(Display* display, bool has_monitors)
+X11Desktop::X11Desktop(Display* display, std::optional<int> randr_event_base)
     : display_(display),
       screen_(DefaultScreen(display)),
       root_(RootWindow(display, DefaultScreen(display))),
-      has_monitors_(has_monitors) {}
+      randr_event_base_(randr_event_base) {}
 
 X11Desktop::~X11Desktop() { XCloseDisplay(display_); }
 
-void X11Desktop::DiscardEvents() {
-    // Nothing here asks for events, but the server sends every client
-    // MappingNotify when the keyboard or pointer mapping changes; unread, they
-    // would pile up in Xlib's queue for as long as the program runs.
+void X11Desktop::TakeEvents() {
+    // Every event is read, also those not asked for (the server sends every
+    // client MappingNotify when a mapping changes): unread, they would pile up
+    // in Xlib's queue for as long as the program runs.
     XEvent event;
     while (XEventsQueued(display_, QueuedAfterReading) > 0) {
         XNextEvent(display_, &event);
+        if (ChangesLayout(event)) {
+            primary_.reset();
+        }
     }
 }
 
+bool X11Desktop::ChangesLayout(const XEvent& event) const {
+    if (event.type == ConfigureNotify) {
+        return event.xconfigure.window == root_;
+    }
+    return randr_event_base_ && (event.type == *randr_event_base_ + RRScreenChangeNotify ||
+                                 event.type == *randr_event_base_ + RRNotify);
+}
+
 X11Desktop::Monitor X11Desktop::PrimaryMonitor() {
+    // Taken here, after whatever the call has asked before: the reply it
+    // waited for may have brought a change along.
+    TakeEvents();
+    if (!primary_) {
+        primary_ = AskPrimaryMonitor();
+    }
+    return *primary_;
+}
+
+X11Desktop::Monitor X11Desktop::AskPrimaryMonitor() {
     // RRGetMonitors answers from the server's state without probing outputs
-    // (unlike RRGetScreenResources), so asking at every call stays cheap.
-    if (has_monitors_) {
+    // (unlike RRGetScreenResources).
+    if (randr_event_base_) {
         int count = 0;
         XRRMonitorInfo* monitors = XRRGetMonitors(display_, root_, True, &count);
         std::optional<Monitor> primary;
@@ -184,7 +217,6 @@ void X11Desktop::MovePointerToRoot(std::int64_t root_x, std::int64_t root_y) {
 
 bool X11Desktop::GetCursorPos(POINT& point) {
     std::lock_guard lock(mutex_);
-    DiscardEvents();
     int root_x = 0;
     int root_y = 0;
     unsigned mask = 0;
@@ -199,7 +231,6 @@ bool X11Desktop::GetCursorPos(POINT& point) {
 
 bool X11Desktop::SetCursorPos(std::int32_t x, std::int32_t y) {
     std::lock_guard lock(mutex_);
-    DiscardEvents();
     const Monitor primary = PrimaryMonitor();
     MovePointerToRoot(std::int64_t{x} + primary.x, std::int64_t{y} + primary.y);
     XFlush(display_);
@@ -208,7 +239,7 @@ bool X11Desktop::SetCursorPos(std::int32_t x, std::int32_t y) {
 
 std::int16_t X11Desktop::GetAsyncKeyState(int virtual_key) {
     std::lock_guard lock(mutex_);
-    DiscardEvents();
+    TakeEvents();
     if (virtual_key == VK_LBUTTON || virtual_key == VK_RBUTTON) {
         int root_x = 0;
         int root_y = 0;
@@ -241,7 +272,7 @@ void X11Desktop::mouse_event(std::uint32_t flags, std::int32_t dx, std::int32_t 
         MOUSEEVENTF_LEFTDOWN | MOUSEEVENTF_LEFTUP | MOUSEEVENTF_RIGHTDOWN | MOUSEEVENTF_RIGHTUP;
 
     std::lock_guard lock(mutex_);
-    DiscardEvents();
+    TakeEvents();
     if ((flags & MOUSEEVENTF_MOVE) != 0) {
         if ((flags & MOUSEEVENTF_ABSOLUTE) != 0) {
             const Monitor primary = PrimaryMonitor();
@@ -276,13 +307,11 @@ void X11Desktop::mouse_event(std::uint32_t flags, std::int32_t dx, std::int32_t 
 
 std::int32_t X11Desktop::ScreenWidth() {
     std::lock_guard lock(mutex_);
-    DiscardEvents();
     return PrimaryMonitor().width;
 }
 
 std::int32_t X11Desktop::ScreenHeight() {
     std::lock_guard lock(mutex_);
-    DiscardEvents();
     return PrimaryMonitor().height;
 }
 

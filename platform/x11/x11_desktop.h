@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "platform/desktop.h"
@@ -10,6 +11,7 @@
 // Xlib's Display, named here so this header does not drag Xlib's macros
 // (None, Bool, Status...) into every file that picks the backend.
 struct _XDisplay;
+union _XEvent;
 
 namespace vellumar {
 
@@ -18,8 +20,13 @@ namespace vellumar {
 // Desktop pixels are root-window pixels shifted so that 0,0 is the top left of
 // the primary monitor (RandR 1.5 monitors: the one marked primary, else the
 // first; without RandR or monitors, the whole default screen). The primary
-// monitor's geometry is asked from the server at every call, one round trip, so
-// a change of layout is seen at once.
+// monitor's geometry is asked once and kept until the server tells of a change
+// of layout: it sends a ConfigureNotify for the root window whenever monitors
+// are set or deleted or the screen is reconfigured, and RandR notifies of
+// screen, CRTC and output changes. Events are taken at every call, so each call
+// sees a change the server has made before it, without a round trip of its own
+// (a replay tick would otherwise pay three for the screen size alone, and every
+// round trip lets the tick wait on whatever else the server is doing).
 //
 // Threads: the object owns one display connection, and a mutex serialises every
 // use of it (Xlib before 1.8 does not lock by itself), so the window thread and
@@ -66,11 +73,15 @@ private:
         std::int32_t height = 0;
     };
 
-    X11Desktop(_XDisplay* display, bool has_monitors);
+    X11Desktop(_XDisplay* display, std::optional<int> randr_event_base);
 
     // All of these expect mutex_ held.
-    void DiscardEvents();
+    // Reads the events that have come in; a change of layout drops primary_.
+    void TakeEvents();
+    bool ChangesLayout(const _XEvent& event) const;
+    // The kept geometry, asked anew after a change.
     Monitor PrimaryMonitor();
+    Monitor AskPrimaryMonitor();
     // Root coordinates and button mask; false while the pointer is on another
     // screen.
     bool QueryPointer(int& root_x, int& root_y, unsigned& mask);
@@ -80,7 +91,9 @@ private:
     _XDisplay* display_;
     int screen_;
     unsigned long root_;
-    bool has_monitors_;
+    // Set when the server has RandR 1.5 monitors.
+    std::optional<int> randr_event_base_;
+    std::optional<Monitor> primary_;
 };
 
 }  // namespace vellumar

@@ -27,18 +27,25 @@ void PrintTo(const Layout& l, std::ostream* os) { *os << l.name; }
 
 class X11MonitorLayoutTest : public X11Test, public testing::WithParamInterface<Layout> {
 protected:
+    // The desktop reads the server's own layout first, so each test sees the
+    // backend drop what it keeps when the layout changes under it.
     void ApplyLayout() {
+        ASSERT_EQ(desktop_->ScreenWidth(), 1024);
+        ASSERT_EQ(desktop_->ScreenHeight(), 768);
         for (const VirtualMonitor& m : GetParam().monitors) {
             ASSERT_TRUE(RunShell("xrandr --setmonitor '" + m.name + "' " + m.geometry + " none"));
             added_.push_back(m.name.front() == '*' ? m.name.substr(1) : m.name);
         }
     }
 
-    void TearDown() override {
+    void RemoveLayout() {
         for (const std::string& name : added_) {
             EXPECT_TRUE(RunShell("xrandr --delmonitor '" + name + "'"));
         }
+        added_.clear();
     }
+
+    void TearDown() override { RemoveLayout(); }
 
     // Root pixels worth trying in every layout: the screen's corners, the
     // primary monitor's corners, and one pixel left of or above it where there
@@ -57,12 +64,30 @@ private:
     std::vector<std::string> added_;
 };
 
-TEST_P(X11MonitorLayoutTest, ScreenSizeIsThePrimaryMonitorsReadAnew) {
-    EXPECT_EQ(desktop_->ScreenWidth(), 1024);
-    EXPECT_EQ(desktop_->ScreenHeight(), 768);
+TEST_P(X11MonitorLayoutTest, ScreenSizeFollowsThePrimaryMonitorBothWays) {
     ASSERT_NO_FATAL_FAILURE(ApplyLayout());
     EXPECT_EQ(desktop_->ScreenWidth(), GetParam().width);
     EXPECT_EQ(desktop_->ScreenHeight(), GetParam().height);
+    RemoveLayout();
+    EXPECT_EQ(desktop_->ScreenWidth(), 1024);
+    EXPECT_EQ(desktop_->ScreenHeight(), 768);
+}
+
+// Another client deletes the primary monitor between two calls; the first
+// monitor left takes its place.
+TEST_F(X11Test, APrimaryMonitorDeletedIsSeenAtTheNextCall) {
+    ASSERT_TRUE(RunShell("xrandr --setmonitor left 300/79x768/203+0+0 none"));
+    ASSERT_TRUE(RunShell("xrandr --setmonitor '*right' 724/191x768/203+300+0 none"));
+    ASSERT_TRUE(RunShell("xdotool mousemove 310 7"));
+    POINT read;
+    ASSERT_TRUE(desktop_->GetCursorPos(read));
+    EXPECT_EQ(read.x, 10);
+    EXPECT_EQ(desktop_->ScreenWidth(), 724);
+    ASSERT_TRUE(RunShell("xrandr --delmonitor right"));
+    ASSERT_TRUE(desktop_->GetCursorPos(read));
+    EXPECT_EQ(read.x, 310);
+    EXPECT_EQ(desktop_->ScreenWidth(), 300);
+    EXPECT_TRUE(RunShell("xrandr --delmonitor left"));
 }
 
 TEST_P(X11MonitorLayoutTest, GetCursorPosCountsFromThePrimaryMonitor) {
