@@ -50,7 +50,8 @@ public:
     virtual void mouse_event(std::uint32_t flags, std::int32_t dx, std::int32_t dy,
                              std::uint32_t data, std::uintptr_t extra_info) = 0;
 
-    // Size of the primary monitor in pixels, read anew at every call.
+    // Size of the primary monitor in pixels as it is now: a change of layout
+    // shows in the next call.
     virtual std::int32_t ScreenWidth() = 0;
     virtual std::int32_t ScreenHeight() = 0;
 };
