@@ -1,5 +1,6 @@
-// Timing of a replay as a second X client saw it: reads a pointer_watcher log
-// and prints how far the motion events' spacing strays from the period.
+// Timing of a replay as a second X client saw it: reads the log of
+// raw_motion_watcher (or pointer_watcher) and prints how far the motion events'
+// spacing strays from the period.
 //
 // Usage: replay_timing_stats LABEL PERIOD_MS < WATCHER_LOG
 // Prints: LABEL, events, mean interval, p50/p99/max of |interval - period| and

@@ -2,9 +2,9 @@
 # Replay timing as a second X client sees it: a 500-sample pair replayed by the
 # program at 20 ms and at 5 ms and, for comparison, on the same path by a bare
 # XTest replayer and by one making the program's desktop calls, each motion
-# event timestamped by pointer_watcher. Runs on a throwaway X server of its
-# own; prints one line of figures per run.
-# Usage: run-replay-bench.sh PROGRAM WATCHER BARE_REPLAYER DESKTOP_REPLAYER STATS RESULT_DIR [RUNS]
+# event timestamped by raw_motion_watcher (XInput2 raw events). Runs on a
+# throwaway X server of its own; prints one line of figures per run.
+# Usage: run-replay-bench.sh PROGRAM RAW_MOTION_WATCHER BARE_REPLAYER DESKTOP_REPLAYER STATS RESULT_DIR [RUNS]
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 if [[ -z ${VELLUMAR_BENCH_ON_XVFB:-} ]]; then
@@ -24,9 +24,17 @@ printf '%d\r\n' "$samples" >default.stp
 start_x=980
 start_y=740
 
+# The watcher needs no window under the path: raw events reach it wherever
+# the pointer is.
+start_raw_motion_watcher() {
+  "$E2E_WATCHER" --timeout 100 >"$1" 2>&1 &
+  E2E_WATCHER_PID=$!
+  wait_until 5 grep -q '^ready' "$1" || { show_file "$1"; fail "the watcher did not start"; }
+}
+
 watch_program_replay() {
   xdotool mousemove "$start_x" "$start_y"
-  start_watcher "$1"
+  start_raw_motion_watcher "$1"
   keys alt+a
   # One sleep over the whole replay: polling would start processes while it
   # runs, and their start-up and exit stall the X server for up to a
@@ -41,14 +49,14 @@ watch_program_replay() {
 # A replayer of ours: the program, trace file and period as arguments.
 watch_other_replay() {
   xdotool mousemove "$start_x" "$start_y"
-  start_watcher "$1"
+  start_raw_motion_watcher "$1"
   "$2" default.trc "$3" || fail "$2 failed"
   wait_until_quiet "$1" 10 || fail "the replay of $2 did not end"
   stop_watcher
 }
 
 start_app
-echo "replay of $samples samples, $runs runs per period; times from CLOCK_MONOTONIC in pointer_watcher"
+echo "replay of $samples samples, $runs runs per period; times from CLOCK_MONOTONIC in raw_motion_watcher"
 for period in 20 5; do
   if [[ $period -eq 5 ]]; then
     # The replay interval slider: focused by a click, then to its minimum, 5.
