@@ -16,28 +16,18 @@
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XInput2.h>
-#include <poll.h>
 
 #include <array>
-#include <cerrno>
-#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
+
+#include "tests/support/x_watch_loop.h"
 
 namespace {
 
-volatile std::sig_atomic_t stop_requested = 0;
-
-void RequestStop(int) { stop_requested = 1; }
-
-std::int64_t MonotonicMicroseconds() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return std::int64_t{now.tv_sec} * 1'000'000 + now.tv_nsec / 1'000;
-}
+using vellumar::testing_support::MonotonicMicroseconds;
 
 // The values of axes 0 and 1, in the packed order raw events carry them.
 std::array<int, 2> RawPosition(const XIRawEvent& event) {
@@ -107,23 +97,14 @@ int main(int argc, char** argv) {
     XISetMask(mask_bits.data(), XI_RawButtonPress);
     XISetMask(mask_bits.data(), XI_RawButtonRelease);
     XIEventMask mask{XIAllMasterDevices, static_cast<int>(mask_bits.size()), mask_bits.data()};
+    vellumar::testing_support::XWatchLoop loop;
     XISelectEvents(display, DefaultRootWindow(display), &mask, 1);
     XSync(display, False);
     std::printf("ready\n");
     std::fflush(stdout);
 
-    std::signal(SIGTERM, RequestStop);
-    std::signal(SIGINT, RequestStop);
-    const std::int64_t deadline =
-        MonotonicMicroseconds() + static_cast<std::int64_t>(timeout_seconds * 1e6);
-    pollfd connection{ConnectionNumber(display), POLLIN, 0};
-    while (stop_requested == 0 && MonotonicMicroseconds() < deadline) {
-        PrintPendingEvents(display, xi_opcode);
-        if (poll(&connection, 1, 100) < 0 && errno != EINTR) {
-            std::perror("raw_motion_watcher: poll");
-            return 1;
-        }
-    }
+    const bool waited =
+        loop.Run(display, timeout_seconds, [&] { PrintPendingEvents(display, xi_opcode); });
     XCloseDisplay(display);
-    return 0;
+    return waited ? 0 : 1;
 }

@@ -15,28 +15,17 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <poll.h>
 
-#include <cerrno>
-#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <ctime>
 #include <string>
+
+#include "tests/support/x_watch_loop.h"
 
 namespace {
 
-volatile std::sig_atomic_t stop_requested = 0;
-
-void RequestStop(int) { stop_requested = 1; }
-
-std::int64_t MonotonicMicroseconds() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return std::int64_t{now.tv_sec} * 1'000'000 + now.tv_nsec / 1'000;
-}
+using vellumar::testing_support::MonotonicMicroseconds;
 
 struct Options {
     int x = 300;
@@ -151,48 +140,15 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "pointer_watcher: cannot open the X display\n");
         return 1;
     }
-    // The stop signals are blocked except inside ppoll, which unblocks them
-    // atomically: one arriving between the flag test and the wait still wakes
-    // the wait instead of being noticed only at the next event.
-    struct sigaction action {};
-    action.sa_handler = RequestStop;
-    sigaction(SIGTERM, &action, nullptr);
-    sigaction(SIGINT, &action, nullptr);
-    sigset_t stop_signals;
-    sigset_t waiting_mask;
-    sigemptyset(&stop_signals);
-    sigaddset(&stop_signals, SIGTERM);
-    sigaddset(&stop_signals, SIGINT);
-    sigprocmask(SIG_BLOCK, &stop_signals, &waiting_mask);
-    sigdelset(&waiting_mask, SIGTERM);
-    sigdelset(&waiting_mask, SIGINT);
-
+    vellumar::testing_support::XWatchLoop loop;
     const Window window = OpenWatchWindow(display, options);
     XSync(display, False);
     std::printf("ready %d %d %u %u\n", options.x, options.y, options.width, options.height);
     std::fflush(stdout);
 
-    const std::int64_t deadline =
-        MonotonicMicroseconds() + static_cast<std::int64_t>(options.timeout_seconds * 1e6);
-    pollfd connection{ConnectionNumber(display), POLLIN, 0};
-    while (stop_requested == 0) {
-        PrintPendingEvents(display);
-        const std::int64_t left_us = deadline - MonotonicMicroseconds();
-        if (left_us <= 0) {
-            break;
-        }
-        const timespec wait{static_cast<time_t>(left_us / 1'000'000),
-                            static_cast<long>(left_us % 1'000'000 * 1000)};
-        if (ppoll(&connection, 1, &wait, &waiting_mask) < 0 && errno != EINTR) {
-            std::fprintf(stderr, "pointer_watcher: ppoll: %s\n", std::strerror(errno));
-            break;
-        }
-    }
-    // Events the server sent before the stop still belong to the run.
-    XSync(display, False);
-    PrintPendingEvents(display);
+    const bool waited = loop.Run(display, options.timeout_seconds, [&] { PrintPendingEvents(display); });
     PrintFinalState(display);
     XDestroyWindow(display, window);
     XCloseDisplay(display);
-    return 0;
+    return waited ? 0 : 1;
 }
