@@ -161,9 +161,6 @@ bool X11Desktop::ChangesLayout(const XEvent& event) const {
 }
 
 X11Desktop::Monitor X11Desktop::PrimaryMonitor() {
-    // Taken here, after whatever the call has asked before: the reply it
-    // waited for may have brought a change along.
-    TakeEvents();
     if (!primary_) {
         primary_ = AskPrimaryMonitor();
     }
@@ -223,6 +220,9 @@ bool X11Desktop::GetCursorPos(POINT& point) {
     if (!QueryPointer(root_x, root_y, mask)) {
         return false;
     }
+    // Taken after the query: its reply may have brought a change along, and
+    // the position it gave is already in the changed layout.
+    TakeEvents();
     const Monitor primary = PrimaryMonitor();
     point.x = root_x - primary.x;
     point.y = root_y - primary.y;
@@ -231,6 +231,7 @@ bool X11Desktop::GetCursorPos(POINT& point) {
 
 bool X11Desktop::SetCursorPos(std::int32_t x, std::int32_t y) {
     std::lock_guard lock(mutex_);
+    TakeEvents();
     const Monitor primary = PrimaryMonitor();
     MovePointerToRoot(std::int64_t{x} + primary.x, std::int64_t{y} + primary.y);
     XFlush(display_);
@@ -307,11 +308,13 @@ void X11Desktop::mouse_event(std::uint32_t flags, std::int32_t dx, std::int32_t 
 
 std::int32_t X11Desktop::ScreenWidth() {
     std::lock_guard lock(mutex_);
+    TakeEvents();
     return PrimaryMonitor().width;
 }
 
 std::int32_t X11Desktop::ScreenHeight() {
     std::lock_guard lock(mutex_);
+    TakeEvents();
     return PrimaryMonitor().height;
 }
 

@@ -79,7 +79,7 @@ private:
     // Reads the events that have come in; a change of layout drops primary_.
     void TakeEvents();
     bool ChangesLayout(const _XEvent& event) const;
-    // The kept geometry, asked anew after a change.
+    // The kept geometry, asked anew after a change; take the events first.
     Monitor PrimaryMonitor();
     Monitor AskPrimaryMonitor();
     // Root coordinates and button mask; false while the pointer is on another
