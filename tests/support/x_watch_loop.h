@@ -26,9 +26,10 @@ public:
     bool Run(_XDisplay* display, double timeout_seconds, const std::function<void()>& take_events);
 
 private:
-    // Every signal blocked now except the stop signals: ppoll unblocks them
-    // atomically, so one arriving between the flag test and the wait still
-    // wakes the wait instead of being noticed only at the next event.
+    // The signal mask for ppoll: the one from before construction, with the
+    // stop signals let through. Outside ppoll they stay blocked, so one
+    // arriving between the flag test and the wait still wakes the wait instead
+    // of being noticed only at the next event.
     sigset_t waiting_mask_;
 };
 
