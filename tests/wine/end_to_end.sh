@@ -75,6 +75,26 @@ wait_for_window() {
   return 1
 }
 
+# Picks the file in the open dialog.
+load_file() {
+  click_load
+  wait_for_window . >/dev/null || fail "no open dialog"
+  sleep 0.5
+  xdotool type --delay 20 "$1"
+  xdotool key Return
+}
+
+# Waits for the box of that title, keeps a screenshot of it and closes it;
+# fails with the reason given when none shows.
+close_box() {
+  local title=$1 shot_name=$2 reason=$3
+  wait_for_window "$title" >/dev/null || fail "$reason"
+  sleep 0.3
+  shot "$shot_name"
+  xdotool key Return
+  sleep 0.5
+}
+
 # The file's lines (CR LF or LF) include these, in this order.
 in_order() {
   local file=$1
@@ -191,29 +211,13 @@ cmp -s run1.trc default.trc || fail "run1.trc differs from the recording"
 shot saved
 
 printf '1,2,0\r\n' >lone.trc
-click_load
-wait_for_window . >/dev/null || fail "no open dialog"
-sleep 0.5
-xdotool type --delay 20 "lone.trc"
-xdotool key Return
-wait_for_window "Cannot Open Error!" >/dev/null || fail "no message box for a trace file without its step file"
-sleep 0.3
-shot invalid_file
-xdotool key Return
-sleep 0.5
+load_file lone.trc
+close_box "Cannot Open Error!" invalid_file "no message box for a trace file without its step file"
 
 printf '1,2,0\r\n' >bad.trc
 printf 'one\r\n' >bad.stp
-click_load
-wait_for_window . >/dev/null || fail "no open dialog"
-sleep 0.5
-xdotool type --delay 20 "bad.trc"
-xdotool key Return
-wait_for_window "^Vellumar10$" >/dev/null || fail "no error box for a step file that holds no number"
-sleep 0.3
-shot error_box
-xdotool key Return
-sleep 0.5
+load_file bad.trc
+close_box "^Vellumar10$" error_box "no error box for a step file that holds no number"
 
 echo "== closing the window ends the program"
 xdotool windowfocus "$window"
