@@ -1,69 +1,112 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string>
 
 namespace vellumar {
 
-struct POINT {
+// A desktop pixel: 0,0 is the top left of the primary monitor, so a monitor
+// left of or above it gives negative values.
+struct Pixel {
     std::int32_t x = 0;
     std::int32_t y = 0;
+
+    friend bool operator==(const Pixel&, const Pixel&) = default;
 };
 
-// Virtual-key codes the program asks about.
-inline constexpr int VK_LBUTTON = 0x01;
-inline constexpr int VK_RBUTTON = 0x02;
-inline constexpr int VK_SHIFT = 0x10;
-inline constexpr int VK_CONTROL = 0x11;
-inline constexpr int VK_ESCAPE = 0x1B;
+// The buttons a person sees as left and right, whatever the system's mapping.
+enum class MouseButton { Left, Right };
 
-// Flags of mouse_event, combined by bitwise or.
-inline constexpr std::uint32_t MOUSEEVENTF_MOVE = 0x0001;
-inline constexpr std::uint32_t MOUSEEVENTF_LEFTDOWN = 0x0002;
-inline constexpr std::uint32_t MOUSEEVENTF_LEFTUP = 0x0004;
-inline constexpr std::uint32_t MOUSEEVENTF_RIGHTDOWN = 0x0008;
-inline constexpr std::uint32_t MOUSEEVENTF_RIGHTUP = 0x0010;
-inline constexpr std::uint32_t MOUSEEVENTF_ABSOLUTE = 0x8000;
+// The keys the program asks about.
+enum class Key { Escape, Shift, Control };
 
-// The desktop's pointer, keyboard and screen, as the recorder and replayer use
-// them. Coordinates are desktop pixels with 0,0 at the top left of the primary
-// monitor; a monitor left of or above it gives negative values. Every call may
-// come from the window thread or a timer thread; implementations are safe for
-// that.
+// One reading of the pointer and both buttons, taken together.
+struct PointerReading {
+    // Nothing while the position cannot be read (the pointer is on a screen
+    // the program does not drive); the buttons are read all the same.
+    std::optional<Pixel> position;
+    bool left = false;
+    bool right = false;
+};
+
+enum class ButtonAction { Keep, Press, Release };
+
+// One input event as from the mouse: the move first, then the left and the
+// right button's change, all at the new position.
+struct PointerEvent {
+    std::optional<Pixel> move_to;
+    ButtonAction left = ButtonAction::Keep;
+    ButtonAction right = ButtonAction::Keep;
+
+    friend bool operator==(const PointerEvent&, const PointerEvent&) = default;
+};
+
+// Size of the primary monitor in pixels.
+struct ScreenSize {
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+
+    friend bool operator==(const ScreenSize&, const ScreenSize&) = default;
+};
+
+// What a desktop lets a program see; injecting is what every backend does.
+// A front end offers only what the desktop it runs on can do.
+struct DesktopAbilities {
+    // ReadPointer gives the position and the buttons (recording needs it).
+    bool reads_pointer = true;
+    // KeyDown answers for the keys anywhere on the desktop (Esc stops a
+    // replay, Ctrl and Shift choose the start slider's step).
+    bool reads_keys = true;
+
+    friend bool operator==(const DesktopAbilities&, const DesktopAbilities&) = default;
+};
+
+// How an injection went: empty when done, else one sentence a person can act
+// on ("The X server maps no physical button to the right button.").
+struct [[nodiscard]] InjectionResult {
+    std::string failure;
+
+    bool ok() const { return failure.empty(); }
+};
+
+// The desktop's pointer, keyboard and primary monitor, in pixels and named
+// inputs.
+//
+// Threads: every call may come from the window thread or a timer thread, also
+// at the same time; implementations serialise what needs it.
 class Desktop {
 public:
     virtual ~Desktop() = default;
 
-    // Current pointer position. On failure returns false and leaves point as it was.
-    virtual bool GetCursorPos(POINT& point) = 0;
+    // Short name of the backend ("X11", "Win32", "simulated"), for messages.
+    virtual std::string Name() const = 0;
 
-    // Moves the pointer there at once, without button events.
-    virtual bool SetCursorPos(std::int32_t x, std::int32_t y) = 0;
+    virtual DesktopAbilities Abilities() const = 0;
 
-    // Negative (top bit set) while the key or mouse button is down now.
-    virtual std::int16_t GetAsyncKeyState(int virtual_key) = 0;
+    // The pointer's position and both buttons as they are now, in one request
+    // to the system where it allows that. Where reads_pointer is false, no
+    // position and both buttons up.
+    virtual PointerReading ReadPointer() = 0;
 
-    // Injects one pointer event as if from the mouse. With MOUSEEVENTF_ABSOLUTE
-    // and MOUSEEVENTF_MOVE, dx and dy are normalised: 0 is the left (top) edge and
-    // 65535 the right (bottom) edge of the primary monitor. Without
-    // MOUSEEVENTF_MOVE they are ignored. Button flags take effect at the new
-    // position, after the move.
-    virtual void mouse_event(std::uint32_t flags, std::int32_t dx, std::int32_t dy,
-                             std::uint32_t data, std::uintptr_t extra_info) = 0;
+    // Puts the pointer on a pixel at once, without button events and without
+    // an input event as from the mouse (the start position's preview). Targets
+    // beyond the desktop land on its nearest edge. False when the system
+    // refused.
+    virtual bool PlacePointer(Pixel target) = 0;
 
-    // Size of the primary monitor in pixels as it is now: a change of layout
-    // shows in the next call.
-    virtual std::int32_t ScreenWidth() = 0;
-    virtual std::int32_t ScreenHeight() = 0;
+    // Injects one event into the system's input stream as if from the mouse,
+    // so it reaches whatever lies under the pointer. Targets beyond the desktop
+    // land on its nearest edge. A button released while up, or pressed while
+    // down, is passed on as asked.
+    virtual InjectionResult Inject(const PointerEvent& event) = 0;
+
+    // Whether the key is held down now; false where reads_keys is false.
+    virtual bool KeyDown(Key key) = 0;
+
+    // The primary monitor as it is now: a change of layout shows in the next
+    // call.
+    virtual ScreenSize PrimaryScreen() = 0;
 };
-
-// Normalised coordinate of a pixel as the design computes it: a signed 32-bit
-// product and a division truncating toward zero. The product wraps like the
-// 32-bit arithmetic it stands for instead of overflowing.
-std::int32_t NormalisePixel(std::int32_t pixel, std::int32_t screen_size);
-
-// The pixel a normalised coordinate stands for: the inverse of NormalisePixel
-// for every pixel from -32768 to 32768 of a screen up to 65535 pixels wide
-// (beyond that the 32-bit product of NormalisePixel has wrapped).
-std::int32_t PixelFromNormalised(std::int32_t normalised, std::int32_t screen_size);
 
 }  // namespace vellumar

@@ -1,85 +1,115 @@
 #include "platform/simulated/simulated_desktop.h"
 
+#include <utility>
+
 namespace vellumar {
 
 namespace {
-constexpr std::int16_t kKeyDown = static_cast<std::int16_t>(0x8000);
+
+void Apply(ButtonAction action, bool& down) {
+    if (action == ButtonAction::Press) down = true;
+    if (action == ButtonAction::Release) down = false;
 }
 
-SimulatedDesktop::SimulatedDesktop(std::int32_t width, std::int32_t height) : width_(width), height_(height) {}
+}  // namespace
 
-bool SimulatedDesktop::GetCursorPos(POINT& point) {
+SimulatedDesktop::SimulatedDesktop(std::int32_t width, std::int32_t height) : screen_{width, height} {}
+
+DesktopAbilities SimulatedDesktop::Abilities() const {
     std::lock_guard lock(mutex_);
-    if (cursor_reads_fail_) return false;
-    point = pointer_;
+    return abilities_;
+}
+
+PointerReading SimulatedDesktop::ReadPointer() {
+    std::lock_guard lock(mutex_);
+    if (!abilities_.reads_pointer) return {};
+    PointerReading reading;
+    if (!position_reads_fail_) reading.position = pointer_;
+    reading.left = left_;
+    reading.right = right_;
+    return reading;
+}
+
+bool SimulatedDesktop::PlacePointer(Pixel target) {
+    std::lock_guard lock(mutex_);
+    pointer_ = target;
+    actions_.push_back({DesktopAction::Kind::Placement, PointerEvent{target}});
     return true;
 }
 
-bool SimulatedDesktop::SetCursorPos(std::int32_t x, std::int32_t y) {
+InjectionResult SimulatedDesktop::Inject(const PointerEvent& event) {
     std::lock_guard lock(mutex_);
-    pointer_ = {x, y};
-    actions_.push_back({DesktopAction::Kind::Placement, 0, x, y});
-    return true;
+    actions_.push_back({DesktopAction::Kind::Injection, event});
+    if (!injection_failure_.empty()) return {injection_failure_};
+    if (event.move_to) pointer_ = *event.move_to;
+    Apply(event.left, left_);
+    Apply(event.right, right_);
+    return {};
 }
 
-std::int16_t SimulatedDesktop::GetAsyncKeyState(int virtual_key) {
+bool SimulatedDesktop::KeyDown(Key key) {
     std::lock_guard lock(mutex_);
-    if (virtual_key < 0 || virtual_key >= static_cast<int>(keys_.size())) return 0;
-    return keys_[static_cast<std::size_t>(virtual_key)] ? kKeyDown : 0;
-}
-
-void SimulatedDesktop::mouse_event(std::uint32_t flags, std::int32_t dx, std::int32_t dy, std::uint32_t,
-                                   std::uintptr_t) {
-    std::lock_guard lock(mutex_);
-    actions_.push_back({DesktopAction::Kind::MouseEvent, flags, dx, dy});
-    if ((flags & MOUSEEVENTF_MOVE) && (flags & MOUSEEVENTF_ABSOLUTE)) {
-        pointer_ = {PixelFromNormalised(dx, width_), PixelFromNormalised(dy, height_)};
+    if (!abilities_.reads_keys) return false;
+    switch (key) {
+        case Key::Escape: return escape_;
+        case Key::Shift: return shift_;
+        case Key::Control: return control_;
     }
-    if (flags & MOUSEEVENTF_LEFTDOWN) keys_[VK_LBUTTON] = true;
-    if (flags & MOUSEEVENTF_LEFTUP) keys_[VK_LBUTTON] = false;
-    if (flags & MOUSEEVENTF_RIGHTDOWN) keys_[VK_RBUTTON] = true;
-    if (flags & MOUSEEVENTF_RIGHTUP) keys_[VK_RBUTTON] = false;
+    return false;
 }
 
-std::int32_t SimulatedDesktop::ScreenWidth() {
+ScreenSize SimulatedDesktop::PrimaryScreen() {
     std::lock_guard lock(mutex_);
-    return width_;
+    return screen_;
 }
 
-std::int32_t SimulatedDesktop::ScreenHeight() {
+void SimulatedDesktop::SetPointer(Pixel position) {
     std::lock_guard lock(mutex_);
-    return height_;
+    pointer_ = position;
 }
 
-void SimulatedDesktop::SetPointer(std::int32_t x, std::int32_t y) {
-    std::lock_guard lock(mutex_);
-    pointer_ = {x, y};
-}
-
-POINT SimulatedDesktop::Pointer() const {
+Pixel SimulatedDesktop::Pointer() const {
     std::lock_guard lock(mutex_);
     return pointer_;
 }
 
-void SimulatedDesktop::SetKey(int virtual_key, bool down) {
+void SimulatedDesktop::SetButton(MouseButton button, bool down) {
     std::lock_guard lock(mutex_);
-    keys_.at(static_cast<std::size_t>(virtual_key)) = down;
+    (button == MouseButton::Left ? left_ : right_) = down;
 }
 
-bool SimulatedDesktop::KeyDown(int virtual_key) const {
+bool SimulatedDesktop::ButtonDown(MouseButton button) const {
     std::lock_guard lock(mutex_);
-    return keys_.at(static_cast<std::size_t>(virtual_key));
+    return button == MouseButton::Left ? left_ : right_;
+}
+
+void SimulatedDesktop::SetKey(Key key, bool down) {
+    std::lock_guard lock(mutex_);
+    switch (key) {
+        case Key::Escape: escape_ = down; break;
+        case Key::Shift: shift_ = down; break;
+        case Key::Control: control_ = down; break;
+    }
 }
 
 void SimulatedDesktop::SetScreenSize(std::int32_t width, std::int32_t height) {
     std::lock_guard lock(mutex_);
-    width_ = width;
-    height_ = height;
+    screen_ = {width, height};
 }
 
-void SimulatedDesktop::SetCursorReadsFail(bool fail) {
+void SimulatedDesktop::SetAbilities(DesktopAbilities abilities) {
     std::lock_guard lock(mutex_);
-    cursor_reads_fail_ = fail;
+    abilities_ = abilities;
+}
+
+void SimulatedDesktop::SetPositionReadsFail(bool fail) {
+    std::lock_guard lock(mutex_);
+    position_reads_fail_ = fail;
+}
+
+void SimulatedDesktop::SetInjectionFailure(std::string failure) {
+    std::lock_guard lock(mutex_);
+    injection_failure_ = std::move(failure);
 }
 
 std::vector<DesktopAction> SimulatedDesktop::Actions() const {

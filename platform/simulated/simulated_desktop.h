@@ -1,8 +1,8 @@
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "platform/desktop.h"
@@ -11,50 +11,60 @@ namespace vellumar {
 
 // One thing the program did to the desktop, in order.
 struct DesktopAction {
-    enum class Kind { MouseEvent, Placement };
-    Kind kind = Kind::MouseEvent;
-    std::uint32_t flags = 0;  // MouseEvent only
-    std::int32_t x = 0;       // normalised dx for MouseEvent, pixel x for Placement
-    std::int32_t y = 0;
+    enum class Kind { Injection, Placement };
+    Kind kind = Kind::Injection;
+    // Injection: the event as asked; Placement: move_to is the target.
+    PointerEvent event;
 
     friend bool operator==(const DesktopAction&, const DesktopAction&) = default;
 };
 
 // An in-memory desktop for tests, with two faces: the Desktop the program uses,
-// and an inspection side on which a test sets the pointer, buttons, keys and
-// screen size and reads back every injected event and placement.
+// and an inspection side on which a test sets the pointer, buttons, keys,
+// screen size and abilities, makes injections fail, and reads back every
+// injected event and placement.
 class SimulatedDesktop final : public Desktop {
 public:
-    SimulatedDesktop(std::int32_t width = 1024, std::int32_t height = 768);
+    explicit SimulatedDesktop(std::int32_t width = 1024, std::int32_t height = 768);
 
-    bool GetCursorPos(POINT& point) override;
-    bool SetCursorPos(std::int32_t x, std::int32_t y) override;
-    std::int16_t GetAsyncKeyState(int virtual_key) override;
-    void mouse_event(std::uint32_t flags, std::int32_t dx, std::int32_t dy, std::uint32_t data,
-                     std::uintptr_t extra_info) override;
-    std::int32_t ScreenWidth() override;
-    std::int32_t ScreenHeight() override;
+    std::string Name() const override { return "simulated"; }
+    DesktopAbilities Abilities() const override;
+    PointerReading ReadPointer() override;
+    bool PlacePointer(Pixel target) override;
+    InjectionResult Inject(const PointerEvent& event) override;
+    bool KeyDown(Key key) override;
+    ScreenSize PrimaryScreen() override;
 
-    void SetPointer(std::int32_t x, std::int32_t y);
-    POINT Pointer() const;
-    // Holds a key or mouse button down or lets it go. Injected button events
-    // change the mouse buttons' state too.
-    void SetKey(int virtual_key, bool down);
-    bool KeyDown(int virtual_key) const;
+    void SetPointer(Pixel position);
+    Pixel Pointer() const;
+    // Holds a mouse button down or lets it go, as the person would. Injected
+    // button events change the same state.
+    void SetButton(MouseButton button, bool down);
+    bool ButtonDown(MouseButton button) const;
+    void SetKey(Key key, bool down);
     void SetScreenSize(std::int32_t width, std::int32_t height);
-    // While set, GetCursorPos fails.
-    void SetCursorReadsFail(bool fail);
+    void SetAbilities(DesktopAbilities abilities);
+    // While set, ReadPointer gives no position (the buttons still read).
+    void SetPositionReadsFail(bool fail);
+    // While not empty, every injection fails with this sentence and changes
+    // nothing; it is still logged.
+    void SetInjectionFailure(std::string failure);
 
     std::vector<DesktopAction> Actions() const;
     void ClearActions();
 
 private:
     mutable std::mutex mutex_;
-    POINT pointer_;
-    std::array<bool, 256> keys_{};
-    std::int32_t width_;
-    std::int32_t height_;
-    bool cursor_reads_fail_ = false;
+    Pixel pointer_;
+    bool left_ = false;
+    bool right_ = false;
+    bool escape_ = false;
+    bool shift_ = false;
+    bool control_ = false;
+    ScreenSize screen_;
+    DesktopAbilities abilities_;
+    bool position_reads_fail_ = false;
+    std::string injection_failure_;
     std::vector<DesktopAction> actions_;
 };
 
