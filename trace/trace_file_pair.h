@@ -37,14 +37,21 @@ bool PairExists(const std::filesystem::path& step_name);
 // characters), or it lies outside 0..kMaxStepCount.
 std::uint32_t ReadStepCount(const std::filesystem::path& step_name);
 
-// Sets table to count zeroed records and parses the trace file's lines into
-// them in order. A line ends at CR, LF or CR LF; the file ends at its end or a
-// Ctrl-Z byte. Lines beyond count are ignored, missing ones stay zero. Throws
+// Reads the samples of a pair for a replay: the trace file's lines, in order,
+// up to count of them. A line ends at CR, LF or CR LF; the file ends at its end
+// or a Ctrl-Z byte. Lines beyond count are ignored; the samples of lines the
+// file does not hold read as 0,0,0 from the table without being stored. Throws
 // TraceError naming the file and the line (also for a line longer than
-// kMaxLineLength), or naming the file when it is not a regular file; the table
-// then holds count records, those of the lines before the bad one and zeros
-// after. A count above kMaxStepCount is refused before anything is allocated.
-void FillPlayTable(const std::filesystem::path& trace_name, std::uint32_t count, PlayTable& table);
+// kMaxLineLength), or naming the file when it is not a regular file. A count
+// above kMaxStepCount is refused before anything is read. Memory running out
+// is reported as a TraceError saying so, with the count.
+PlayTable ReadPlayTable(const std::filesystem::path& trace_name, std::uint32_t count);
+
+// The one sample at index of a pair of count samples, reading the trace file
+// only as far as that line (the start position's preview); 0,0,0 when the file
+// ends before it. Errors as in ReadPlayTable, for the lines read. index must
+// be below count.
+TracePoint ReadSample(const std::filesystem::path& trace_name, std::uint32_t count, std::uint32_t index);
 
 // The path to open for name: name itself when it exists, otherwise an entry of
 // the same folder whose name differs only in ASCII letter case (the smallest,

@@ -1,0 +1,114 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+#include "platform/desktop.h"
+#include "timer/MMTimeru.h"
+#include "trace/play_table.h"
+
+namespace vellumar {
+
+enum class ReplayEnd {
+    // Every pass played to its end.
+    Completed,
+    // Esc was held at a tick.
+    Escape,
+    // The owner called Stop while it ran.
+    Stopped,
+    // The desktop refused an injection; the reason comes with it.
+    Failed,
+};
+
+// What a replay reports. Called on the timer thread; an implementation never
+// waits there for another thread.
+class ReplayEvents {
+public:
+    virtual ~ReplayEvents() = default;
+    // The progress position changed: samples played from the start of the
+    // table in this pass (the first pass counts from the start sample), 0 at a
+    // wrap. Ranges over 0 to the table's count.
+    virtual void Progress(std::uint32_t position) = 0;
+    // The replay ended by itself; both buttons have been released. The owner
+    // still calls Replayer::Stop on its own thread, which then returns at once.
+    // failure is empty unless end is Failed.
+    virtual void Finished(ReplayEnd end, const std::string& failure) = 0;
+};
+
+struct ReplayParameters {
+    // Milliseconds between samples.
+    int interval_ms = 20;
+    // Sample the first pass starts at; later passes start at 0.
+    std::uint32_t start = 0;
+    // How many times the samples are played; 0 is forever (the window's
+    // Loop). Between two passes one tick is spent on the wrap, with no event
+    // and the buttons kept as they are.
+    std::uint32_t passes = 1;
+    // Ends the replay at the first tick that finds Esc held.
+    bool stop_on_escape = true;
+};
+
+// Plays a table of samples once per tick of its timer: the pointer moves to
+// each sample (shifted by the offsets, through the normalisation of
+// ReplayPixel) and the buttons change to the sample's code in the same event.
+// Both buttons are released at every end.
+//
+// Threads: Start, Stop and SetInterval on one owner thread, SetOffset from
+// any; ticks on the timer thread. The tick's state is handed over by Start
+// and Stop.
+class Replayer {
+public:
+    Replayer(Desktop& desktop, TimerService& timers);
+    ~Replayer();
+    Replayer(const Replayer&) = delete;
+    Replayer& operator=(const Replayer&) = delete;
+
+    // Interval of the next and of a running replay.
+    void SetInterval(int interval_ms);
+    // Pixels added to every sample from the next tick on, also while running.
+    void SetOffsetX(std::int32_t x) { offset_x_.store(x, std::memory_order_relaxed); }
+    void SetOffsetY(std::int32_t y) { offset_y_.store(y, std::memory_order_relaxed); }
+
+    // Starts playing table. A start beyond the table plays nothing and ends
+    // at the first tick, as a finished pass does. Throws std::runtime_error
+    // with a sentence for the user when the system refuses the timer; nothing
+    // runs then and the table is released.
+    void Start(PlayTable table, const ReplayParameters& parameters, ReplayEvents& events);
+    // Ends the replay: returns once no tick runs and none follows, with both
+    // buttons released, and the table released. Says how the replay ended
+    // (Stopped when it was still running); does nothing more when stopped.
+    ReplayEnd Stop();
+    bool Running() const { return running_; }
+
+private:
+    void Tick();
+    void Finish(ReplayEnd end, const std::string& failure);
+    InjectionResult ReleaseButtons();
+
+    Desktop& desktop_;
+    bool running_ = false;
+    std::atomic<std::int32_t> offset_x_{0};
+    std::atomic<std::int32_t> offset_y_{0};
+
+    // The tick's own, handed over by Start and Stop.
+    struct TickState {
+        PlayTable table;
+        ReplayEvents* events = nullptr;
+        std::uint32_t index = 0;
+        std::uint32_t progress = 0;
+        std::uint32_t passes_left = 0;
+        bool forever = false;
+        bool stop_on_escape = true;
+        // Code of the last sample played; 0 at every start, since every end
+        // releases both buttons.
+        std::int32_t buttons = 0;
+        std::atomic<bool> finished{false};
+        ReplayEnd end = ReplayEnd::Stopped;
+    } tick_;
+
+    // Declared last so it is destroyed first: no tick outlives the state it uses.
+    MMTimer timer_;
+};
+
+}  // namespace vellumar
