@@ -110,14 +110,14 @@ protected:
         engine_->AutoClick();
         const int played = static_cast<int>(std::min<std::uint32_t>(count, 3));
         Tick(played);
-        if (played < static_cast<int>(count)) desktop_.SetKey(VK_ESCAPE, true);
+        if (played < static_cast<int>(count)) desktop_.SetKey(Key::Escape, true);
         Tick();
-        desktop_.SetKey(VK_ESCAPE, false);
+        desktop_.SetKey(Key::Escape, false);
         const auto events = MouseEvents();
         ASSERT_EQ(events.size(), before + static_cast<std::size_t>(played) + 1);
         EXPECT_EQ(events.back().flags, kReleaseBoth);
         EXPECT_EQ(timers_.RunningCount(), 0U);
-        EXPECT_FALSE(desktop_.KeyDown(VK_LBUTTON) || desktop_.KeyDown(VK_RBUTTON));
+        EXPECT_FALSE(desktop_.ButtonDown(MouseButton::Left) || desktop_.ButtonDown(MouseButton::Right));
     }
 
     void ExpectStepFileRefused(const BadFileCase& c, const std::string& trace_name_before) {

@@ -47,16 +47,16 @@ TEST_F(LargeRecordingTest, TenMillionSamplesGoThroughStopLoadAndAutoWithinTheirM
     std::int32_t held = -1;
     for (std::uint32_t i = 0; i < kSamples; ++i) {
         const TracePoint sample = SampleAt(i);
-        desktop_.SetPointer(sample.X, sample.Y);
+        desktop_.SetPointer({sample.X, sample.Y});
         if (sample.Buttons != held) {
             held = sample.Buttons;
-            desktop_.SetKey(VK_LBUTTON, (held & kLeftButton) != 0);
-            desktop_.SetKey(VK_RBUTTON, (held & kRightButton) != 0);
+            desktop_.SetButton(MouseButton::Left, (held & kLeftButton) != 0);
+            desktop_.SetButton(MouseButton::Right, (held & kRightButton) != 0);
         }
         Tick();
     }
-    desktop_.SetKey(VK_LBUTTON, false);
-    desktop_.SetKey(VK_RBUTTON, false);
+    desktop_.SetButton(MouseButton::Left, false);
+    desktop_.SetButton(MouseButton::Right, false);
     ASSERT_EQ(engine_->Recording().Count(), kSamples);
 
     auto start = std::chrono::steady_clock::now();
@@ -93,12 +93,12 @@ TEST_F(LargeRecordingTest, TenMillionSamplesGoThroughStopLoadAndAutoWithinTheirM
     EXPECT_LE(heap.peak - heap_before, static_cast<std::size_t>(kBytesPerSample * kSamples) + kFixedAllowance);
 
     Tick(3);
-    desktop_.SetKey(VK_ESCAPE, true);
+    desktop_.SetKey(Key::Escape, true);
     Tick();
     const auto events = MouseEvents();
     ASSERT_EQ(events.size(), 4U);
     EXPECT_EQ(events.back().flags, static_cast<std::uint32_t>(MOUSEEVENTF_LEFTUP | MOUSEEVENTF_RIGHTUP));
-    EXPECT_FALSE(desktop_.KeyDown(VK_LBUTTON) || desktop_.KeyDown(VK_RBUTTON));
+    EXPECT_FALSE(desktop_.ButtonDown(MouseButton::Left) || desktop_.ButtonDown(MouseButton::Right));
     EXPECT_EQ(timers_.RunningCount(), 0U);
 }
 

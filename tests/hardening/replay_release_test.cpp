@@ -53,12 +53,12 @@ TEST_P(ReplayEndingTest, LeavesNoButtonDownOnTheDesktop) {
     engine_->AutoClick();
     Tick(c.ticks);
     if (!read_error) {
-        ASSERT_TRUE(desktop_.KeyDown(VK_LBUTTON) && desktop_.KeyDown(VK_RBUTTON));
+        ASSERT_TRUE(desktop_.ButtonDown(MouseButton::Left) && desktop_.ButtonDown(MouseButton::Right));
     }
 
     switch (c.ending) {
         case Ending::kEscAfterALoopWrap:
-            desktop_.SetKey(VK_ESCAPE, true);
+            desktop_.SetKey(Key::Escape, true);
             Tick();
             EXPECT_TRUE(panel_.IsEnabled(Control::Auto));
             break;
@@ -77,8 +77,8 @@ TEST_P(ReplayEndingTest, LeavesNoButtonDownOnTheDesktop) {
             break;
     }
 
-    EXPECT_FALSE(desktop_.KeyDown(VK_LBUTTON));
-    EXPECT_FALSE(desktop_.KeyDown(VK_RBUTTON));
+    EXPECT_FALSE(desktop_.ButtonDown(MouseButton::Left));
+    EXPECT_FALSE(desktop_.ButtonDown(MouseButton::Right));
     EXPECT_EQ(timers_.RunningCount(), 0U);
     const auto events = MouseEvents();
     if (read_error) {
