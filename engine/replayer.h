@@ -81,6 +81,9 @@ public:
     ReplayEnd Stop();
     bool Running() const { return running_; }
     const MMTimer& Timer() const { return timer_; }
+    // The table being played, empty once stopped; a replay never changes it,
+    // so the owner thread may read it while ticks run.
+    const PlayTable& Table() const { return tick_.table; }
 
 private:
     void Tick();

@@ -4,11 +4,12 @@
 #include <vector>
 
 #include "tests/engine/engine_fixture.h"
+#include "tests/engine/event_flags.h"
 
 namespace vellumar::testing {
 namespace {
 
-constexpr std::uint32_t kReleaseBoth = MOUSEEVENTF_LEFTUP | MOUSEEVENTF_RIGHTUP;
+constexpr std::uint32_t kReleaseBoth = 0x0014;
 
 // Ways a replay ends that the replay tests do not already take with a button
 // held down.
@@ -85,7 +86,7 @@ TEST_P(ReplayEndingTest, LeavesNoButtonDownOnTheDesktop) {
         EXPECT_TRUE(events.empty()) << "the whole file is read before the first sample plays";
     } else {
         ASSERT_FALSE(events.empty());
-        EXPECT_EQ(events.back().flags, kReleaseBoth);
+        EXPECT_EQ(EventFlags(events.back().event), kReleaseBoth);
     }
 }
 
