@@ -1,16 +1,17 @@
 #include "trace/play_table.h"
 
-#include <utility>
-
 namespace vellumar {
 
-PlayTable::PlayTable(std::uint32_t count, std::vector<TracePoint> lines) : count_(count), lines_(std::move(lines)) {
-    if (lines_.size() > count_) lines_.resize(count_);
+void PlayTable::Append(const TracePoint& point) {
+    if (stored_ >= count_) return;
+    if (stored_ % kChunkSamples == 0) chunks_.push_back(std::make_unique_for_overwrite<TracePoint[]>(kChunkSamples));
+    chunks_.back()[stored_ % kChunkSamples] = point;
+    ++stored_;
 }
 
 TracePoint PlayTable::At(std::uint32_t index) const {
-    if (index >= count_ || index >= lines_.size()) return {};
-    return lines_[index];
+    if (index >= stored_) return {};
+    return chunks_[index >> kChunkBits][index & (kChunkSamples - 1)];
 }
 
 }  // namespace vellumar

@@ -158,21 +158,18 @@ std::uint32_t ReadStepCount(const std::filesystem::path& step_name) {
 
 PlayTable ReadPlayTable(const std::filesystem::path& trace_name, std::uint32_t count) {
     RefuseImpossibleCount(trace_name, count);
-    std::vector<TracePoint> lines;
+    PlayTable table(count);
     try {
         ForEachSample(trace_name, count, [&](const TracePoint& point) {
-            lines.push_back(point);
+            table.Append(point);
             return true;
         });
-        // Growth by doubling can leave up to half the table unused: a long
-        // replay should not hold that for its whole length.
-        if (lines.capacity() - lines.size() > lines.size() / 4) lines.shrink_to_fit();
     } catch (const std::bad_alloc&) {
         throw TraceError("Not enough memory to replay " + WithThousandsSeparators(count) +
                          " samples: the system refused the memory to hold the table of \"" +
                          DisplayName(trace_name) + "\".");
     }
-    return PlayTable(count, std::move(lines));
+    return table;
 }
 
 TracePoint ReadSample(const std::filesystem::path& trace_name, std::uint32_t count, std::uint32_t index) {

@@ -121,7 +121,7 @@ TEST_F(ReadPlayTableFileTest, StoresOnlyTheLinesTheFileHolds) {
     const PlayTable table = ReadPlayTable(PathOf("a.trc"), kMaxStepCount);
     EXPECT_EQ(table.Count(), kMaxStepCount);
     EXPECT_EQ(table.StoredLines(), 1U);
-    EXPECT_LT(table.CapacityBytes(), 1024U);
+    EXPECT_LE(table.CapacityBytes(), std::size_t{64} << 10);
     EXPECT_EQ(table.At(0), (TracePoint{1, 2, 3}));
     EXPECT_EQ(table.At(kMaxStepCount - 1), TracePoint{});
     EXPECT_EQ(ReadSample(PathOf("a.trc"), kMaxStepCount, kMaxStepCount - 1), TracePoint{});
