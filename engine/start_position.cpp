@@ -44,7 +44,7 @@ void Engine::ChooseArrowStep() {
 // The file is read anew at every change, and only as far as the sample shown
 // (docs/behaviour.md, "The preview reads the file at every step").
 void Engine::AutoPositionChange() {
-    if (core_.State() != Activity::Idle) return;
+    if (!Idle()) return;
     Handle([&] {
         ChooseArrowStep();
         const int position = panel_.SliderPosition(Slider::AutoPosition);
