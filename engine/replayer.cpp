@@ -28,7 +28,7 @@ void Replayer::Start(PlayTable table, const ReplayParameters& parameters, Replay
     tick_.progress = parameters.start;
     // Forever over nothing would never reach the Esc test: it plays once.
     tick_.forever = parameters.passes == 0 && !tick_.table.Empty();
-    tick_.passes_left = tick_.forever ? 0 : parameters.passes - 1;
+    tick_.passes_left = tick_.forever || parameters.passes == 0 ? 0 : parameters.passes - 1;
     tick_.stop_on_escape = parameters.stop_on_escape;
     tick_.buttons = 0;
     tick_.end = ReplayEnd::Stopped;
