@@ -42,7 +42,6 @@ private:
         bool killed_from_inside = false;
     };
 
-
     std::mutex mutex_;
     std::condition_variable idle_;
     std::map<std::uint32_t, Timer> timers_;
