@@ -88,7 +88,7 @@ TEST_F(WindowBehaviourTest, NewRangeThatMovesTheStartSliderPreviewsTheSample) {
 
     QTest::mouseClick(Find<QPushButton>("Start"), Qt::LeftButton);
     for (int i = 0; i < 50; ++i) {
-        desktop_.SetPointer(i, 2 * i);
+        desktop_.SetPointer({i, 2 * i});
         timers_.TickAll();
     }
     QTest::mouseClick(Find<QPushButton>("Stop"), Qt::LeftButton);
@@ -97,7 +97,7 @@ TEST_F(WindowBehaviourTest, NewRangeThatMovesTheStartSliderPreviewsTheSample) {
     EXPECT_EQ(Find<QScrollBar>("AutoPosition")->value(), 49);
     const auto actions = desktop_.Actions();
     ASSERT_FALSE(actions.empty());
-    EXPECT_EQ(actions.back(), (DesktopAction{DesktopAction::Kind::Placement, 0, 49, 98}));
+    EXPECT_EQ(actions.back(), (DesktopAction{DesktopAction::Kind::Placement, PointerEvent{Pixel{49, 98}}}));
     EXPECT_EQ(Find<QLabel>("Label_step")->text(), "49 Steps");
     EXPECT_EQ(Find<QLabel>("Label_x")->text(), "X : 49(3135)");
     EXPECT_EQ(StatusText(*form_), "Default[default.trc]");
