@@ -1,5 +1,6 @@
 #include "app/main_window.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QFileDialog>
@@ -172,17 +173,28 @@ void TForm1::CreateControls() {
 }
 
 void TForm1::ConnectControls() {
+    ConnectButton(start_, &Engine::StartClick);
+    ConnectButton(stop_, &Engine::StopClick);
+    ConnectButton(save_, &Engine::SaveClick);
+    ConnectButton(auto_, &Engine::AutoClick);
+    ConnectButton(load_, &Engine::LoadClick);
     Engine& engine = *engine_;
-    connect(start_, &QPushButton::clicked, this, [&engine] { engine.StartClick(); });
-    connect(stop_, &QPushButton::clicked, this, [&engine] { engine.StopClick(); });
-    connect(save_, &QPushButton::clicked, this, [&engine] { engine.SaveClick(); });
-    connect(auto_, &QPushButton::clicked, this, [&engine] { engine.AutoClick(); });
-    connect(load_, &QPushButton::clicked, this, [&engine] { engine.LoadClick(); });
     connect(read_interval_, &QScrollBar::valueChanged, this, [&engine] { engine.ReadIntervalChange(); });
     connect(write_interval_, &QScrollBar::valueChanged, this, [&engine] { engine.WriteIntervalChange(); });
     connect(auto_position_, &QScrollBar::valueChanged, this, [&engine] { engine.AutoPositionChange(); });
     connect(offset_x_, &QScrollBar::valueChanged, this, [&engine] { engine.Offset_xChange(); });
     connect(offset_y_, &QScrollBar::valueChanged, this, [&engine] { engine.Offset_yChange(); });
+}
+
+// A mnemonic presses its button at once and delivers the click 100 ms later,
+// whatever happened in between: another mnemonic's or the mouse's handler may
+// have disabled the button, or opened a box or dialog whose loop the click
+// now arrives in. Such a click is one no person could have made, and the
+// handler would run in a state the window never allows, so it is dropped.
+void TForm1::ConnectButton(QPushButton* button, void (Engine::*handler)()) {
+    connect(button, &QPushButton::clicked, this, [this, button, handler] {
+        if (button->isEnabled() && QApplication::activeModalWidget() == nullptr) (engine_.get()->*handler)();
+    });
 }
 
 QWidget* TForm1::Widget(Control control) const {

@@ -53,6 +53,7 @@ protected:
 private:
     void CreateControls();
     void ConnectControls();
+    void ConnectButton(QPushButton* button, void (Engine::*handler)());
     QWidget* Widget(Control control) const;
     QScrollBar* ScrollBar(Slider slider) const;
     QLabel* Label(Text label) const;
