@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QMetaObject>
+#include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
@@ -197,6 +198,20 @@ void TForm1::ConnectButton(QPushButton* button, void (Engine::*handler)()) {
     });
 }
 
+// A scroll bar held down repeats its step on a timer until it sees the mouse
+// button come up. Once a box or dialog is open, that release goes to the box,
+// so the press is ended here: otherwise each repeat that fails again brings a
+// box of its own, one after every OK. A release is what ends every part of the
+// press (the repeat, the sunken arrow, a dragged thumb); a scroll bar that is
+// not pressed ignores it.
+void TForm1::EndSliderPresses() {
+    for (QScrollBar* slider : {read_interval_, write_interval_, auto_position_, offset_x_, offset_y_}) {
+        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(), QPointF(), Qt::LeftButton, Qt::NoButton,
+                            Qt::NoModifier);
+        QCoreApplication::sendEvent(slider, &release);
+    }
+}
+
 QWidget* TForm1::Widget(Control control) const {
     switch (control) {
         case Control::Start: return start_;
@@ -275,10 +290,12 @@ void TForm1::SetProgressPosition(int position) { progress_bar_->setValue(positio
 void TForm1::SetProgressMax(int maximum) { progress_bar_->setMaximum(maximum); }
 
 void TForm1::ShowError(const std::string& message) {
+    EndSliderPresses();
     QMessageBox::critical(this, QStringLiteral("Vellumar10"), Q(message));
 }
 
 void TForm1::ShowMessage(const std::string& text, const std::string& caption) {
+    EndSliderPresses();
     QMessageBox box(QMessageBox::NoIcon, Q(caption), Q(text), QMessageBox::Ok, this);
     box.exec();
 }
@@ -301,10 +318,12 @@ std::optional<std::string> RunFileDialog(QWidget* parent, QFileDialog::AcceptMod
 }  // namespace
 
 std::optional<std::string> TForm1::ExecuteSaveDialog(const std::string& last_name) {
+    EndSliderPresses();
     return RunFileDialog(this, QFileDialog::AcceptSave, last_name);
 }
 
 std::optional<std::string> TForm1::ExecuteOpenDialog(const std::string& last_name) {
+    EndSliderPresses();
     return RunFileDialog(this, QFileDialog::AcceptOpen, last_name);
 }
 

@@ -54,6 +54,7 @@ private:
     void CreateControls();
     void ConnectControls();
     void ConnectButton(QPushButton* button, void (Engine::*handler)());
+    void EndSliderPresses();
     QWidget* Widget(Control control) const;
     QScrollBar* ScrollBar(Slider slider) const;
     QLabel* Label(Text label) const;

@@ -7,6 +7,7 @@
 #include <QStatusBar>
 #include <QTest>
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 
 #include "engine/captions.h"
@@ -113,6 +114,29 @@ TEST_F(WindowBehaviourTest, AFailingPreviewShowsTheErrorBoxAndTheWindowStaysUsab
     EXPECT_TRUE(boxes[0].contains("2")) << boxes[0].toStdString();
     EXPECT_TRUE(Find<QPushButton>("Start")->isEnabled());
     EXPECT_TRUE(Find<QScrollBar>("AutoPosition")->isEnabled());
+}
+
+// Every step of a held slider fails here, since the trace file cannot be read.
+// The box ends the press, so the slider's repeat does not bring a box after
+// every OK.
+TEST_F(WindowBehaviourTest, HoldingTheStartSliderOnAFailingPreviewGivesOneBox) {
+    WriteFile("default.stp", "50\r\n");
+    std::filesystem::create_directory("default.trc");
+    Create();
+    auto* slider = Find<QScrollBar>("AutoPosition");
+    const QPoint right_arrow(slider->width() - 3, slider->height() / 2);
+    const auto boxes = AnsweringModalBoxes([&] {
+        QTest::mousePress(slider, Qt::LeftButton, {}, right_arrow);
+        // Several times the slider's repeat delay, with the button still held.
+        QTest::qWait(1500);
+        QTest::mouseRelease(slider, Qt::LeftButton, {}, right_arrow);
+    });
+    ASSERT_EQ(boxes.size(), 1U);
+    EXPECT_TRUE(boxes[0].contains("default.trc", Qt::CaseInsensitive)) << boxes[0].toStdString();
+    EXPECT_FALSE(slider->isSliderDown());
+
+    const auto next = AnsweringModalBoxes([&] { QTest::mouseClick(slider, Qt::LeftButton, {}, right_arrow); });
+    EXPECT_EQ(next.size(), 1U) << "a new press of the slider tries again";
 }
 
 TEST_F(WindowBehaviourTest, LoadOfATraceWithoutStepFileShowsTheMessageBox) {
