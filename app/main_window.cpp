@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QFileDialog>
 #include <QFont>
 #include <QFontDatabase>
@@ -105,6 +104,10 @@ TForm1::TForm1(Desktop& desktop, TimerService& timers)
     engine_->FormCreate();
 }
 
+// The one place where the window's end is handled: the close box, a signal
+// and the window destroyed from outside all close it, which ends the
+// program's loop, after which the window is destroyed. Here the timers stop
+// and a replay lets go of its buttons.
 TForm1::~TForm1() { engine_->FormDestroy(); }
 
 void TForm1::CreateControls() {
@@ -341,11 +344,6 @@ void TForm1::keyPressEvent(QKeyEvent* event) {
         }
     }
     QWidget::keyPressEvent(event);
-}
-
-void TForm1::closeEvent(QCloseEvent* event) {
-    engine_->FormDestroy();
-    QWidget::closeEvent(event);
 }
 
 }  // namespace vellumar
