@@ -20,7 +20,7 @@
 #include "app_win32/wide_text.h"
 
 // It brings in windows.h, so it comes last.
-#include "app_win32/main.h"
+#include "app_win32/main_window.h"
 
 namespace vellumar {
 namespace {
