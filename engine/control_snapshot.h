@@ -1,8 +1,8 @@
 #pragma once
 
-#include <array>
 #include <initializer_list>
 #include <utility>
+#include <vector>
 
 #include "engine/panel.h"
 
@@ -13,16 +13,16 @@ namespace vellumar {
 class ControlSnapshot {
 public:
     ControlSnapshot(const Panel& panel, std::initializer_list<Control> controls) {
-        for (Control control : controls) states_[count_++] = {control, panel.IsEnabled(control)};
+        states_.reserve(controls.size());
+        for (Control control : controls) states_.emplace_back(control, panel.IsEnabled(control));
     }
 
     void Restore(Panel& panel) const {
-        for (std::size_t i = 0; i < count_; ++i) panel.SetEnabled(states_[i].first, states_[i].second);
+        for (const auto& [control, enabled] : states_) panel.SetEnabled(control, enabled);
     }
 
 private:
-    std::array<std::pair<Control, bool>, 11> states_{};
-    std::size_t count_ = 0;
+    std::vector<std::pair<Control, bool>> states_;
 };
 
 }  // namespace vellumar

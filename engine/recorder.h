@@ -62,6 +62,7 @@ public:
     // Returns once no tick runs and none follows. Does nothing when stopped.
     void Stop();
     bool Running() const { return running_; }
+    const MMTimer& Timer() const { return timer_; }
     // Samples taken since Start; exact once stopped.
     std::uint32_t Count() const { return count_.load(std::memory_order_relaxed); }
 

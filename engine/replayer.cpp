@@ -1,125 +1,111 @@
+#include "engine/replayer.h"
+
 #include <stdexcept>
-#include <string>
+#include <utility>
 
 #include "engine/button_transition.h"
-#include "engine/control_snapshot.h"
-#include "engine/handler.h"
+#include "engine/normalised_coordinates.h"
+#include "engine/timer_settings.h"
 #include "engine/wrapping_add.h"
-#include "trace/trace_file_pair.h"
-#include "trace/utf8_path.h"
 
 namespace vellumar {
 
-void Engine::ReadIntervalChange() {
-    Handle([&] {
-        const int position = panel_.SliderPosition(Slider::ReadInterval);
-        read_timer_.SetInterval(position);
-        panel_.SetText(Text::Read_title, "Read : " + std::to_string(position) + "ms");
-    });
+Replayer::Replayer(Desktop& desktop, TimerService& timers) : desktop_(desktop), timer_(timers) {
+    ApplyStoredTimerSettings(timer_);
+    timer_.SetOnTimer([this](MMTimer&) { Tick(); });
 }
 
-void Engine::AutoClick() {
-    Handle([&] {
-        const ControlSnapshot before(panel_, {Control::Start, Control::Stop, Control::Auto, Control::Loop,
-                                              Control::Load, Control::Save, Control::WriteInterval,
-                                              Control::ReadInterval, Control::AutoPosition});
-        save_was_enabled_ = false;
-        for (Control control : {Control::Start, Control::Stop, Control::Auto, Control::Loop, Control::Load}) {
-            panel_.SetEnabled(control, false);
-        }
-        if (panel_.IsEnabled(Control::Save)) save_was_enabled_ = true;
-        panel_.SetEnabled(Control::Save, false);
-        for (Control control : {Control::WriteInterval, Control::ReadInterval, Control::AutoPosition}) {
-            panel_.SetEnabled(control, false);
-        }
-        const int start = panel_.SliderPosition(Slider::AutoPosition);
-        panel_.SetProgressPosition(start);
-        panel_.SetProgressMax(static_cast<int>(step_count_));
-        panel_.SetProgressPosition(start);
-        try {
-            FillPlayTable(Utf8Path(trace_file_name_), step_count_, play_table_);
-        } catch (...) {
-            before.Restore(panel_);
-            throw;
-        }
-        play_index_ = static_cast<std::uint32_t>(start);
-        loop_ = panel_.LoopChecked();
-        progress_ = panel_.ProgressPosition();
-        replay_finished_ = false;
-        replaying_ = true;
-        read_timer_.SetEnabled(true);
-        if (read_timer_.StartFailed()) {
-            read_timer_.SetEnabled(false);
-            replaying_ = false;
-            before.Restore(panel_);
-            throw std::runtime_error("Replay could not start: the system refused to start the replay timer.");
-        }
-    });
+Replayer::~Replayer() { Stop(); }
+
+void Replayer::SetInterval(int interval_ms) { timer_.SetInterval(interval_ms); }
+
+void Replayer::Start(PlayTable table, const ReplayParameters& parameters, ReplayEvents& events) {
+    Stop();
+    timer_.SetInterval(parameters.interval_ms);
+    tick_.table = std::move(table);
+    tick_.events = &events;
+    tick_.index = parameters.start;
+    tick_.progress = parameters.start;
+    // Forever over nothing would never reach the Esc test: it plays once.
+    tick_.forever = parameters.passes == 0 && !tick_.table.Empty();
+    tick_.passes_left = tick_.forever ? 0 : parameters.passes - 1;
+    tick_.stop_on_escape = parameters.stop_on_escape;
+    tick_.buttons = 0;
+    tick_.end = ReplayEnd::Stopped;
+    tick_.finished.store(false, std::memory_order_relaxed);
+    running_ = true;
+    timer_.SetEnabled(true);
+    if (timer_.StartFailed()) {
+        timer_.SetEnabled(false);
+        running_ = false;
+        tick_.table = PlayTable();
+        throw std::runtime_error("Replay could not start: the system refused to start the replay timer.");
+    }
+}
+
+ReplayEnd Replayer::Stop() {
+    if (!running_) return tick_.end;
+    timer_.SetEnabled(false);
+    running_ = false;
+    // A replay cut short by its owner must not leave a button held down.
+    if (!tick_.finished.load(std::memory_order_relaxed)) {
+        tick_.finished.store(true, std::memory_order_relaxed);
+        tick_.end = ReplayEnd::Stopped;
+        (void)ReleaseButtons();
+    }
+    tick_.table = PlayTable();
+    return tick_.end;
 }
 
 // Timer thread.
-void Engine::ReadTimerTimer() {
-    if (replay_finished_.load(std::memory_order_relaxed)) return;
-    if (play_index_ >= step_count_) {
-        if (loop_) {
-            play_index_ = 0;
-            progress_ = 0;
-            PostProgress();
+void Replayer::Tick() {
+    if (tick_.finished.load(std::memory_order_relaxed)) return;
+    if (tick_.index >= tick_.table.Count()) {
+        if (tick_.forever || tick_.passes_left > 0) {
+            if (!tick_.forever) --tick_.passes_left;
+            tick_.index = 0;
+            tick_.progress = 0;
+            tick_.events->Progress(0);
         } else {
-            FinishFromTick();
+            Finish(ReplayEnd::Completed, {});
         }
         return;
     }
-    if (desktop_.GetAsyncKeyState(VK_ESCAPE) < 0) {
-        FinishFromTick();
+    if (tick_.stop_on_escape && desktop_.KeyDown(Key::Escape)) {
+        Finish(ReplayEnd::Escape, {});
         return;
     }
-    ++progress_;
-    PostProgress();
-    const TracePoint& point = play_table_[play_index_];
-    const std::int32_t nx = NormalisePixel(WrappingAdd(point.X, offset_x_.load(std::memory_order_relaxed)), desktop_.ScreenWidth());
-    const std::int32_t ny = NormalisePixel(WrappingAdd(point.Y, offset_y_.load(std::memory_order_relaxed)), desktop_.ScreenHeight());
-    if (const auto flags = TransitionFlags(play_buttons_, point.Buttons)) desktop_.mouse_event(*flags, nx, ny, 0, 0);
-    play_buttons_ = point.Buttons;
-    ++play_index_;
-}
-
-void Engine::PostProgress() {
-    if (progress_post_pending_.exchange(true)) return;
-    panel_.PostToWindowThread([this] {
-        progress_post_pending_ = false;
-        panel_.SetProgressPosition(progress_.load());
-    });
-}
-
-void Engine::ReleaseButtons() {
-    desktop_.mouse_event(MOUSEEVENTF_LEFTUP | MOUSEEVENTF_RIGHTUP, 0, 0, 0, 0);
-    play_buttons_ = 0;
-}
-
-// The tick only releases the buttons and goes quiet; the timer is stopped on the
-// window thread before any control is enabled again, so a new Auto can never
-// meet a tick of the finished replay.
-void Engine::FinishFromTick() {
-    ReleaseButtons();
-    replay_finished_ = true;
-    panel_.PostToWindowThread([this] { FinishOnWindowThread(); });
-}
-
-void Engine::FinishOnWindowThread() {
-    if (!replaying_) return;
-    read_timer_.SetEnabled(false);
-    replaying_ = false;
-    panel_.SetProgressPosition(progress_.load());
-    for (Control control : {Control::Start, Control::Auto, Control::Load}) panel_.SetEnabled(control, true);
-    if (save_was_enabled_) {
-        panel_.SetEnabled(Control::Save, true);
-        save_was_enabled_ = false;
+    tick_.events->Progress(++tick_.progress);
+    const TracePoint point = tick_.table.At(tick_.index);
+    const ScreenSize screen = desktop_.PrimaryScreen();
+    const Pixel target{ReplayPixel(WrappingAdd(point.X, offset_x_.load(std::memory_order_relaxed)), screen.width),
+                       ReplayPixel(WrappingAdd(point.Y, offset_y_.load(std::memory_order_relaxed)), screen.height)};
+    if (const auto event = TransitionEvent(tick_.buttons, point.Buttons, target)) {
+        if (const InjectionResult result = desktop_.Inject(*event); !result.ok()) {
+            Finish(ReplayEnd::Failed, result.failure);
+            return;
+        }
     }
-    for (Control control : {Control::WriteInterval, Control::ReadInterval, Control::AutoPosition}) {
-        panel_.SetEnabled(control, true);
+    tick_.buttons = point.Buttons;
+    ++tick_.index;
+}
+
+// The tick releases the buttons and goes quiet; its owner stops the timer on
+// its own thread, so a new replay can never meet a tick of the finished one.
+void Replayer::Finish(ReplayEnd end, const std::string& failure) {
+    std::string reason = failure;
+    if (const InjectionResult released = ReleaseButtons(); !released.ok() && reason.empty()) {
+        end = ReplayEnd::Failed;
+        reason = released.failure;
     }
-    panel_.SetEnabled(Control::Loop, true);
+    tick_.end = end;
+    tick_.finished.store(true, std::memory_order_relaxed);
+    tick_.events->Finished(end, reason);
+}
+
+InjectionResult Replayer::ReleaseButtons() {
+    tick_.buttons = 0;
+    return desktop_.Inject(PointerEvent{std::nullopt, ButtonAction::Release, ButtonAction::Release});
 }
 
 }  // namespace vellumar

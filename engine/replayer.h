@@ -42,7 +42,7 @@ struct ReplayParameters {
     // Sample the first pass starts at; later passes start at 0.
     std::uint32_t start = 0;
     // How many times the samples are played; 0 is forever (the window's
-    // Loop). Between two passes one tick is spent on the wrap, with no event
+    // Loop), except for an empty table, which plays once. Between two passes one tick is spent on the wrap, with no event
     // and the buttons kept as they are.
     std::uint32_t passes = 1;
     // Ends the replay at the first tick that finds Esc held.
@@ -80,6 +80,10 @@ public:
     // (Stopped when it was still running); does nothing more when stopped.
     ReplayEnd Stop();
     bool Running() const { return running_; }
+    const MMTimer& Timer() const { return timer_; }
+    // The table being played, empty once stopped; a replay never changes it,
+    // so the owner thread may read it while ticks run.
+    const PlayTable& Table() const { return tick_.table; }
 
 private:
     void Tick();

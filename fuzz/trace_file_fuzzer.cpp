@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "fuzz/fuzz_input_file.h"
 #include "trace/play_table.h"
@@ -26,7 +27,7 @@ constexpr std::size_t kHeaderSize = 2;
 constexpr std::uint32_t kCountMask = 0xfff;
 
 struct ModelResult {
-    vellumar::PlayTable table;
+    std::vector<vellumar::TracePoint> table;
     std::optional<std::size_t> bad_line;
 };
 
@@ -47,7 +48,7 @@ bool ParseLine(std::string_view line, vellumar::TracePoint& point) {
 }
 
 ModelResult Model(std::string_view file, std::uint32_t count) {
-    ModelResult result{vellumar::PlayTable(count), std::nullopt};
+    ModelResult result{std::vector<vellumar::TracePoint>(count), std::nullopt};
     file = file.substr(0, file.find('\x1a'));
     std::size_t pos = 0;
     for (std::uint32_t i = 0; i < count && pos < file.size(); ++i) {
@@ -91,7 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     vellumar::PlayTable table;
     std::optional<std::size_t> bad_line;
     try {
-        vellumar::FillPlayTable(input.Write(bytes), count, table);
+        table = vellumar::ReadPlayTable(input.Write(bytes), count);
     } catch (const vellumar::TraceError& error) {
         bad_line = LineNamedIn(error.what()).value_or(0);
     }
@@ -100,9 +101,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                  expected.bad_line.value_or(0), bad_line.value_or(0));
     }
     if (bad_line && *bad_line != *expected.bad_line) Disagree("the bad line differs", *expected.bad_line, *bad_line);
-    if (table.size() != count) Disagree("the table size differs from the count", count, table.size());
-    for (std::size_t i = 0; i < count; ++i) {
-        if (!(table[i] == expected.table[i])) Disagree("a record differs at index", i, i);
+    if (bad_line) return 0;
+    if (table.Count() != count) Disagree("the table size differs from the count", count, table.Count());
+    for (std::uint32_t i = 0; i < count; ++i) {
+        if (!(table.At(i) == expected.table[i])) Disagree("a record differs at index", i, i);
+    }
+    // The preview's reader stops at its sample; the last one makes it read the
+    // whole file.
+    if (count > 0 && !(vellumar::ReadSample(input.Write(bytes), count, count - 1) == expected.table[count - 1])) {
+        Disagree("the last sample read alone differs", count - 1, count - 1);
     }
     return 0;
 }

@@ -23,4 +23,10 @@ std::string QuotedForMessage(std::string_view text) {
     return quoted;
 }
 
+std::string WithThousandsSeparators(std::uint64_t value) {
+    std::string digits = std::to_string(value);
+    for (auto at = static_cast<std::ptrdiff_t>(digits.size()) - 3; at > 0; at -= 3) digits.insert(static_cast<std::size_t>(at), ",");
+    return digits;
+}
+
 }  // namespace vellumar

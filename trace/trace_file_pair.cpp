@@ -1,6 +1,8 @@
 #include "trace/trace_file_pair.h"
 
+#include <algorithm>
 #include <charconv>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -79,6 +81,28 @@ std::optional<std::string_view> FindCountRun(LineReader& reader, const std::stri
     return std::nullopt;
 }
 
+
+void RefuseImpossibleCount(const std::filesystem::path& trace_name, std::uint32_t count) {
+    if (count > kMaxStepCount) {
+        throw TraceError("Cannot read \"" + DisplayName(trace_name) + "\": " + std::to_string(count) +
+                         " samples are more than " + std::to_string(kMaxStepCount));
+    }
+}
+
+// Parses the trace file's lines in order, at most count of them, handing each
+// sample to take until it answers false.
+template <typename Take>
+void ForEachSample(const std::filesystem::path& trace_name, std::uint32_t count, Take&& take) {
+    const std::filesystem::path path = ResolveCaseInsensitive(trace_name);
+    const std::string display_name = DisplayName(path);
+    OsFile file = OsFile::OpenForReading(path, display_name);
+    LineReader reader(file);
+    std::string_view line;
+    for (std::uint32_t i = 0; i < count && reader.Next(line); ++i) {
+        if (!take(ParseSampleLine(line, display_name, std::size_t{i} + 1))) return;
+    }
+}
+
 }  // namespace
 
 void WritePair(const TraceLines& lines, std::uint32_t count, const std::filesystem::path& trace_name,
@@ -132,20 +156,31 @@ std::uint32_t ReadStepCount(const std::filesystem::path& step_name) {
     return static_cast<std::uint32_t>(value);
 }
 
-void FillPlayTable(const std::filesystem::path& trace_name, std::uint32_t count, PlayTable& table) {
-    if (count > kMaxStepCount) {
-        throw TraceError("Cannot read \"" + DisplayName(trace_name) + "\": " + std::to_string(count) +
-                         " samples are more than " + std::to_string(kMaxStepCount));
+PlayTable ReadPlayTable(const std::filesystem::path& trace_name, std::uint32_t count) {
+    RefuseImpossibleCount(trace_name, count);
+    PlayTable table(count);
+    try {
+        ForEachSample(trace_name, count, [&](const TracePoint& point) {
+            table.Append(point);
+            return true;
+        });
+    } catch (const std::bad_alloc&) {
+        throw TraceError("Not enough memory to replay " + WithThousandsSeparators(count) +
+                         " samples: the system refused the memory to hold the table of \"" +
+                         DisplayName(trace_name) + "\".");
     }
-    table.assign(count, TracePoint{});
-    const std::filesystem::path path = ResolveCaseInsensitive(trace_name);
-    const std::string display_name = DisplayName(path);
-    OsFile file = OsFile::OpenForReading(path, display_name);
-    LineReader reader(file);
-    std::string_view line;
-    for (std::uint32_t i = 0; i < count && reader.Next(line); ++i) {
-        table[i] = ParseSampleLine(line, display_name, std::size_t{i} + 1);
-    }
+    return table;
+}
+
+TracePoint ReadSample(const std::filesystem::path& trace_name, std::uint32_t count, std::uint32_t index) {
+    RefuseImpossibleCount(trace_name, count);
+    TracePoint sample;
+    std::uint32_t read = 0;
+    ForEachSample(trace_name, std::min(count, index + 1), [&](const TracePoint& point) {
+        if (read++ == index) sample = point;
+        return read <= index;
+    });
+    return sample;
 }
 
 }  // namespace vellumar

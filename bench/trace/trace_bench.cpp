@@ -69,17 +69,16 @@ void BM_WritePair(benchmark::State& state) {
 }
 BENCHMARK(BM_WritePair)->Arg(kMillion)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_FillPlayTable(benchmark::State& state) {
+void BM_ReadPlayTable(benchmark::State& state) {
     const auto count = static_cast<std::uint32_t>(state.range(0));
     const BenchFolder folder;
     WritePair(WanderingPointer(count), count, folder / "bench.trc", folder / "bench.stp");
-    PlayTable table;
     for (auto _ : state) {
-        FillPlayTable(folder / "bench.trc", count, table);
-        benchmark::DoNotOptimize(table.data());
+        const PlayTable table = ReadPlayTable(folder / "bench.trc", count);
+        benchmark::DoNotOptimize(table.StoredLines());
     }
 }
-BENCHMARK(BM_FillPlayTable)->Arg(kMillion)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ReadPlayTable)->Arg(kMillion)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace vellumar

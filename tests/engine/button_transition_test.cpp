@@ -5,6 +5,7 @@
 #include <ostream>
 
 #include "engine/button_transition.h"
+#include "tests/engine/event_flags.h"
 
 namespace vellumar::testing {
 namespace {
@@ -21,8 +22,10 @@ class TransitionTableTest : public ::testing::TestWithParam<Transition> {};
 
 TEST_P(TransitionTableTest, MovesAndChangesExactlyTheButtonsThatDiffer) {
     const Transition& t = GetParam();
-    EXPECT_EQ(TransitionFlags(t.previous, t.next), std::optional<std::uint32_t>(t.flags))
-        << t.previous << " -> " << t.next;
+    const auto event = TransitionEvent(t.previous, t.next, {7, 9});
+    ASSERT_TRUE(event.has_value()) << t.previous << " -> " << t.next;
+    EXPECT_EQ(EventFlags(*event), t.flags) << t.previous << " -> " << t.next;
+    EXPECT_EQ(event->move_to, (Pixel{7, 9})) << "the buttons change at the sample's position";
 }
 
 // Rows: the previous sample's code; each event moves absolutely (0x8001) and
@@ -47,7 +50,7 @@ class OutOfRangeCodeTest : public ::testing::TestWithParam<OutOfRange> {};
 
 TEST_P(OutOfRangeCodeTest, GivesNoEvent) {
     const OutOfRange& c = GetParam();
-    EXPECT_EQ(TransitionFlags(c.previous, c.next), std::nullopt) << c.previous << " -> " << c.next;
+    EXPECT_EQ(TransitionEvent(c.previous, c.next, {7, 9}), std::nullopt) << c.previous << " -> " << c.next;
 }
 
 INSTANTIATE_TEST_SUITE_P(EitherSide, OutOfRangeCodeTest,

@@ -1,5 +1,7 @@
 #include "tests/engine/engine_fixture.h"
 
+#include "tests/engine/event_flags.h"
+
 #include <algorithm>
 #include <cctype>
 #include <fstream>
@@ -8,11 +10,14 @@
 namespace vellumar {
 
 void PrintTo(const DesktopAction& action, std::ostream* out) {
+    const auto& target = action.event.move_to;
     if (action.kind == DesktopAction::Kind::Placement) {
-        *out << "Placement(" << action.x << ", " << action.y << ")";
-    } else {
-        *out << "MouseEvent(0x" << std::hex << action.flags << std::dec << ", " << action.x << ", " << action.y << ")";
+        *out << "Placement(" << target->x << ", " << target->y << ")";
+        return;
     }
+    *out << "Injection(0x" << std::hex << testing::EventFlags(action.event) << std::dec;
+    if (target) *out << ", " << target->x << ", " << target->y;
+    *out << ")";
 }
 
 void PrintTo(const TracePoint& point, std::ostream* out) {
@@ -72,17 +77,17 @@ std::string EngineTest::TraceText(const std::vector<TracePoint>& samples) {
 void EngineTest::StartAndTick(const std::vector<TracePoint>& samples) {
     engine_->StartClick();
     for (const TracePoint& p : samples) {
-        desktop_.SetPointer(p.X, p.Y);
-        desktop_.SetKey(VK_LBUTTON, (p.Buttons & kLeftButton) != 0);
-        desktop_.SetKey(VK_RBUTTON, (p.Buttons & kRightButton) != 0);
+        desktop_.SetPointer({p.X, p.Y});
+        desktop_.SetButton(MouseButton::Left, (p.Buttons & kLeftButton) != 0);
+        desktop_.SetButton(MouseButton::Right, (p.Buttons & kRightButton) != 0);
         Tick();
     }
 }
 
 void EngineTest::Record(const std::vector<TracePoint>& samples) {
     StartAndTick(samples);
-    desktop_.SetKey(VK_LBUTTON, false);
-    desktop_.SetKey(VK_RBUTTON, false);
+    desktop_.SetButton(MouseButton::Left, false);
+    desktop_.SetButton(MouseButton::Right, false);
     engine_->StopClick();
     panel_.RunPosted();
 }
@@ -90,14 +95,14 @@ void EngineTest::Record(const std::vector<TracePoint>& samples) {
 std::vector<DesktopAction> EngineTest::MouseEvents() const {
     std::vector<DesktopAction> events;
     for (const DesktopAction& action : desktop_.Actions()) {
-        if (action.kind == DesktopAction::Kind::MouseEvent) events.push_back(action);
+        if (action.kind == DesktopAction::Kind::Injection) events.push_back(action);
     }
     return events;
 }
 
 std::vector<std::uint32_t> EngineTest::MouseEventFlags() const {
     std::vector<std::uint32_t> flags;
-    for (const DesktopAction& action : MouseEvents()) flags.push_back(action.flags);
+    for (const DesktopAction& action : MouseEvents()) flags.push_back(EventFlags(action.event));
     return flags;
 }
 

@@ -127,6 +127,8 @@ TEST_F(FileCommandsTest, CancelAfterASaveShowsTheEarlierNameAndTheDialogOpensAtI
 
     Save("run2");
     EXPECT_EQ(panel_.DialogStartNames(), (std::vector<std::string>{"", "run1.trc", "run1.trc"}));
+    // Save is offered again only for a new recording.
+    Record(kRecording);
     Save(std::nullopt);
     EXPECT_EQ(panel_.DialogStartNames().back(), "run2");
 }
@@ -165,7 +167,7 @@ TEST_F(FileCommandsTest, LoadingAPairMakesItCurrentWithItsRangeAndReplayControls
     engine_->AutoClick();
     Tick();
     ASSERT_EQ(MouseEvents().size(), 1U);
-    EXPECT_EQ(PixelFromNormalised(MouseEvents()[0].x, 1024), samples[0].X);
+    EXPECT_EQ(MouseEvents()[0].event.move_to->x, samples[0].X);
 }
 
 TEST_F(FileCommandsTest, LoadingDisablesSaveButKeepsTheRecordingInMemory) {
@@ -187,7 +189,7 @@ TEST_F(FileCommandsTest, LoadingAShorterPairMovesTheSliderAndPreviewsTheLoadedFi
 
     Load("run1.trc");
     EXPECT_EQ(panel_.SliderOf(Slider::AutoPosition).Position(), 59);
-    EXPECT_EQ(Placements(), (std::vector<DesktopAction>{{DesktopAction::Kind::Placement, 0, 777, 555}}));
+    EXPECT_EQ(Placements(), (std::vector<DesktopAction>{{DesktopAction::Kind::Placement, PointerEvent{Pixel{777, 555}}}}));
 }
 
 TEST_F(FileCommandsTest, PreviewErrorDuringLoadIsShownAndLoadGoesOn) {
@@ -313,7 +315,7 @@ TEST_P(CorruptStepFileTest, ErrorNamesTheFileAndThePreviousPairStaysCurrent) {
     Tick(4);
     const auto events = MouseEvents();
     ASSERT_EQ(events.size(), 4U) << "the recording's three samples and the release";
-    EXPECT_EQ(PixelFromNormalised(events[2].x, 1024), kRecording[2].X);
+    EXPECT_EQ(events[2].event.move_to->x, kRecording[2].X);
 }
 
 INSTANTIATE_TEST_SUITE_P(Contents, CorruptStepFileTest,
@@ -340,7 +342,7 @@ TEST_F(FileCommandsTest, NamesOutsideAsciiAreSavedLoadedAndReplayedAsChosen) {
     Tick();
     ASSERT_TRUE(panel_.Errors().empty()) << panel_.Errors()[0];
     ASSERT_EQ(MouseEvents().size(), 1U);
-    EXPECT_EQ(PixelFromNormalised(MouseEvents()[0].x, 1024), kRecording[0].X);
+    EXPECT_EQ(MouseEvents()[0].event.move_to->x, kRecording[0].X);
 }
 
 }  // namespace

@@ -49,11 +49,13 @@ void MemoryPanel::SetProgressMax(int maximum) {
 
 std::optional<std::string> MemoryPanel::ExecuteSaveDialog(const std::string& last_name) {
     dialog_start_names_.push_back(last_name);
+    if (auto action = std::exchange(while_dialog_open_, nullptr)) action();
     return std::exchange(save_answer_, std::nullopt);
 }
 
 std::optional<std::string> MemoryPanel::ExecuteOpenDialog(const std::string& last_name) {
     dialog_start_names_.push_back(last_name);
+    if (auto action = std::exchange(while_dialog_open_, nullptr)) action();
     return std::exchange(open_answer_, std::nullopt);
 }
 

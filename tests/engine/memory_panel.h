@@ -62,6 +62,9 @@ public:
     // The next dialog of that kind confirms this name, or cancels for nothing.
     void AnswerSaveDialog(std::optional<std::string> answer) { save_answer_ = std::move(answer); }
     void AnswerOpenDialog(std::optional<std::string> answer) { open_answer_ = std::move(answer); }
+    // Runs action inside the next dialog, as input the window takes while it
+    // is open.
+    void WhileDialogOpen(std::function<void()> action) { while_dialog_open_ = std::move(action); }
     // The names the dialogs were opened at.
     const std::vector<std::string>& DialogStartNames() const { return dialog_start_names_; }
     // Called after every enabled-state change, to see what else holds at that
@@ -88,6 +91,7 @@ private:
     std::optional<std::string> save_answer_;
     std::optional<std::string> open_answer_;
     std::vector<std::string> dialog_start_names_;
+    std::function<void()> while_dialog_open_;
     mutable std::mutex posted_mutex_;
     std::deque<std::function<void()>> posted_;
 };

@@ -5,7 +5,7 @@
 #include <limits>
 #include <optional>
 
-#include "platform/desktop.h"
+#include "engine/normalised_coordinates.h"
 
 namespace vellumar {
 namespace {

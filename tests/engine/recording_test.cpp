@@ -9,9 +9,9 @@ protected:
 
     // Holds the pointer and buttons for the next tick and runs it.
     void TickAt(std::int32_t x, std::int32_t y, bool left, bool right) {
-        desktop_.SetPointer(x, y);
-        desktop_.SetKey(VK_LBUTTON, left);
-        desktop_.SetKey(VK_RBUTTON, right);
+        desktop_.SetPointer({x, y});
+        desktop_.SetButton(MouseButton::Left, left);
+        desktop_.SetButton(MouseButton::Right, right);
         Tick();
     }
 };
@@ -80,15 +80,14 @@ TEST_F(RecordingTest, PointerLeftOfThePrimaryMonitorIsRecordedNegative) {
 
 TEST_F(RecordingTest, FailedPointerReadRepeatsTheLastPositionAndKeepsTheLabels) {
     engine_->StartClick();
-    desktop_.SetCursorReadsFail(true);
+    desktop_.SetPositionReadsFail(true);
     TickAt(50, 60, false, false);
     EXPECT_EQ(panel_.TextOf(Text::Label_x), "X : ");
-    desktop_.SetCursorReadsFail(false);
+    desktop_.SetPositionReadsFail(false);
     TickAt(7, 8, false, false);
-    desktop_.SetCursorReadsFail(true);
+    desktop_.SetPositionReadsFail(true);
     TickAt(9, 9, true, false);
     EXPECT_EQ(panel_.TextOf(Text::Label_x), "X : 7(447)");
-    EXPECT_FALSE(engine_->CursorValid());
     engine_->StopClick();
     EXPECT_EQ(ReadFile("default.trc"), "0,0,0\r\n7,8,0\r\n7,8,1\r\n");
 }
@@ -96,7 +95,7 @@ TEST_F(RecordingTest, FailedPointerReadRepeatsTheLastPositionAndKeepsTheLabels) 
 TEST_F(RecordingTest, TicksBetweenWindowUpdatesAreCoalescedIntoOneRequest) {
     engine_->StartClick();
     for (int i = 0; i < 50; ++i) {
-        desktop_.SetPointer(i, i);
+        desktop_.SetPointer({i, i});
         timers_.TickAll();
     }
     EXPECT_EQ(panel_.PendingPosts(), 1U);
@@ -107,7 +106,7 @@ TEST_F(RecordingTest, TicksBetweenWindowUpdatesAreCoalescedIntoOneRequest) {
 
 TEST_F(RecordingTest, StopShowsTheLastTickEvenBeforeItsUpdateArrives) {
     engine_->StartClick();
-    desktop_.SetPointer(30, 40);
+    desktop_.SetPointer({30, 40});
     timers_.TickAll();
     engine_->StopClick();
     EXPECT_EQ(panel_.TextOf(Text::Label_x), "X : 30(1919)");
@@ -201,7 +200,7 @@ TEST_F(RecordingTest, RefusedTimerIsReportedAndTheWindowIsNotLeftRecording) {
     engine_->StartClick();
     ASSERT_EQ(panel_.Errors().size(), 1U);
     EXPECT_EQ(panel_.EnabledControls(), before);
-    EXPECT_FALSE(engine_->WriteTimer().Enabled());
+    EXPECT_FALSE(engine_->core().recorder().Timer().Enabled());
 }
 
 }  // namespace

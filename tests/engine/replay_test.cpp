@@ -7,16 +7,17 @@
 #include <utility>
 #include <vector>
 
+#include "engine/normalised_coordinates.h"
 #include "tests/engine/engine_fixture.h"
+#include "tests/engine/event_flags.h"
 
 namespace vellumar::testing {
 namespace {
 
-constexpr std::uint32_t kMove = MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_MOVE;
-constexpr std::uint32_t kReleaseBoth = MOUSEEVENTF_LEFTUP | MOUSEEVENTF_RIGHTUP;
-const DesktopAction kReleaseEvent{DesktopAction::Kind::MouseEvent, kReleaseBoth, 0, 0};
-
-using Pixel = std::pair<std::int32_t, std::int32_t>;
+constexpr std::uint32_t kMove = 0x8001;
+constexpr std::uint32_t kReleaseBoth = 0x0014;
+const DesktopAction kReleaseEvent{DesktopAction::Kind::Injection,
+                                  PointerEvent{std::nullopt, ButtonAction::Release, ButtonAction::Release}};
 
 Pixel At(const TracePoint& sample, std::int32_t dx = 0, std::int32_t dy = 0) {
     return {sample.X + dx, sample.Y + dy};
@@ -30,11 +31,8 @@ protected:
         return samples;
     }
 
-    // The pixel an injected absolute move took the pointer to.
-    Pixel PixelOf(const DesktopAction& event) {
-        return {PixelFromNormalised(event.x, desktop_.ScreenWidth()),
-                PixelFromNormalised(event.y, desktop_.ScreenHeight())};
-    }
+    // The pixel an injected move took the pointer to.
+    static Pixel PixelOf(const DesktopAction& action) { return action.event.move_to.value_or(Pixel{-99999, -99999}); }
 
     static std::vector<Control> OnlyOffsets() { return {Control::Offset_x, Control::Offset_y}; }
 };
@@ -53,7 +51,7 @@ TEST_F(ReplayTest, FromTheStartPositionInjectsOneSampleATickThenReleasesAndResto
         Tick();
         const auto events = MouseEvents();
         ASSERT_EQ(events.size(), tick);
-        EXPECT_EQ(events.back().flags, kMove);
+        EXPECT_EQ(EventFlags(events.back().event), kMove);
         EXPECT_EQ(PixelOf(events.back()), At(samples[39 + tick])) << "tick " << tick;
         EXPECT_EQ(panel_.ProgressPosition(), static_cast<int>(40 + tick));
     }
@@ -122,8 +120,8 @@ TEST_P(ButtonCodeReplayTest, EachSampleChangesTheButtonsThatDifferFromThePreviou
     EXPECT_EQ(MouseEventFlags(), expected);
     // Progress counts every sample, also those that injected nothing.
     EXPECT_EQ(panel_.ProgressPosition(), static_cast<int>(c.codes.size()));
-    EXPECT_FALSE(desktop_.KeyDown(VK_LBUTTON));
-    EXPECT_FALSE(desktop_.KeyDown(VK_RBUTTON));
+    EXPECT_FALSE(desktop_.ButtonDown(MouseButton::Left));
+    EXPECT_FALSE(desktop_.ButtonDown(MouseButton::Right));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -143,13 +141,13 @@ TEST_P(EscTest, EscHeldAtATickOnlyReleasesBothButtons) {
     Tick(played);
     ASSERT_EQ(MouseEvents().size(), static_cast<std::size_t>(played));
 
-    desktop_.SetKey(VK_ESCAPE, true);
+    desktop_.SetKey(Key::Escape, true);
     Tick();
     const auto events = MouseEvents();
     ASSERT_EQ(events.size(), static_cast<std::size_t>(played) + 1);
     EXPECT_EQ(events.back(), kReleaseEvent);
-    EXPECT_FALSE(desktop_.KeyDown(VK_LBUTTON));
-    EXPECT_FALSE(desktop_.KeyDown(VK_RBUTTON));
+    EXPECT_FALSE(desktop_.ButtonDown(MouseButton::Left));
+    EXPECT_FALSE(desktop_.ButtonDown(MouseButton::Right));
     EXPECT_EQ(panel_.ProgressPosition(), played) << "the sample due at that tick is not played";
     EXPECT_EQ(timers_.RunningCount(), 0U);
     EXPECT_TRUE(panel_.IsEnabled(Control::Auto));
@@ -177,7 +175,7 @@ TEST_F(ReplayTest, LoopWrapsWithoutAnEventAndPlaysFromTheFirstSampleAgain) {
     for (std::size_t i = 0; i < events.size(); ++i) EXPECT_EQ(PixelOf(events[i]), At(samples[i % 3])) << i;
     EXPECT_EQ(panel_.EnabledControls(), OnlyOffsets());
 
-    desktop_.SetKey(VK_ESCAPE, true);
+    desktop_.SetKey(Key::Escape, true);
     Tick();
     EXPECT_EQ(MouseEvents().size(), 7U);
     EXPECT_EQ(MouseEvents().back(), kReleaseEvent);
@@ -192,7 +190,7 @@ TEST_F(ReplayTest, LoopRestartsAtSampleZeroWithTheButtonsStillHeldAcrossTheWrap)
     panel_.CheckLoop(true);
     engine_->AutoClick();
     Tick(3);
-    EXPECT_TRUE(desktop_.KeyDown(VK_RBUTTON)) << "the wrap releases nothing";
+    EXPECT_TRUE(desktop_.ButtonDown(MouseButton::Right)) << "the wrap releases nothing";
     Tick(2);
 
     // 0->0, 0->2, wrap, 2->1, 1->0.
@@ -307,8 +305,10 @@ TEST_P(NormalisationTest, PixelTimes65535DividedByTheScreenSizeTruncatedTowardZe
     Tick();
     const auto events = MouseEvents();
     ASSERT_EQ(events.size(), 1U);
-    EXPECT_EQ(events[0].x, c.nx);
-    EXPECT_EQ(events[0].y, c.ny);
+    // The move goes to the pixel the normalised value stands for.
+    EXPECT_EQ(PixelOf(events[0]), (Pixel{PixelFromNormalised(c.nx, 1024), PixelFromNormalised(c.ny, 768)}));
+    EXPECT_EQ(NormalisePixel(c.x, 1024), c.nx);
+    EXPECT_EQ(NormalisePixel(c.y, 768), c.ny);
 }
 
 // On 1024 x 768. A factor of 65536 would give 32768 for the centre, 64 for x 1
@@ -321,17 +321,17 @@ INSTANTIATE_TEST_SUITE_P(Pixels, NormalisationTest,
                                            NormalisationCase{-512, -384, -32767, -32767}));
 
 TEST_F(ReplayTest, ScreenSizeIsReadAtEveryTick) {
-    CreateWithDefaultPair({{512, 384, kNoButton}, {512, 384, kNoButton}});
+    CreateWithDefaultPair({{3, 3, kNoButton}, {3, 3, kNoButton}});
     engine_->AutoClick();
     Tick();
-    desktop_.SetScreenSize(2048, 1536);
+    // Wider than the normalised range: 3 * 65535 / 200000 truncates to 0,
+    // which stands for pixel 0.
+    desktop_.SetScreenSize(200000, 200000);
     Tick();
     const auto events = MouseEvents();
     ASSERT_EQ(events.size(), 2U);
-    EXPECT_EQ(events[0].x, 32767);
-    // 512 * 65535 / 2048 = 16383.75.
-    EXPECT_EQ(events[1].x, 16383);
-    EXPECT_EQ(events[1].y, 16383);
+    EXPECT_EQ(PixelOf(events[0]), (Pixel{3, 3}));
+    EXPECT_EQ(PixelOf(events[1]), (Pixel{0, 0}));
 }
 
 TEST_F(ReplayTest, MissingLinesReplayAsTheTopLeftCornerPlusTheOffsets) {
@@ -345,9 +345,9 @@ TEST_F(ReplayTest, MissingLinesReplayAsTheTopLeftCornerPlusTheOffsets) {
 
     const auto events = MouseEvents();
     ASSERT_EQ(events.size(), 3U);
-    EXPECT_EQ(PixelOf(events[0]), Pixel(110, 220));
-    EXPECT_EQ(PixelOf(events[1]), Pixel(10, 20));
-    EXPECT_EQ(PixelOf(events[2]), Pixel(10, 20));
+    EXPECT_EQ(PixelOf(events[0]), (Pixel{110, 220}));
+    EXPECT_EQ(PixelOf(events[1]), (Pixel{10, 20}));
+    EXPECT_EQ(PixelOf(events[2]), (Pixel{10, 20}));
     EXPECT_EQ(MouseEventFlags(), (std::vector<std::uint32_t>{0x8003, 0x8005, 0x8001}));
     EXPECT_TRUE(panel_.Errors().empty());
 }
@@ -463,13 +463,13 @@ TEST_F(ReplayTest, ClosingDuringReplayStopsTheTimerAndReleasesBothButtons) {
     CreateWithDefaultPair(WithCodes({3, 3, 3}));
     engine_->AutoClick();
     Tick();
-    ASSERT_TRUE(desktop_.KeyDown(VK_LBUTTON) && desktop_.KeyDown(VK_RBUTTON));
+    ASSERT_TRUE(desktop_.ButtonDown(MouseButton::Left) && desktop_.ButtonDown(MouseButton::Right));
 
     engine_->FormDestroy();
     EXPECT_EQ(timers_.RunningCount(), 0U);
     EXPECT_EQ(MouseEvents().back(), kReleaseEvent);
-    EXPECT_FALSE(desktop_.KeyDown(VK_LBUTTON));
-    EXPECT_FALSE(desktop_.KeyDown(VK_RBUTTON));
+    EXPECT_FALSE(desktop_.ButtonDown(MouseButton::Left));
+    EXPECT_FALSE(desktop_.ButtonDown(MouseButton::Right));
     EXPECT_EQ(timers_.TickAll(), 0);
     engine_.reset();
     EXPECT_EQ(MouseEvents().size(), 2U) << "the buttons are released once";
@@ -502,7 +502,7 @@ TEST_F(ReplayTest, ReplayIntervalSetsTheTimerPeriodAndItsLabel) {
     CreateWithDefaultPair(DistinctSamples(2));
     panel_.MoveSlider(Slider::ReadInterval, 50);
     EXPECT_EQ(panel_.TextOf(Text::Read_title), "Read : 50ms");
-    EXPECT_EQ(engine_->ReadTimer().Interval(), 50);
+    EXPECT_EQ(engine_->core().replayer().Timer().Interval(), 50);
     engine_->AutoClick();
     EXPECT_EQ(timers_.IntervalOfOnlyTimer(), 50U);
 }

@@ -8,7 +8,9 @@
 namespace vellumar::testing {
 namespace {
 
-DesktopAction PlacementAt(std::int32_t x, std::int32_t y) { return {DesktopAction::Kind::Placement, 0, x, y}; }
+DesktopAction PlacementAt(std::int32_t x, std::int32_t y) {
+    return {DesktopAction::Kind::Placement, PointerEvent{Pixel{x, y}}};
+}
 
 DesktopAction PlacementAt(const TracePoint& sample) { return PlacementAt(sample.X, sample.Y); }
 
@@ -36,10 +38,7 @@ TEST_F(StartPositionTest, MovingTheSliderPlacesThePointerOnThatSampleShiftedByTh
     EXPECT_EQ(desktop_.Actions(), (std::vector<DesktopAction>{PlacementAt(205, 295)}));
     EXPECT_EQ(desktop_.Pointer().x, 205);
     EXPECT_EQ(desktop_.Pointer().y, 295);
-    EXPECT_FALSE(desktop_.KeyDown(VK_LBUTTON));
-    EXPECT_TRUE(engine_->CursorValid());
-    // The table is read for the preview only.
-    EXPECT_EQ(engine_->Table(), (PlayTable{TracePoint{}}));
+    EXPECT_FALSE(desktop_.ButtonDown(MouseButton::Left));
     EXPECT_TRUE(panel_.Errors().empty());
 }
 
@@ -58,8 +57,8 @@ TEST_P(ArrowStepTest, ModifiersHeldAtAChangeChooseTheStepOfTheNextArrowClick) {
     const ModifierCase& c = GetParam();
     const auto samples = DistinctSamples(1200);
     CreateWithDefaultPair(samples);
-    desktop_.SetKey(VK_CONTROL, c.control);
-    desktop_.SetKey(VK_SHIFT, c.shift);
+    desktop_.SetKey(Key::Control, c.control);
+    desktop_.SetKey(Key::Shift, c.shift);
 
     panel_.ArrowStep(Slider::AutoPosition, +1);
     EXPECT_EQ(panel_.SliderOf(Slider::AutoPosition).Position(), 1) << "this click moves by the step chosen before";
@@ -81,11 +80,11 @@ INSTANTIATE_TEST_SUITE_P(Modifiers, ArrowStepTest,
 
 TEST_F(StartPositionTest, StepChosenWithModifiersServesOneClickAfterTheyAreLetGo) {
     CreateWithDefaultPair(DistinctSamples(1200));
-    desktop_.SetKey(VK_CONTROL, true);
-    desktop_.SetKey(VK_SHIFT, true);
+    desktop_.SetKey(Key::Control, true);
+    desktop_.SetKey(Key::Shift, true);
     panel_.ArrowStep(Slider::AutoPosition, +1);
-    desktop_.SetKey(VK_CONTROL, false);
-    desktop_.SetKey(VK_SHIFT, false);
+    desktop_.SetKey(Key::Control, false);
+    desktop_.SetKey(Key::Shift, false);
 
     panel_.ArrowStep(Slider::AutoPosition, +1);
     EXPECT_EQ(panel_.SliderOf(Slider::AutoPosition).Position(), 1001);
@@ -127,7 +126,7 @@ TEST_P(UnreadablePreviewTest, ErrorIsShownAndThePointerStaysWhereItWas) {
     } else {
         WriteFile("default.trc", c.trace_bytes);
     }
-    desktop_.SetPointer(1, 2);
+    desktop_.SetPointer({1, 2});
 
     panel_.MoveSlider(Slider::AutoPosition, 4);
     ASSERT_EQ(panel_.Errors().size(), 1U);
@@ -138,15 +137,28 @@ TEST_P(UnreadablePreviewTest, ErrorIsShownAndThePointerStaysWhereItWas) {
     EXPECT_EQ(panel_.SliderOf(Slider::AutoPosition).Position(), 4);
 }
 
-// A damaged line after the chosen sample fails the preview too: the whole file
-// is read, so a replay from here would fail the same way.
 INSTANTIATE_TEST_SUITE_P(
     Damage, UnreadablePreviewTest,
     ::testing::Values(UnreadableCase{"Missing", true, ""},
                       UnreadableCase{"BrokenLineBeforeTheSample", false, "1,2,0\r\n3,4\r\n"},
-                      UnreadableCase{"BrokenLineAfterTheSample", false,
-                                     "0,0,0\r\n1,1,0\r\n2,2,0\r\n3,3,0\r\n4,4,0\r\n5,5,0\r\n6,6,zero\r\n"}),
+                      UnreadableCase{"BrokenLineAtTheSample", false, "0,0,0\r\n1,1,0\r\n2,2,0\r\n3,3,0\r\n4,x,0\r\n"}),
     [](const ::testing::TestParamInfo<UnreadableCase>& info) { return std::string(info.param.name); });
+
+// The preview reads only as far as the sample it shows; the damaged line
+// after it is reported by the replay, which reads them all.
+TEST_F(StartPositionTest, ABrokenLineAfterTheSampleIsLeftToTheReplay) {
+    CreateWithDefaultPair(DistinctSamples(10));
+    WriteFile("default.trc", "0,0,0\r\n1,1,0\r\n2,2,0\r\n3,3,0\r\n4,4,0\r\n5,5,0\r\n6,6,zero\r\n");
+
+    panel_.MoveSlider(Slider::AutoPosition, 4);
+    EXPECT_TRUE(panel_.Errors().empty()) << panel_.Errors().front();
+    EXPECT_EQ(Placements(), (std::vector<DesktopAction>{PlacementAt(4, 4)}));
+
+    engine_->AutoClick();
+    ASSERT_EQ(panel_.Errors().size(), 1U);
+    EXPECT_NE(panel_.Errors()[0].find("line 7"), std::string::npos) << panel_.Errors()[0];
+    EXPECT_TRUE(MouseEvents().empty());
+}
 
 enum class Emptied { ByLoad, ByRecording, WithoutMove };
 
@@ -186,7 +198,6 @@ TEST_P(NoSamplesPreviewTest, PositionChangeReadsNoRecordAndPlacesNothing) {
     EXPECT_EQ(panel_.SliderOf(Slider::AutoPosition).Position(), 0);
     EXPECT_TRUE(Placements().empty());
     EXPECT_TRUE(panel_.Errors().empty()) << panel_.Errors().front();
-    EXPECT_EQ(engine_->Table(), (PlayTable{TracePoint{}}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, NoSamplesPreviewTest,

@@ -79,10 +79,10 @@ TEST_F(StartupTest, IntervalAndOffsetLabelsAndRanges) {
     EXPECT_EQ(panel_.SliderOf(Slider::Offset_x).Maximum(), 512);
     EXPECT_EQ(panel_.SliderOf(Slider::Offset_y).Minimum(), -384);
     EXPECT_EQ(panel_.SliderOf(Slider::Offset_y).Maximum(), 384);
-    EXPECT_EQ(engine_->WriteTimer().Interval(), 20);
-    EXPECT_EQ(engine_->ReadTimer().Interval(), 20);
-    EXPECT_EQ(engine_->WriteTimer().Resolution(), 10);
-    EXPECT_FALSE(engine_->WriteTimer().Enabled());
+    EXPECT_EQ(engine_->core().recorder().Timer().Interval(), 20);
+    EXPECT_EQ(engine_->core().replayer().Timer().Interval(), 20);
+    EXPECT_EQ(engine_->core().recorder().Timer().Resolution(), 10);
+    EXPECT_FALSE(engine_->core().recorder().Timer().Enabled());
 }
 
 TEST_F(StartupTest, OddScreenSizesTruncateTheOffsetRange) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/engine/engine_fixture.h"
+#include "tests/engine/event_flags.h"
 #include "trace/line_reader.h"
 
 namespace vellumar::testing {
@@ -16,7 +17,7 @@ namespace {
 
 using namespace std::string_literals;
 
-constexpr std::uint32_t kReleaseBoth = MOUSEEVENTF_LEFTUP | MOUSEEVENTF_RIGHTUP;
+constexpr std::uint32_t kReleaseBoth = 0x0014;
 // An error box holds a sentence or two, whatever the file held.
 constexpr std::size_t kLongestClearMessage = 200;
 
@@ -101,7 +102,7 @@ protected:
 
     void ExpectPlaced(const TracePoint& record) {
         ASSERT_FALSE(Placements().empty());
-        EXPECT_EQ(Placements().back(), (DesktopAction{DesktopAction::Kind::Placement, 0, record.X, record.Y}));
+        EXPECT_EQ(Placements().back(), (DesktopAction{DesktopAction::Kind::Placement, PointerEvent{Pixel{record.X, record.Y}}}));
     }
 
     // A short recording plays to its end; a long one is ended with Esc.
@@ -110,14 +111,14 @@ protected:
         engine_->AutoClick();
         const int played = static_cast<int>(std::min<std::uint32_t>(count, 3));
         Tick(played);
-        if (played < static_cast<int>(count)) desktop_.SetKey(VK_ESCAPE, true);
+        if (played < static_cast<int>(count)) desktop_.SetKey(Key::Escape, true);
         Tick();
-        desktop_.SetKey(VK_ESCAPE, false);
+        desktop_.SetKey(Key::Escape, false);
         const auto events = MouseEvents();
         ASSERT_EQ(events.size(), before + static_cast<std::size_t>(played) + 1);
-        EXPECT_EQ(events.back().flags, kReleaseBoth);
+        EXPECT_EQ(EventFlags(events.back().event), kReleaseBoth);
         EXPECT_EQ(timers_.RunningCount(), 0U);
-        EXPECT_FALSE(desktop_.KeyDown(VK_LBUTTON) || desktop_.KeyDown(VK_RBUTTON));
+        EXPECT_FALSE(desktop_.ButtonDown(MouseButton::Left) || desktop_.ButtonDown(MouseButton::Right));
     }
 
     void ExpectStepFileRefused(const BadFileCase& c, const std::string& trace_name_before) {

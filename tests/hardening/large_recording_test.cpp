@@ -5,6 +5,7 @@
 #include <string>
 
 #include "tests/engine/engine_fixture.h"
+#include "tests/engine/event_flags.h"
 #include "tests/hardening/heap_counter.h"
 
 namespace vellumar::testing {
@@ -47,16 +48,16 @@ TEST_F(LargeRecordingTest, TenMillionSamplesGoThroughStopLoadAndAutoWithinTheirM
     std::int32_t held = -1;
     for (std::uint32_t i = 0; i < kSamples; ++i) {
         const TracePoint sample = SampleAt(i);
-        desktop_.SetPointer(sample.X, sample.Y);
+        desktop_.SetPointer({sample.X, sample.Y});
         if (sample.Buttons != held) {
             held = sample.Buttons;
-            desktop_.SetKey(VK_LBUTTON, (held & kLeftButton) != 0);
-            desktop_.SetKey(VK_RBUTTON, (held & kRightButton) != 0);
+            desktop_.SetButton(MouseButton::Left, (held & kLeftButton) != 0);
+            desktop_.SetButton(MouseButton::Right, (held & kRightButton) != 0);
         }
         Tick();
     }
-    desktop_.SetKey(VK_LBUTTON, false);
-    desktop_.SetKey(VK_RBUTTON, false);
+    desktop_.SetButton(MouseButton::Left, false);
+    desktop_.SetButton(MouseButton::Right, false);
     ASSERT_EQ(engine_->Recording().Count(), kSamples);
 
     auto start = std::chrono::steady_clock::now();
@@ -77,15 +78,16 @@ TEST_F(LargeRecordingTest, TenMillionSamplesGoThroughStopLoadAndAutoWithinTheirM
     engine_->AutoClick();
     Report("auto_read_seconds", SecondsSince(start));
     ASSERT_TRUE(panel_.Errors().empty()) << panel_.Errors().front();
-    const PlayTable& table = engine_->Table();
-    ASSERT_EQ(table.size(), kSamples);
+    const PlayTable& table = engine_->core().replayer().Table();
+    ASSERT_EQ(table.Count(), kSamples);
+    ASSERT_EQ(table.StoredLines(), kSamples);
     std::uint32_t mismatches = 0;
-    for (std::uint32_t i = 0; i < kSamples; ++i) mismatches += table[i] == SampleAt(i) ? 0 : 1;
+    for (std::uint32_t i = 0; i < kSamples; ++i) mismatches += table.At(i) == SampleAt(i) ? 0 : 1;
     EXPECT_EQ(mismatches, 0U);
 
     const HeapUse heap = CurrentHeapUse();
     const double recording_bytes = static_cast<double>(engine_->Recording().CapacityBytes()) / kSamples;
-    const double table_bytes = static_cast<double>(table.capacity() * sizeof(TracePoint)) / kSamples;
+    const double table_bytes = static_cast<double>(table.CapacityBytes()) / kSamples;
     const double peak_bytes = static_cast<double>(heap.peak - heap_before) / kSamples;
     Report("recording_bytes_per_sample", recording_bytes);
     Report("play_table_bytes_per_sample", table_bytes);
@@ -93,13 +95,14 @@ TEST_F(LargeRecordingTest, TenMillionSamplesGoThroughStopLoadAndAutoWithinTheirM
     EXPECT_LE(heap.peak - heap_before, static_cast<std::size_t>(kBytesPerSample * kSamples) + kFixedAllowance);
 
     Tick(3);
-    desktop_.SetKey(VK_ESCAPE, true);
+    desktop_.SetKey(Key::Escape, true);
     Tick();
     const auto events = MouseEvents();
     ASSERT_EQ(events.size(), 4U);
-    EXPECT_EQ(events.back().flags, static_cast<std::uint32_t>(MOUSEEVENTF_LEFTUP | MOUSEEVENTF_RIGHTUP));
-    EXPECT_FALSE(desktop_.KeyDown(VK_LBUTTON) || desktop_.KeyDown(VK_RBUTTON));
+    EXPECT_EQ(EventFlags(events.back().event), 0x0014U) << "both buttons released";
+    EXPECT_FALSE(desktop_.ButtonDown(MouseButton::Left) || desktop_.ButtonDown(MouseButton::Right));
     EXPECT_EQ(timers_.RunningCount(), 0U);
+    EXPECT_EQ(engine_->core().replayer().Table().CapacityBytes(), 0U) << "the table is released at the end";
 }
 
 }  // namespace

@@ -4,11 +4,12 @@
 #include <vector>
 
 #include "tests/engine/engine_fixture.h"
+#include "tests/engine/event_flags.h"
 
 namespace vellumar::testing {
 namespace {
 
-constexpr std::uint32_t kReleaseBoth = MOUSEEVENTF_LEFTUP | MOUSEEVENTF_RIGHTUP;
+constexpr std::uint32_t kReleaseBoth = 0x0014;
 
 // Ways a replay ends that the replay tests do not already take with a button
 // held down.
@@ -53,12 +54,12 @@ TEST_P(ReplayEndingTest, LeavesNoButtonDownOnTheDesktop) {
     engine_->AutoClick();
     Tick(c.ticks);
     if (!read_error) {
-        ASSERT_TRUE(desktop_.KeyDown(VK_LBUTTON) && desktop_.KeyDown(VK_RBUTTON));
+        ASSERT_TRUE(desktop_.ButtonDown(MouseButton::Left) && desktop_.ButtonDown(MouseButton::Right));
     }
 
     switch (c.ending) {
         case Ending::kEscAfterALoopWrap:
-            desktop_.SetKey(VK_ESCAPE, true);
+            desktop_.SetKey(Key::Escape, true);
             Tick();
             EXPECT_TRUE(panel_.IsEnabled(Control::Auto));
             break;
@@ -77,15 +78,15 @@ TEST_P(ReplayEndingTest, LeavesNoButtonDownOnTheDesktop) {
             break;
     }
 
-    EXPECT_FALSE(desktop_.KeyDown(VK_LBUTTON));
-    EXPECT_FALSE(desktop_.KeyDown(VK_RBUTTON));
+    EXPECT_FALSE(desktop_.ButtonDown(MouseButton::Left));
+    EXPECT_FALSE(desktop_.ButtonDown(MouseButton::Right));
     EXPECT_EQ(timers_.RunningCount(), 0U);
     const auto events = MouseEvents();
     if (read_error) {
         EXPECT_TRUE(events.empty()) << "the whole file is read before the first sample plays";
     } else {
         ASSERT_FALSE(events.empty());
-        EXPECT_EQ(events.back().flags, kReleaseBoth);
+        EXPECT_EQ(EventFlags(events.back().event), kReleaseBoth);
     }
 }
 

@@ -74,9 +74,9 @@ TEST_F(CaseInsensitiveTest, DefaultPairIsReadUnderTheOtherSpelling) {
     ASSERT_TRUE(PairExists("Default.stp"));
     const std::uint32_t count = ReadStepCount("Default.stp");
     ASSERT_EQ(count, 2U);
-    PlayTable table;
-    FillPlayTable("Default.trc", count, table);
-    EXPECT_EQ(table, (PlayTable{{-3, 4, 1}, {5, -6, 2}}));
+    const PlayTable table = ReadPlayTable("Default.trc", count);
+    EXPECT_EQ(table.At(0), (TracePoint{-3, 4, 1}));
+    EXPECT_EQ(table.At(1), (TracePoint{5, -6, 2}));
 }
 
 TEST_F(CaseInsensitiveTest, WritingReplacesTheDifferentlySpelledPair) {

@@ -74,9 +74,9 @@ TEST_F(WritePairTest, RoundTripKeepsNegativeAndExtremeSamples) {
     WritePair(LinesOf(points), count, PathOf("run1.trc"), PathOf("run1.stp"));
 
     ASSERT_EQ(ReadStepCount(PathOf("run1.stp")), count);
-    PlayTable table;
-    FillPlayTable(PathOf("run1.trc"), count, table);
-    EXPECT_EQ(table, points);
+    const PlayTable table = ReadPlayTable(PathOf("run1.trc"), count);
+    ASSERT_EQ(table.Count(), points.size());
+    for (std::uint32_t i = 0; i < count; ++i) EXPECT_EQ(table.At(i), points[i]) << "sample " << i;
 }
 
 TEST_F(WritePairTest, OverwritingALongerPairTruncatesBoth) {

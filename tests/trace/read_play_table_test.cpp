@@ -25,19 +25,35 @@ struct TraceFileCase {
 
 void PrintTo(const TraceFileCase& trace_file, std::ostream* out) { *out << trace_file.name; }
 
-class FillPlayTableTest : public TempDirTest, public ::testing::WithParamInterface<TraceFileCase> {};
+// Every sample of the table, the stored ones and the zeros beyond them.
+std::vector<TracePoint> Samples(const PlayTable& table) {
+    std::vector<TracePoint> samples;
+    for (std::uint32_t i = 0; i < table.Count(); ++i) samples.push_back(table.At(i));
+    return samples;
+}
 
-TEST_P(FillPlayTableTest, FillsExactlyCountRecords) {
+class ReadPlayTableTest : public TempDirTest, public ::testing::WithParamInterface<TraceFileCase> {};
+
+TEST_P(ReadPlayTableTest, HoldsExactlyCountSamples) {
     WriteFileBytes("a.trc", GetParam().bytes);
-    PlayTable table(5, TracePoint{9, 9, 9});
-    FillPlayTable(PathOf("a.trc"), GetParam().count, table);
-    EXPECT_EQ(table, GetParam().table);
+    const PlayTable table = ReadPlayTable(PathOf("a.trc"), GetParam().count);
+    EXPECT_EQ(table.Count(), GetParam().count);
+    EXPECT_EQ(Samples(table), GetParam().table);
+    EXPECT_EQ(table.At(table.Count()), TracePoint{}) << "beyond the table";
+}
+
+// Each sample alone, as the start position's preview reads it.
+TEST_P(ReadPlayTableTest, ReadSampleGivesTheSameSamples) {
+    WriteFileBytes("a.trc", GetParam().bytes);
+    for (std::uint32_t i = 0; i < GetParam().count; ++i) {
+        EXPECT_EQ(ReadSample(PathOf("a.trc"), GetParam().count, i), GetParam().table[i]) << "sample " << i;
+    }
 }
 
 const std::vector<TracePoint> kTwo = {{1, 2, 3}, {-4, -5, 0}};
 
 INSTANTIATE_TEST_SUITE_P(
-    LineRules, FillPlayTableTest,
+    LineRules, ReadPlayTableTest,
     ::testing::Values(
         TraceFileCase{"CrLf", "1,2,3\r\n-4,-5,0\r\n", 2, kTwo},
         TraceFileCase{"Lf", "1,2,3\n-4,-5,0\n", 2, kTwo},
@@ -62,13 +78,12 @@ struct BadTraceFile {
 
 void PrintTo(const BadTraceFile& bad, std::ostream* out) { *out << bad.name; }
 
-class FillPlayTableRejectTest : public TempDirTest, public ::testing::WithParamInterface<BadTraceFile> {};
+class ReadPlayTableRejectTest : public TempDirTest, public ::testing::WithParamInterface<BadTraceFile> {};
 
-TEST_P(FillPlayTableRejectTest, NamesFileAndLine) {
+TEST_P(ReadPlayTableRejectTest, NamesFileAndLine) {
     WriteFileBytes("a.trc", GetParam().bytes);
-    PlayTable table;
     try {
-        FillPlayTable(PathOf("a.trc"), GetParam().count, table);
+        (void)ReadPlayTable(PathOf("a.trc"), GetParam().count);
         FAIL() << "accepted the file";
     } catch (const TraceError& error) {
         const std::string expected = "\"" + PathOf("a.trc").string() + "\" " + GetParam().fault;
@@ -77,7 +92,7 @@ TEST_P(FillPlayTableRejectTest, NamesFileAndLine) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Faults, FillPlayTableRejectTest,
+    Faults, ReadPlayTableRejectTest,
     ::testing::Values(
         BadTraceFile{"TwoFields", "1,2,3\r\n1,2\r\n", 2, "line 2: \"1,2\" is not a valid sample (Buttons is missing)"},
         BadTraceFile{"EmptyLine", "1,2,3\r\n\r\n4,5,6\r\n", 3, "line 2: \"\" is not a valid sample (the line is empty)"},
@@ -88,65 +103,74 @@ INSTANTIATE_TEST_SUITE_P(
                      "line 1: \"0,2147483648,0\" is not a valid sample (Y is out of range)"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-using FillPlayTableFileTest = TempDirTest;
+using ReadPlayTableFileTest = TempDirTest;
 
-TEST_F(FillPlayTableFileTest, KeepsTheLinesBeforeABadOne) {
+// The preview reads only as far as the sample it shows, so a damaged line
+// after it does not fail it; the whole table does fail.
+TEST_F(ReadPlayTableFileTest, ReadSampleStopsAtItsLine) {
     WriteFileBytes("a.trc", "1,2,3\r\n4,5\r\n7,8,9\r\n");
-    PlayTable table;
-    EXPECT_THROW(FillPlayTable(PathOf("a.trc"), 4, table), TraceError);
-    EXPECT_EQ(table, (PlayTable{{1, 2, 3}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}}));
+    EXPECT_EQ(ReadSample(PathOf("a.trc"), 4, 0), (TracePoint{1, 2, 3}));
+    EXPECT_THROW(ReadSample(PathOf("a.trc"), 4, 1), TraceError);
+    EXPECT_THROW(ReadPlayTable(PathOf("a.trc"), 4), TraceError);
 }
 
-TEST_F(FillPlayTableFileTest, ReadsLinesLongerThanABlock) {
+// Missing lines cost nothing: a ten-byte pair promising the largest count
+// stores the one line it holds.
+TEST_F(ReadPlayTableFileTest, StoresOnlyTheLinesTheFileHolds) {
+    WriteFileBytes("a.trc", "1,2,3\r\n");
+    const PlayTable table = ReadPlayTable(PathOf("a.trc"), kMaxStepCount);
+    EXPECT_EQ(table.Count(), kMaxStepCount);
+    EXPECT_EQ(table.StoredLines(), 1U);
+    EXPECT_LE(table.CapacityBytes(), std::size_t{64} << 10);
+    EXPECT_EQ(table.At(0), (TracePoint{1, 2, 3}));
+    EXPECT_EQ(table.At(kMaxStepCount - 1), TracePoint{});
+    EXPECT_EQ(ReadSample(PathOf("a.trc"), kMaxStepCount, kMaxStepCount - 1), TracePoint{});
+}
+
+TEST_F(ReadPlayTableFileTest, ReadsLinesLongerThanABlock) {
     const std::string zeros(3 << 20, '0');
     WriteFileBytes("a.trc", zeros + "1,2,3\r\n" + zeros + "4,5,6");
-    PlayTable table;
-    FillPlayTable(PathOf("a.trc"), 2, table);
-    EXPECT_EQ(table, (PlayTable{{1, 2, 3}, {4, 5, 6}}));
+    const PlayTable table = ReadPlayTable(PathOf("a.trc"), 2);
+    EXPECT_EQ(Samples(table), (std::vector<TracePoint>{{1, 2, 3}, {4, 5, 6}}));
 }
 
 // A file with no line end in sight (or a device that never sends one) must not
 // grow the buffer with its size.
-TEST_F(FillPlayTableFileTest, RefusesALineLongerThanTheLimit) {
+TEST_F(ReadPlayTableFileTest, RefusesALineLongerThanTheLimit) {
     WriteFileBytes("a.trc", "1,2,3\r\n" + std::string(kMaxLineLength + 1, '0') + ",0,0\r\n");
-    PlayTable table;
     try {
-        FillPlayTable(PathOf("a.trc"), 2, table);
+        (void)ReadPlayTable(PathOf("a.trc"), 2);
         FAIL() << "accepted the file";
     } catch (const TraceError& error) {
         EXPECT_EQ(error.what(), "\"" + PathOf("a.trc").string() + "\" line 2: the line is longer than " +
                                     std::to_string(kMaxLineLength) + " characters");
     }
-    EXPECT_EQ(table, (PlayTable{{1, 2, 3}, {0, 0, 0}}));
 }
 
-TEST_F(FillPlayTableFileTest, ReadsALineOfExactlyTheLimit) {
+TEST_F(ReadPlayTableFileTest, ReadsALineOfExactlyTheLimit) {
     const std::string line = std::string(kMaxLineLength - 5, '0') + "1,2,3";
     WriteFileBytes("a.trc", line + "\r\n4,5,6");
-    PlayTable table;
-    FillPlayTable(PathOf("a.trc"), 2, table);
-    EXPECT_EQ(table, (PlayTable{{1, 2, 3}, {4, 5, 6}}));
+    const PlayTable table = ReadPlayTable(PathOf("a.trc"), 2);
+    EXPECT_EQ(Samples(table), (std::vector<TracePoint>{{1, 2, 3}, {4, 5, 6}}));
 }
 
 // The file is read in blocks of 1 MiB: a CR LF pair split between two blocks
 // must still count as one line end.
-TEST_F(FillPlayTableFileTest, JoinsLineEndsSplitAcrossBlocks) {
+TEST_F(ReadPlayTableFileTest, JoinsLineEndsSplitAcrossBlocks) {
     constexpr std::size_t kBlock = 1 << 20;
     for (std::size_t cr_at = kBlock - 2; cr_at <= kBlock + 2; ++cr_at) {
         const std::string first = std::string(cr_at - 5, '0') + "1,2,3";
         WriteFileBytes("a.trc", first + "\r\n4,5,6\r\n7,8,9\r\n");
-        PlayTable table;
-        FillPlayTable(PathOf("a.trc"), 3, table);
-        EXPECT_EQ(table, (PlayTable{{1, 2, 3}, {4, 5, 6}, {7, 8, 9}})) << "CR at byte " << cr_at;
+        const PlayTable table = ReadPlayTable(PathOf("a.trc"), 3);
+        EXPECT_EQ(Samples(table), (std::vector<TracePoint>{{1, 2, 3}, {4, 5, 6}, {7, 8, 9}})) << "CR at byte " << cr_at;
     }
 }
 
-TEST_F(FillPlayTableFileTest, RefusesAnImpossibleCountBeforeAllocating) {
+TEST_F(ReadPlayTableFileTest, RefusesAnImpossibleCountBeforeAllocating) {
     WriteFileBytes("a.trc", "1,2,3\r\n");
-    PlayTable table{{1, 1, 1}};
-    EXPECT_THROW(FillPlayTable(PathOf("a.trc"), kMaxStepCount + 1, table), TraceError);
-    EXPECT_THROW(FillPlayTable(PathOf("a.trc"), UINT32_MAX, table), TraceError);
-    EXPECT_EQ(table, (PlayTable{{1, 1, 1}}));
+    EXPECT_THROW((void)ReadPlayTable(PathOf("a.trc"), kMaxStepCount + 1), TraceError);
+    EXPECT_THROW((void)ReadPlayTable(PathOf("a.trc"), UINT32_MAX), TraceError);
+    EXPECT_THROW((void)ReadSample(PathOf("a.trc"), UINT32_MAX, 0), TraceError);
 }
 
 struct UnreadableTrace {
@@ -165,36 +189,33 @@ const UnreadableTrace kFolder{"Folder", true, "Cannot read", "Is a directory"};
 
 void PrintTo(const UnreadableTrace& unreadable, std::ostream* out) { *out << unreadable.name; }
 
-class FillPlayTableUnreadableTest : public TempDirTest, public ::testing::WithParamInterface<UnreadableTrace> {};
+class ReadPlayTableUnreadableTest : public TempDirTest, public ::testing::WithParamInterface<UnreadableTrace> {};
 
-TEST_P(FillPlayTableUnreadableTest, SaysWhy) {
+TEST_P(ReadPlayTableUnreadableTest, SaysWhy) {
     if (GetParam().make_folder) {
         std::filesystem::create_directory(PathOf("a.trc"));
     }
-    PlayTable table;
     try {
-        FillPlayTable(PathOf("a.trc"), 2, table);
+        (void)ReadPlayTable(PathOf("a.trc"), 2);
         FAIL() << "read an unreadable file";
     } catch (const TraceError& error) {
         EXPECT_EQ(error.what(), GetParam().action + " \"" + PathOf("a.trc").string() + "\": " + GetParam().reason);
     }
-    EXPECT_EQ(table, (PlayTable(2, TracePoint{})));
 }
 
-INSTANTIATE_TEST_SUITE_P(Faults, FillPlayTableUnreadableTest,
+INSTANTIATE_TEST_SUITE_P(Faults, ReadPlayTableUnreadableTest,
                          ::testing::Values(UnreadableTrace{"Missing", false, "Cannot open", "No such file or directory"},
                                            kFolder),
                          [](const auto& info) { return std::string(info.param.name); });
 
 #ifndef _WIN32
 // A pipe would hold the window until some writer came; /dev/zero never ends a line.
-TEST_F(FillPlayTableFileTest, RefusesPipesAndDevicesAtOnce) {
+TEST_F(ReadPlayTableFileTest, RefusesPipesAndDevicesAtOnce) {
     ASSERT_EQ(::mkfifo(PathOf("pipe.trc").c_str(), 0600), 0);
     std::filesystem::create_symlink("/dev/zero", PathOf("zero.trc"));
     for (const char* name : {"pipe.trc", "zero.trc"}) {
-        PlayTable table;
         try {
-            FillPlayTable(PathOf(name), 1, table);
+            (void)ReadPlayTable(PathOf(name), 1);
             ADD_FAILURE() << "read " << name;
         } catch (const TraceError& error) {
             EXPECT_EQ(error.what(), "Cannot read \"" + PathOf(name).string() + "\": Not a regular file");
