@@ -87,8 +87,8 @@ void ScanArguments(const std::vector<std::string>& arguments, Scan& scan) {
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
         if (options_ended || argument.empty() || argument[0] != '-' || argument == "-") {
-            if (scan.command == nullptr && !help_command) {
-                if (argument == "help") {
+            if (scan.command == nullptr) {
+                if (argument == "help" && !help_command) {
                     help_command = true;
                     scan.help = true;
                     continue;
@@ -136,10 +136,6 @@ void ScanArguments(const std::vector<std::string>& arguments, Scan& scan) {
         } else {
             scan.options.push_back({spec->name, value});
         }
-    }
-    if (help_command && scan.command == nullptr && !scan.operands.empty()) {
-        throw Refusal{"unknown command " + QuotedForMessage(scan.operands.front()) +
-                      "; the commands are record, replay, info and plot"};
     }
 }
 
