@@ -11,9 +11,13 @@ std::string TwoDigits(std::uint64_t value) {
 }  // namespace
 
 std::string FormatCount(std::uint64_t count) {
-    std::string digits = std::to_string(count);
-    for (std::size_t i = digits.size(); i > 3; i -= 3) digits.insert(i - 3, ",");
-    return digits;
+    const std::string digits = std::to_string(count);
+    std::string grouped;
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) grouped += ',';
+        grouped += digits[i];
+    }
+    return grouped;
 }
 
 std::string CountOf(std::uint64_t count, std::string_view singular, std::string_view plural) {

@@ -10,7 +10,10 @@ namespace vellumar::cli {
 
 struct StopSignalListener::State {
     std::function<void(StopSignal)> on_signal;
-    sigset_t signals{};
+    // The signals handed on, and those the thread waits for: these and
+    // SIGTERM, which also ends the wait when the listener goes.
+    sigset_t handed_on{};
+    sigset_t waited{};
     sigset_t previous_mask{};
     std::atomic<bool> closing{false};
     std::thread thread;
@@ -30,19 +33,27 @@ StopSignal StopSignalOf(int number) {
 
 StopSignalListener::StopSignalListener(std::function<void(StopSignal)> on_signal)
     : state_(std::make_unique<State>()) {
-    state_->on_signal = std::move(on_signal);
-    sigemptyset(&state_->signals);
-    for (const int number : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&state_->signals, number);
+    State& state = *state_;
+    state.on_signal = std::move(on_signal);
+    sigemptyset(&state.handed_on);
+    for (const int number : {SIGINT, SIGTERM, SIGHUP}) {
+        // A signal ignored on entry stays ignored, as whoever started the
+        // program asked: nohup's SIGHUP, the SIGINT of a script's background job.
+        struct sigaction current = {};
+        if (sigaction(number, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) continue;
+        sigaddset(&state.handed_on, number);
+    }
+    state.waited = state.handed_on;
+    sigaddset(&state.waited, SIGTERM);
     // Blocked, the signals stay pending until sigwait takes them: none is
     // lost between two of them, and none runs a handler.
-    pthread_sigmask(SIG_BLOCK, &state_->signals, &state_->previous_mask);
-    State& state = *state_;
-    state_->thread = std::thread([&state] {
+    pthread_sigmask(SIG_BLOCK, &state.waited, &state.previous_mask);
+    state.thread = std::thread([&state] {
         for (;;) {
             int number = 0;
-            if (sigwait(&state.signals, &number) != 0) continue;
+            if (sigwait(&state.waited, &number) != 0) continue;
             if (state.closing.load()) return;
-            state.on_signal(StopSignalOf(number));
+            if (sigismember(&state.handed_on, number) == 1) state.on_signal(StopSignalOf(number));
         }
     });
 }
