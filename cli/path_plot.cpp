@@ -142,7 +142,7 @@ void DrawMark(SvgDocument& svg, SvgPoint at, bool right, bool press) {
     const char* colour = right ? kRightColour : kLeftColour;
     const char* fill = press ? colour : "#ffffff";
     if (right) {
-        svg.Rect(at.x - 4.5, at.y - 4.5, 9, 9, fill, colour);
+        svg.Rect(at.x - 5.5, at.y - 5.5, 11, 11, fill, colour);
     } else {
         svg.Circle(at, 4.5, fill, colour);
     }
@@ -161,34 +161,69 @@ void AddChanges(std::vector<ButtonChange>& changes, SvgPoint at, std::int32_t fr
     }
 }
 
+// One line of the path in the colour of its middle in time.
+class PathLine {
+public:
+    PathLine(SvgDocument& svg, std::uint32_t count) : svg_(svg), last_index_(count > 1 ? count - 1 : 1) {}
+
+    void Add(std::uint32_t index, SvgPoint at) {
+        if (points_.empty()) first_index_ = index;
+        points_.push_back(at);
+        end_index_ = index;
+    }
+    // Draws what it holds, if that makes a line, and starts again at the
+    // point it ended on, so the path has no gaps.
+    void Draw() {
+        if (points_.size() > 1) {
+            const double middle = (static_cast<double>(first_index_) + end_index_) / 2 / last_index_;
+            svg_.Polyline(points_, TimeColour(middle), 1.6);
+        }
+        if (!points_.empty()) {
+            const SvgPoint end = points_.back();
+            points_.assign(1, end);
+            first_index_ = end_index_;
+        }
+    }
+
+private:
+    SvgDocument& svg_;
+    const double last_index_;
+    std::vector<SvgPoint> points_;
+    std::uint32_t first_index_ = 0;
+    std::uint32_t end_index_ = 0;
+};
+
 void DrawPath(SvgDocument& svg, const PlayTable& table, const std::vector<std::uint32_t>& samples,
               const Placement& placement) {
     const std::uint32_t count = table.Count();
-    std::vector<SvgPoint> band_points;
-    int band = -1;
+    PathLine line(svg, count);
+    int band = 0;
     std::vector<ButtonChange> changes;
     std::int32_t buttons = kNoButton;
     for (const std::uint32_t index : samples) {
         const TracePoint point = table.At(index);
         const SvgPoint at = placement.At(point.X, point.Y);
+        line.Add(index, at);
+        // A new colour every time band: a few dozen lines, not one a sample.
         const int sample_band = static_cast<int>(std::uint64_t{index} * kTimeBands / count);
         if (sample_band != band) {
-            if (band_points.size() > 1) {
-                band_points.push_back(at);
-                svg.Polyline(band_points, TimeColour((band + 0.5) / kTimeBands), 1.6);
-            }
-            band_points.clear();
+            line.Draw();
             band = sample_band;
         }
-        band_points.push_back(at);
         AddChanges(changes, at, buttons, ButtonsOf(point));
         buttons = ButtonsOf(point);
     }
-    if (band_points.size() > 1) svg.Polyline(band_points, TimeColour((band + 0.5) / kTimeBands), 1.6);
+    line.Draw();
     // The replay lets go of both buttons after the last sample.
     const TracePoint last = table.At(count - 1);
     AddChanges(changes, placement.At(last.X, last.Y), buttons, kNoButton);
-    for (const ButtonChange& change : changes) DrawMark(svg, change.at, change.right, change.press);
+    // The right button's squares first, so a left circle on the same sample
+    // (both buttons changing at once) shows inside its square.
+    for (const bool right : {true, false}) {
+        for (const ButtonChange& change : changes) {
+            if (change.right == right) DrawMark(svg, change.at, change.right, change.press);
+        }
+    }
     const TracePoint first = table.At(0);
     const SvgPoint start = placement.At(first.X, first.Y);
     svg.Circle(start, 7, "none", TimeColour(0));
@@ -234,7 +269,12 @@ void DrawLegend(SvgDocument& svg, const PlotInput& input, std::size_t drawn, dou
     }
     y += 26;
     svg.Rect(left, y - 11, 12, 12, "none", "#808080", true);
-    svg.Text({left + 20, y}, input.monitor.legend, 13);
+    std::size_t line_start = 0;
+    for (std::size_t line_end = 0; line_end != std::string::npos; line_start = line_end + 1) {
+        line_end = input.monitor.legend.find('\n', line_start);
+        svg.Text({left + 20, y}, input.monitor.legend.substr(line_start, line_end - line_start), 13);
+        y += 17;
+    }
 }
 
 }  // namespace

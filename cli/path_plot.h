@@ -16,7 +16,8 @@ namespace vellumar::cli {
 // evenly until it is not (the button changes always stay). In order.
 std::vector<std::uint32_t> PlottedSamples(const PlayTable& table, double min_step, std::size_t max_points);
 
-// A rectangle of desktop pixels and what the legend calls it.
+// A rectangle of desktop pixels and what the legend calls it, in lines
+// separated by '\n'.
 struct Outline {
     std::int64_t x = 0;
     std::int64_t y = 0;

@@ -28,11 +28,12 @@ Outline MonitorOutline(Desktop* desktop, const PixelBox& box) {
     }
     if (const std::optional<MonitorSize> needed = SmallestMonitor(box)) {
         return {0, 0, needed->width, needed->height,
-                "no desktop: smallest monitor for it, " + SizeText(needed->width, needed->height)};
+                "no desktop: the smallest monitor\nfrom 0,0 that holds the path, " +
+                    SizeText(needed->width, needed->height)};
     }
     const std::int64_t width = std::int64_t{box.max_x} - box.min_x + 1;
     const std::int64_t height = std::int64_t{box.max_y} - box.min_y + 1;
-    return {box.min_x, box.min_y, width, height, "no desktop: the path's extent, " + SizeText(width, height)};
+    return {box.min_x, box.min_y, width, height, "no desktop: the path's extent,\n" + SizeText(width, height)};
 }
 
 }  // namespace

@@ -70,9 +70,11 @@ TEST(DrawPlot, MarksEveryPressAndReleaseOfEachButton) {
     const Plot plot = DrawPlot(InputFor(table));
     // Circles: two left marks, the start ring and one in the legend per left mark kind.
     EXPECT_EQ(Occurrences(plot.svg, "<circle"), 2U + 1U + 2U);
-    // Squares of 9 units: two right marks and the two legend ones.
-    EXPECT_EQ(Occurrences(plot.svg, "width=\"9\" height=\"9\""), 2U + 2U);
+    // Squares of 11 units: two right marks and the two legend ones.
+    EXPECT_EQ(Occurrences(plot.svg, "width=\"11\" height=\"11\""), 2U + 2U);
     EXPECT_EQ(plot.drawn_samples, 5U);
+    // Each sample lies in a time band of its own: one line from each to the next.
+    EXPECT_EQ(Occurrences(plot.svg, "<polyline"), 4U);
 }
 
 TEST(DrawPlot, TitleAndLegendTextsAreEscaped) {
