@@ -27,8 +27,8 @@ void Replayer::Start(PlayTable table, const ReplayParameters& parameters, Replay
     tick_.index = parameters.start;
     tick_.progress = parameters.start;
     // Forever over nothing would never reach the Esc test: it plays once.
-    tick_.forever = parameters.passes == 0 && !tick_.table.Empty();
-    tick_.passes_left = tick_.forever ? 0 : parameters.passes - 1;
+    tick_.loop_forever = parameters.passes == 0 && !tick_.table.Empty();
+    tick_.passes_left = tick_.loop_forever || parameters.passes == 0 ? 0 : parameters.passes - 1;
     tick_.stop_on_escape = parameters.stop_on_escape;
     tick_.buttons = 0;
     tick_.end = ReplayEnd::Stopped;
@@ -61,8 +61,8 @@ ReplayEnd Replayer::Stop() {
 void Replayer::Tick() {
     if (tick_.finished.load(std::memory_order_relaxed)) return;
     if (tick_.index >= tick_.table.Count()) {
-        if (tick_.forever || tick_.passes_left > 0) {
-            if (!tick_.forever) --tick_.passes_left;
+        if (tick_.loop_forever || tick_.passes_left > 0) {
+            if (!tick_.loop_forever) --tick_.passes_left;
             tick_.index = 0;
             tick_.progress = 0;
             tick_.events->Progress(0);

@@ -102,7 +102,7 @@ private:
         std::uint32_t index = 0;
         std::uint32_t progress = 0;
         std::uint32_t passes_left = 0;
-        bool forever = false;
+        bool loop_forever = false;
         bool stop_on_escape = true;
         // Code of the last sample played; 0 at every start, since every end
         // releases both buttons.

@@ -1,9 +1,12 @@
 #include "timer/MMTimeru.h"
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <limits>
 #include <thread>
 #include <utility>
+#include <vector>
 
 namespace vellumar {
 
@@ -57,7 +60,23 @@ struct MMTimer::Run : std::enable_shared_from_this<Run> {
     MMTimer& owner;
     const NotifyEvent handler;
     const std::shared_ptr<TickGate> ticks;
+    // Set when the service would not kill the timer: its ticks, should any
+    // still come, do nothing.
+    std::atomic<bool> abandoned{false};
 };
+
+namespace {
+
+// Runs whose timer the service would not kill stay alive for the rest of the
+// process: the service may still call them.
+void KeepAbandoned(std::shared_ptr<void> run) {
+    static std::mutex mutex;
+    static std::vector<std::shared_ptr<void>> kept;
+    const std::lock_guard lock(mutex);
+    kept.push_back(std::move(run));
+}
+
+}  // namespace
 
 MMTimer::MMTimer(TimerService& service)
     : service_(service),
@@ -92,8 +111,12 @@ void MMTimer::SetEnabled(bool value) {
     const std::shared_ptr<Run> stopped = std::move(run_);
     lock.unlock();
 
-    if (timer_id != 0) {
-        Kill(timer_id);
+    if (timer_id != 0 && !Kill(timer_id)) {
+        stopped->abandoned.store(true);
+        KeepAbandoned(stopped);
+        stop_failed_.store(true);
+        std::fprintf(stderr, "Vellumar10: the system would not stop timer %u; it is left running, unused.\n",
+                     static_cast<unsigned>(timer_id));
     }
     if (!value) {
         WaitForTicksInFlight();
@@ -114,10 +137,22 @@ void MMTimer::StartLocked() {
 // No message pumping while stopping: a tick never waits on the window thread (it
 // posts to it), so stopping is "signal, then wait for the tick in flight", which
 // the service's kill does by itself. From inside the tick the kill returns at once.
-void MMTimer::Kill(std::uint32_t timer_id) {
-    while (service_.timeKillEvent(timer_id) != TIMERR_NOERROR) {
-        std::this_thread::yield();
+//
+// A kill may fail for a moment while the service is busy with the timer; one
+// that keeps failing for a second is given up, so a misbehaving service cannot
+// hold the caller forever.
+bool MMTimer::Kill(std::uint32_t timer_id) {
+    using Clock = std::chrono::steady_clock;
+    const auto give_up = Clock::now() + std::chrono::seconds(1);
+    for (int attempt = 0; service_.timeKillEvent(timer_id) != TIMERR_NOERROR; ++attempt) {
+        if (Clock::now() >= give_up) return false;
+        if (attempt < 100) {
+            std::this_thread::yield();
+        } else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
     }
+    return true;
 }
 
 void MMTimer::WaitForTicksInFlight() const {
@@ -146,6 +181,7 @@ void MMTimer::TimerProc(std::uint32_t /*timer_id*/, void* user_data) {
     };
 
     const std::shared_ptr<Run> run = static_cast<Run*>(user_data)->shared_from_this();
+    if (run->abandoned.load()) return;
     const Tick tick(*run);
     run->handler(run->owner);
 }
@@ -191,5 +227,7 @@ void MMTimer::SetOnTimer(NotifyEvent handler) {
 }
 
 bool MMTimer::StartFailed() const { return start_failed_.load(); }
+
+bool MMTimer::StopFailed() const { return stop_failed_.load(); }
 
 }  // namespace vellumar

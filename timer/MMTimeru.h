@@ -49,6 +49,9 @@ public:
     // Enabled reads true while no platform timer runs when the service refused
     // to start one; this tells the caller so it can report it.
     bool StartFailed() const;
+    // The service would not kill the platform timer within a second at the
+    // last stop; the timer was left to it, its ticks ignored.
+    bool StopFailed() const;
 
 private:
     struct Run;
@@ -59,7 +62,7 @@ private:
     std::int32_t Clamp(std::int32_t value) const;
     void StoreRestarting(std::atomic<std::int32_t>& property, std::int32_t value);
     void StartLocked();
-    void Kill(std::uint32_t timer_id);
+    bool Kill(std::uint32_t timer_id);
     void WaitForTicksInFlight() const;
 
     TimerService& service_;
@@ -71,6 +74,7 @@ private:
     std::int32_t period_max_;
     NotifyEvent on_timer_;
     std::atomic<bool> start_failed_{false};
+    std::atomic<bool> stop_failed_{false};
 
     // Guards the hand-over between the window thread and a tick that changes
     // its own timer; never held while killing a timer or running a tick.

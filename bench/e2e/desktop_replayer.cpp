@@ -1,8 +1,9 @@
 // The replay tick's desktop calls without the rest of the program: on the
 // same absolute deadlines as bare_replayer, each sample costs what the
-// program's tick asks of the X11 backend (Esc state, screen width and height,
-// one absolute move), so comparing the three replayers tells the backend's
-// share of the program's timing from that of its timer and window.
+// program's tick asks of the X11 backend (Esc state, the primary screen, one
+// move), so comparing the three replayers tells the backend's share of the
+// program's timing from that of its timer and window. The samples lie on the
+// screen, where the program's normalisation gives back the pixel itself.
 //
 // Usage: desktop_replayer TRACE_FILE PERIOD_MS
 
@@ -12,7 +13,6 @@
 #include <string>
 
 #include "bench/e2e/paced_replay.h"
-#include "platform/desktop.h"
 #include "platform/x11/x11_desktop.h"
 
 int main(int argc, char** argv) {
@@ -29,13 +29,15 @@ int main(int argc, char** argv) {
     }
     vellumar::bench::ReplayOnDeadlines(
         positions, std::int64_t{std::atoi(argv[2])} * 1'000'000, [&](int x, int y) {
-            if (desktop->GetAsyncKeyState(vellumar::VK_ESCAPE) < 0) {
+            if (desktop->KeyDown(vellumar::Key::Escape)) {
                 return false;
             }
-            const std::int32_t nx = vellumar::NormalisePixel(x, desktop->ScreenWidth());
-            const std::int32_t ny = vellumar::NormalisePixel(y, desktop->ScreenHeight());
-            desktop->mouse_event(vellumar::MOUSEEVENTF_ABSOLUTE | vellumar::MOUSEEVENTF_MOVE, nx, ny,
-                                 0, 0);
+            static_cast<void>(desktop->PrimaryScreen());
+            const vellumar::InjectionResult result = desktop->Inject({vellumar::Pixel{x, y}});
+            if (!result.ok()) {
+                std::fprintf(stderr, "desktop_replayer: %s\n", result.failure.c_str());
+                return false;
+            }
             return true;
         });
     return 0;

@@ -1,63 +1,95 @@
 #include "platform/win32/win32_desktop.h"
 
-// Our constants are not named below the system header: codes and flags pass
-// through as numbers, which is what they are to the system. The system's own
-// POINT and calls are named with ::.
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
 #include "platform/win32/windows_api.h"
 
 namespace vellumar {
 
 namespace {
 
-// The system maps an absolute coordinate back to a pixel as coordinate * size
-// / 65536, truncated, so the design's normalised value (pixel * 65535 div
-// size) would mostly land one pixel short of the recorded one. The pixel it
-// stands for goes out instead as the smallest coordinate that maps onto it.
-std::int32_t SystemAbsolute(std::int32_t normalised, std::int32_t screen_size) {
+// A pixel as an absolute coordinate of the injected input. Windows maps the
+// coordinate back to a pixel as coordinate * size / 65536, truncated, so the
+// pixel goes out as the smallest coordinate that maps onto it; any other value
+// would mostly land one pixel short. A far target is first pulled in to the
+// 16 bits desktop coordinates have, still beyond the same edge: the system's
+// product coordinate * size is 32-bit and would wrap it (Wine's does) to an
+// unrelated place, and within 16 bits it fits for every screen size.
+LONG AbsoluteCoordinate(std::int32_t pixel, int screen_size) {
     if (screen_size <= 0) {
-        return normalised;
+        return 0;
     }
-    const std::int64_t scaled = std::int64_t{PixelFromNormalised(normalised, screen_size)} * 65536;
+    const std::int64_t scaled =
+        std::int64_t{std::clamp<std::int32_t>(pixel, std::numeric_limits<std::int16_t>::min(),
+                                              std::numeric_limits<std::int16_t>::max())} *
+        65536;
     // Division truncates toward zero: that rounds a negative quotient up
     // already, a positive one only with this step.
     const std::int64_t quotient = scaled / screen_size;
-    return static_cast<std::int32_t>(quotient * screen_size < scaled ? quotient + 1 : quotient);
+    return static_cast<LONG>(quotient * screen_size < scaled ? quotient + 1 : quotient);
 }
+
+DWORD ButtonFlags(ButtonAction action, DWORD down, DWORD up) {
+    switch (action) {
+        case ButtonAction::Keep: return 0;
+        case ButtonAction::Press: return down;
+        case ButtonAction::Release: return up;
+    }
+    return 0;
+}
+
+bool Down(int virtual_key) { return ::GetAsyncKeyState(virtual_key) < 0; }
 
 }  // namespace
 
-bool Win32Desktop::GetCursorPos(POINT& point) {
-    ::POINT system_point;
-    if (::GetCursorPos(&system_point) == 0) {
-        return false;
+PointerReading Win32Desktop::ReadPointer() {
+    PointerReading reading;
+    ::POINT point;
+    if (::GetCursorPos(&point) != 0) {
+        reading.position = Pixel{point.x, point.y};
     }
-    point.x = system_point.x;
-    point.y = system_point.y;
-    return true;
+    reading.left = Down(VK_LBUTTON);
+    reading.right = Down(VK_RBUTTON);
+    return reading;
 }
 
-bool Win32Desktop::SetCursorPos(std::int32_t x, std::int32_t y) {
-    return ::SetCursorPos(x, y) != 0;
-}
+bool Win32Desktop::PlacePointer(Pixel target) { return ::SetCursorPos(target.x, target.y) != 0; }
 
-std::int16_t Win32Desktop::GetAsyncKeyState(int virtual_key) {
-    return ::GetAsyncKeyState(virtual_key);
-}
-
-void Win32Desktop::mouse_event(std::uint32_t flags, std::int32_t dx, std::int32_t dy,
-                               std::uint32_t data, std::uintptr_t extra_info) {
-    constexpr std::uint32_t kAbsoluteMove = 0x8000 | 0x0001;
-    if ((flags & kAbsoluteMove) == kAbsoluteMove) {
-        dx = SystemAbsolute(dx, ::GetSystemMetrics(SM_CXSCREEN));
-        dy = SystemAbsolute(dy, ::GetSystemMetrics(SM_CYSCREEN));
+InjectionResult Win32Desktop::Inject(const PointerEvent& event) {
+    INPUT input{};
+    input.type = INPUT_MOUSE;
+    if (event.move_to) {
+        input.mi.dwFlags |= MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+        input.mi.dx = AbsoluteCoordinate(event.move_to->x, ::GetSystemMetrics(SM_CXSCREEN));
+        input.mi.dy = AbsoluteCoordinate(event.move_to->y, ::GetSystemMetrics(SM_CYSCREEN));
     }
-    // dx and dy travel as DWORD and are read back as signed by the system, so a
-    // negative coordinate (a monitor left of the primary) survives.
-    ::mouse_event(flags, static_cast<DWORD>(dx), static_cast<DWORD>(dy), data, extra_info);
+    input.mi.dwFlags |= ButtonFlags(event.left, MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP);
+    input.mi.dwFlags |= ButtonFlags(event.right, MOUSEEVENTF_RIGHTDOWN, MOUSEEVENTF_RIGHTUP);
+    if (input.mi.dwFlags == 0) {
+        return {};
+    }
+    // SendInput is mouse_event with an answer: none is inserted when another
+    // program has blocked input or a window of higher integrity would take it.
+    if (::SendInput(1, &input, sizeof input) != 1) {
+        return {"Windows did not take the injected mouse input (is the desktop locked, or a window "
+                "of a program run as administrator in front?)."};
+    }
+    return {};
 }
 
-std::int32_t Win32Desktop::ScreenWidth() { return ::GetSystemMetrics(SM_CXSCREEN); }
+bool Win32Desktop::KeyDown(Key key) {
+    switch (key) {
+        case Key::Escape: return Down(VK_ESCAPE);
+        case Key::Shift: return Down(VK_SHIFT);
+        case Key::Control: return Down(VK_CONTROL);
+    }
+    return false;
+}
 
-std::int32_t Win32Desktop::ScreenHeight() { return ::GetSystemMetrics(SM_CYSCREEN); }
+ScreenSize Win32Desktop::PrimaryScreen() {
+    return {::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)};
+}
 
 }  // namespace vellumar

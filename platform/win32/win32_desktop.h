@@ -1,24 +1,35 @@
 #pragma once
 
-#include <cstdint>
+#include <string>
 
 #include "platform/desktop.h"
 
 namespace vellumar {
 
-// The desktop of Windows: each call forwards to the system call of the same
-// name, whose meanings the interface copies, so there is nothing to translate.
-// The system calls may be made from any thread; this object keeps no state.
+// The desktop of Windows. The system calls may be made from any thread; this
+// object keeps no state.
+//
+// Buttons are read and injected as Windows names them to GetAsyncKeyState and
+// SendInput: the physical left and right buttons, before a swap of the
+// buttons, so a recording replays the buttons it recorded.
 class Win32Desktop final : public Desktop {
 public:
-    bool GetCursorPos(POINT& point) override;
-    bool SetCursorPos(std::int32_t x, std::int32_t y) override;
-    std::int16_t GetAsyncKeyState(int virtual_key) override;
-    void mouse_event(std::uint32_t flags, std::int32_t dx, std::int32_t dy, std::uint32_t data,
-                     std::uintptr_t extra_info) override;
-    // The primary monitor, GetSystemMetrics(SM_CXSCREEN / SM_CYSCREEN).
-    std::int32_t ScreenWidth() override;
-    std::int32_t ScreenHeight() override;
+    std::string Name() const override { return "Win32"; }
+    DesktopAbilities Abilities() const override { return {.reads_pointer = true, .reads_keys = true}; }
+    // GetCursorPos and GetAsyncKeyState: Windows keeps both in one place, so
+    // the three reads see the same moment unless an input event falls between
+    // them.
+    PointerReading ReadPointer() override;
+    // SetCursorPos: no input event, and Windows keeps the pointer on the
+    // desktop.
+    bool PlacePointer(Pixel target) override;
+    // One SendInput with the move and the buttons' flags together; Windows
+    // moves first and then changes the left button and then the right one.
+    InjectionResult Inject(const PointerEvent& event) override;
+    // Either key of a pair counts.
+    bool KeyDown(Key key) override;
+    // GetSystemMetrics(SM_CXSCREEN / SM_CYSCREEN).
+    ScreenSize PrimaryScreen() override;
 };
 
 }  // namespace vellumar

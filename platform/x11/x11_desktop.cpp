@@ -17,16 +17,13 @@ namespace vellumar {
 
 namespace {
 
-constexpr std::int16_t kKeyDown = static_cast<std::int16_t>(0x8000);
-constexpr std::int16_t kKeyUp = 0;
-
 std::string CannotOpenReason(const char* display_name) {
     const char* name = display_name != nullptr ? display_name : std::getenv("DISPLAY");
     if (name == nullptr || *name == '\0') {
-        return "cannot open X display (DISPLAY is not set)";
+        return "No X display: DISPLAY is not set.";
     }
-    return std::string("cannot open X display \"") + name +
-           "\" (is DISPLAY set and the X server running?)";
+    return std::string("No X display: cannot connect to \"") + name +
+           "\" (is the X server running and DISPLAY right?).";
 }
 
 // RandR's first event number when the server has RandR 1.5 monitors.
@@ -53,18 +50,16 @@ int ToRootCoordinate(std::int64_t value) {
         value, std::numeric_limits<std::int16_t>::min(), std::numeric_limits<std::int16_t>::max()));
 }
 
-struct KeyKeysyms {
-    int virtual_key;
-    std::array<KeySym, 2> keysyms;
-};
-
-constexpr std::array<KeyKeysyms, 3> kKeys{{
-    {VK_SHIFT, {XK_Shift_L, XK_Shift_R}},
-    {VK_CONTROL, {XK_Control_L, XK_Control_R}},
-    // One key, named twice to fill the pair (NoSymbol would match every key's
-    // unused columns).
-    {VK_ESCAPE, {XK_Escape, XK_Escape}},
-}};
+// Either keysym of a pair; Escape is named twice to fill it (NoSymbol would
+// match every key's unused columns).
+std::array<KeySym, 2> KeysymsOf(Key key) {
+    switch (key) {
+        case Key::Shift: return {XK_Shift_L, XK_Shift_R};
+        case Key::Control: return {XK_Control_L, XK_Control_R};
+        case Key::Escape: return {XK_Escape, XK_Escape};
+    }
+    return {XK_Escape, XK_Escape};
+}
 
 // Whether a key that now carries one of the keysyms is down. The keysyms are
 // looked up in the server's keymap of this moment, not in Xlib's cached copy:
@@ -102,6 +97,37 @@ bool KeyCarryingDown(Display* display, const std::array<KeySym, 2>& keysyms) {
     return found;
 }
 
+struct ButtonChange {
+    unsigned physical_button;
+    Bool press;
+};
+
+// XTest presses physical buttons, which the pointer mapping turns into logical
+// ones; the recorder reads logical ones. Pressing the physical button that maps
+// to the wanted logical one keeps the two in step. A logical button no physical
+// one maps to cannot be pressed or released at all.
+class PhysicalButtons {
+public:
+    explicit PhysicalButtons(Display* display) {
+        count_ = std::clamp(XGetPointerMapping(display, mapping_.data(), static_cast<int>(mapping_.size())),
+                            0, static_cast<int>(mapping_.size()));
+    }
+
+    std::optional<unsigned> For(unsigned logical_button) const {
+        const auto begin = mapping_.begin();
+        const auto end = begin + count_;
+        const auto physical = std::find(begin, end, logical_button);
+        if (physical == end) {
+            return std::nullopt;
+        }
+        return static_cast<unsigned>(physical - begin) + 1;
+    }
+
+private:
+    std::array<unsigned char, 256> mapping_{};
+    int count_ = 0;
+};
+
 }  // namespace
 
 std::unique_ptr<X11Desktop> X11Desktop::Open(const char* display_name, std::string& why_not) {
@@ -115,8 +141,9 @@ std::unique_ptr<X11Desktop> X11Desktop::Open(const char* display_name, std::stri
     int major = 0;
     int minor = 0;
     if (XTestQueryExtension(display, &event_base, &error_base, &major, &minor) == 0) {
+        why_not = std::string("The X server on \"") + DisplayString(display) +
+                  "\" has no XTEST extension, which replaying needs.";
         XCloseDisplay(display);
-        why_not = "the X server has no XTEST extension, which is needed to replay";
         return nullptr;
     }
     const std::optional<int> randr_event_base = MonitorsEventBase(display);
@@ -194,128 +221,97 @@ X11Desktop::Monitor X11Desktop::AskPrimaryMonitor() {
     return {0, 0, DisplayWidth(display_, screen_), DisplayHeight(display_, screen_)};
 }
 
-bool X11Desktop::QueryPointer(int& root_x, int& root_y, unsigned& mask) {
+void X11Desktop::MovePointerTo(Pixel target) {
+    const Monitor primary = PrimaryMonitor();
+    XTestFakeMotionEvent(display_, screen_, ToRootCoordinate(std::int64_t{target.x} + primary.x),
+                         ToRootCoordinate(std::int64_t{target.y} + primary.y), CurrentTime);
+}
+
+PointerReading X11Desktop::ReadPointer() {
+    std::lock_guard lock(mutex_);
     Window root_return = 0;
     Window child_return = 0;
-    int window_x = 0;
-    int window_y = 0;
-    root_x = 0;
-    root_y = 0;
-    mask = 0;
-    const Bool same_screen = XQueryPointer(display_, root_, &root_return, &child_return, &root_x,
-                                           &root_y, &window_x, &window_y, &mask);
-    return same_screen != 0;
-}
-
-void X11Desktop::MovePointerToRoot(std::int64_t root_x, std::int64_t root_y) {
-    XTestFakeMotionEvent(display_, screen_, ToRootCoordinate(root_x), ToRootCoordinate(root_y),
-                         CurrentTime);
-}
-
-bool X11Desktop::GetCursorPos(POINT& point) {
-    std::lock_guard lock(mutex_);
     int root_x = 0;
     int root_y = 0;
+    int window_x = 0;
+    int window_y = 0;
     unsigned mask = 0;
-    if (!QueryPointer(root_x, root_y, mask)) {
-        return false;
-    }
+    // The mask comes back even while the pointer is on another screen; the
+    // position is then that screen's and means nothing here.
+    const bool same_screen = XQueryPointer(display_, root_, &root_return, &child_return, &root_x,
+                                           &root_y, &window_x, &window_y, &mask) != 0;
+    PointerReading reading;
+    reading.left = (mask & Button1Mask) != 0;
+    reading.right = (mask & Button3Mask) != 0;
     // Taken after the query: its reply may have brought a change along, and
     // the position it gave is already in the changed layout.
     TakeEvents();
-    const Monitor primary = PrimaryMonitor();
-    point.x = root_x - primary.x;
-    point.y = root_y - primary.y;
-    return true;
+    if (same_screen) {
+        const Monitor primary = PrimaryMonitor();
+        reading.position = Pixel{root_x - primary.x, root_y - primary.y};
+    }
+    return reading;
 }
 
-bool X11Desktop::SetCursorPos(std::int32_t x, std::int32_t y) {
+bool X11Desktop::PlacePointer(Pixel target) {
     std::lock_guard lock(mutex_);
     TakeEvents();
-    const Monitor primary = PrimaryMonitor();
-    MovePointerToRoot(std::int64_t{x} + primary.x, std::int64_t{y} + primary.y);
+    MovePointerTo(target);
     XFlush(display_);
     return true;
 }
 
-std::int16_t X11Desktop::GetAsyncKeyState(int virtual_key) {
-    std::lock_guard lock(mutex_);
-    TakeEvents();
-    if (virtual_key == VK_LBUTTON || virtual_key == VK_RBUTTON) {
-        int root_x = 0;
-        int root_y = 0;
-        unsigned mask = 0;
-        // The button mask comes back even while the pointer is on another screen.
-        QueryPointer(root_x, root_y, mask);
-        const unsigned button_mask = virtual_key == VK_LBUTTON ? Button1Mask : Button3Mask;
-        return (mask & button_mask) != 0 ? kKeyDown : kKeyUp;
-    }
-    const auto key = std::find_if(kKeys.begin(), kKeys.end(), [&](const KeyKeysyms& k) {
-        return k.virtual_key == virtual_key;
-    });
-    return key != kKeys.end() && KeyCarryingDown(display_, key->keysyms) ? kKeyDown : kKeyUp;
-}
-
-void X11Desktop::mouse_event(std::uint32_t flags, std::int32_t dx, std::int32_t dy,
-                             std::uint32_t /*data*/, std::uintptr_t /*extra_info*/) {
-    struct ButtonChange {
-        std::uint32_t flag;
+InjectionResult X11Desktop::Inject(const PointerEvent& event) {
+    struct Wanted {
+        ButtonAction action;
         unsigned logical_button;
-        Bool press;
+        const char* name;
     };
-    static constexpr std::array<ButtonChange, 4> kButtonChanges{{
-        {MOUSEEVENTF_LEFTDOWN, Button1, True},
-        {MOUSEEVENTF_LEFTUP, Button1, False},
-        {MOUSEEVENTF_RIGHTDOWN, Button3, True},
-        {MOUSEEVENTF_RIGHTUP, Button3, False},
+    const std::array<Wanted, 2> wanted{{
+        {event.left, Button1, "left"},
+        {event.right, Button3, "right"},
     }};
-    constexpr std::uint32_t kAnyButton =
-        MOUSEEVENTF_LEFTDOWN | MOUSEEVENTF_LEFTUP | MOUSEEVENTF_RIGHTDOWN | MOUSEEVENTF_RIGHTUP;
 
     std::lock_guard lock(mutex_);
     TakeEvents();
-    if ((flags & MOUSEEVENTF_MOVE) != 0) {
-        if ((flags & MOUSEEVENTF_ABSOLUTE) != 0) {
-            const Monitor primary = PrimaryMonitor();
-            MovePointerToRoot(std::int64_t{PixelFromNormalised(dx, primary.width)} + primary.x,
-                              std::int64_t{PixelFromNormalised(dy, primary.height)} + primary.y);
-        } else {
-            XTestFakeRelativeMotionEvent(display_, dx, dy, CurrentTime);
+    // Every button is found before anything goes out, so a failed injection
+    // leaves the desktop as it was.
+    std::vector<ButtonChange> changes;
+    if (event.left != ButtonAction::Keep || event.right != ButtonAction::Keep) {
+        const PhysicalButtons physical(display_);
+        for (const Wanted& w : wanted) {
+            if (w.action == ButtonAction::Keep) {
+                continue;
+            }
+            const std::optional<unsigned> button = physical.For(w.logical_button);
+            if (!button) {
+                return {std::string("The X server's pointer mapping gives no physical button for the ") +
+                        w.name + " button."};
+            }
+            changes.push_back({*button, w.action == ButtonAction::Press ? True : False});
         }
     }
-    if ((flags & kAnyButton) != 0) {
-        // XTest presses physical buttons, which the pointer mapping turns into
-        // logical ones; the recorder reads logical ones. Pressing the physical
-        // button that maps to the wanted logical one keeps the two in step. A
-        // logical button no physical one maps to cannot be pressed at all.
-        std::array<unsigned char, 256> mapping{};
-        const int physical_count = std::clamp(
-            XGetPointerMapping(display_, mapping.data(), static_cast<int>(mapping.size())), 0,
-            static_cast<int>(mapping.size()));
-        const unsigned char* const physical_begin = mapping.data();
-        const unsigned char* const physical_end = physical_begin + physical_count;
-        for (const ButtonChange& change : kButtonChanges) {
-            const unsigned char* physical =
-                std::find(physical_begin, physical_end, change.logical_button);
-            if ((flags & change.flag) != 0 && physical != physical_end) {
-                const auto button = static_cast<unsigned>(physical - physical_begin) + 1;
-                XTestFakeButtonEvent(display_, button, change.press, CurrentTime);
-            }
-        }
+    if (event.move_to) {
+        MovePointerTo(*event.move_to);
+    }
+    for (const ButtonChange& change : changes) {
+        XTestFakeButtonEvent(display_, change.physical_button, change.press, CurrentTime);
     }
     XFlush(display_);
+    return {};
 }
 
-std::int32_t X11Desktop::ScreenWidth() {
+bool X11Desktop::KeyDown(Key key) {
     std::lock_guard lock(mutex_);
     TakeEvents();
-    return PrimaryMonitor().width;
+    return KeyCarryingDown(display_, KeysymsOf(key));
 }
 
-std::int32_t X11Desktop::ScreenHeight() {
+ScreenSize X11Desktop::PrimaryScreen() {
     std::lock_guard lock(mutex_);
     TakeEvents();
-    return PrimaryMonitor().height;
+    const Monitor primary = PrimaryMonitor();
+    return {primary.width, primary.height};
 }
 
 }  // namespace vellumar

@@ -42,28 +42,31 @@ namespace vellumar {
 class X11Desktop final : public Desktop {
 public:
     // Opens the display (nullptr: $DISPLAY) and checks that it can replay. On
-    // failure returns nullptr and puts into why_not a reason a person can act on.
+    // failure returns nullptr and puts into why_not one sentence a person can
+    // act on.
     static std::unique_ptr<X11Desktop> Open(const char* display_name, std::string& why_not);
 
     ~X11Desktop() override;
     X11Desktop(const X11Desktop&) = delete;
     X11Desktop& operator=(const X11Desktop&) = delete;
 
-    bool GetCursorPos(POINT& point) override;
-    // Off-screen targets are clamped to the screen, as the server does for any
-    // pointer motion.
-    bool SetCursorPos(std::int32_t x, std::int32_t y) override;
-    // Knows VK_LBUTTON, VK_RBUTTON, VK_SHIFT, VK_CONTROL and VK_ESCAPE (either
-    // key of a pair, wherever the keymap puts it); any other key reads as up.
-    std::int16_t GetAsyncKeyState(int virtual_key) override;
-    // Buttons are those the user sees as left and right, whatever the pointer
-    // mapping (a left-handed mapping included), so a recording replays the
-    // buttons it recorded. Within one event: move, left down, left up, right
-    // down, right up.
-    void mouse_event(std::uint32_t flags, std::int32_t dx, std::int32_t dy, std::uint32_t data,
-                     std::uintptr_t extra_info) override;
-    std::int32_t ScreenWidth() override;
-    std::int32_t ScreenHeight() override;
+    std::string Name() const override { return "X11"; }
+    DesktopAbilities Abilities() const override { return {.reads_pointer = true, .reads_keys = true}; }
+    // One XQueryPointer: the position and the button mask come in one reply.
+    // Buttons are logical ones, as the pointer mapping gives them to clients.
+    PointerReading ReadPointer() override;
+    // An XTest motion, so other clients see it as any pointer motion. Off-screen
+    // targets are clamped to the screen, as the server does for any motion.
+    bool PlacePointer(Pixel target) override;
+    // The move, then the left and the right button, in one flush. Buttons are
+    // those the user sees as left and right, whatever the pointer mapping (a
+    // left-handed one included), so a recording replays the buttons it
+    // recorded. Fails, sending nothing, when the pointer mapping gives no
+    // physical button for a button asked for.
+    InjectionResult Inject(const PointerEvent& event) override;
+    // Either key of a pair counts, wherever the keymap of this moment puts it.
+    bool KeyDown(Key key) override;
+    ScreenSize PrimaryScreen() override;
 
 private:
     struct Monitor {
@@ -82,10 +85,7 @@ private:
     // The kept geometry, asked anew after a change; take the events first.
     Monitor PrimaryMonitor();
     Monitor AskPrimaryMonitor();
-    // Root coordinates and button mask; false while the pointer is on another
-    // screen.
-    bool QueryPointer(int& root_x, int& root_y, unsigned& mask);
-    void MovePointerToRoot(std::int64_t root_x, std::int64_t root_y);
+    void MovePointerTo(Pixel target);
 
     std::mutex mutex_;
     _XDisplay* display_;

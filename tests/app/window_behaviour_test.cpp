@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QCheckBox>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QLabel>
@@ -7,6 +8,7 @@
 #include <QStatusBar>
 #include <QTest>
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 
 #include "engine/captions.h"
@@ -88,7 +90,7 @@ TEST_F(WindowBehaviourTest, NewRangeThatMovesTheStartSliderPreviewsTheSample) {
 
     QTest::mouseClick(Find<QPushButton>("Start"), Qt::LeftButton);
     for (int i = 0; i < 50; ++i) {
-        desktop_.SetPointer(i, 2 * i);
+        desktop_.SetPointer({i, 2 * i});
         timers_.TickAll();
     }
     QTest::mouseClick(Find<QPushButton>("Stop"), Qt::LeftButton);
@@ -97,7 +99,7 @@ TEST_F(WindowBehaviourTest, NewRangeThatMovesTheStartSliderPreviewsTheSample) {
     EXPECT_EQ(Find<QScrollBar>("AutoPosition")->value(), 49);
     const auto actions = desktop_.Actions();
     ASSERT_FALSE(actions.empty());
-    EXPECT_EQ(actions.back(), (DesktopAction{DesktopAction::Kind::Placement, 0, 49, 98}));
+    EXPECT_EQ(actions.back(), (DesktopAction{DesktopAction::Kind::Placement, PointerEvent{Pixel{49, 98}}}));
     EXPECT_EQ(Find<QLabel>("Label_step")->text(), "49 Steps");
     EXPECT_EQ(Find<QLabel>("Label_x")->text(), "X : 49(3135)");
     EXPECT_EQ(StatusText(*form_), "Default[default.trc]");
@@ -113,6 +115,65 @@ TEST_F(WindowBehaviourTest, AFailingPreviewShowsTheErrorBoxAndTheWindowStaysUsab
     EXPECT_TRUE(boxes[0].contains("2")) << boxes[0].toStdString();
     EXPECT_TRUE(Find<QPushButton>("Start")->isEnabled());
     EXPECT_TRUE(Find<QScrollBar>("AutoPosition")->isEnabled());
+}
+
+struct Ending {
+    const char* name;
+    const char* started_by;
+    bool holds_left_button;
+};
+
+void PrintTo(const Ending& ending, std::ostream* out) { *out << ending.name; }
+
+class WindowEndTest : public WindowTest, public ::testing::WithParamInterface<Ending> {};
+
+// However the window ends, its end stops the running timer and lets go of any
+// button a replay holds, since presses made for the replay outlive the program.
+TEST_P(WindowEndTest, StopsTheTimerAndLetsGoOfTheButtons) {
+    std::string lines;
+    for (int i = 0; i < 20; ++i) lines += std::to_string(500 + i) + ",400,1\r\n";
+    WriteFile("default.trc", lines.c_str());
+    WriteFile("default.stp", "20\r\n");
+    Create();
+    Find<QCheckBox>("Loop")->setChecked(true);
+    QTest::mouseClick(Find<QPushButton>(GetParam().started_by), Qt::LeftButton);
+    for (int i = 0; i < 5; ++i) timers_.TickAll();
+    ASSERT_EQ(timers_.RunningCount(), 1U);
+    ASSERT_EQ(desktop_.KeyDown(VK_LBUTTON), GetParam().holds_left_button);
+
+    form_.reset();
+
+    EXPECT_EQ(timers_.RunningCount(), 0U);
+    EXPECT_FALSE(desktop_.KeyDown(VK_LBUTTON));
+    EXPECT_FALSE(desktop_.KeyDown(VK_RBUTTON));
+}
+
+INSTANTIATE_TEST_SUITE_P(Running, WindowEndTest,
+                         ::testing::Values(Ending{"DuringARecording", "Start", false},
+                                           Ending{"DuringAReplay", "Auto", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Every step of a held slider fails here, since the trace file cannot be read.
+// The box ends the press, so the slider's repeat does not bring a box after
+// every OK.
+TEST_F(WindowBehaviourTest, HoldingTheStartSliderOnAFailingPreviewGivesOneBox) {
+    WriteFile("default.stp", "50\r\n");
+    std::filesystem::create_directory("default.trc");
+    Create();
+    auto* slider = Find<QScrollBar>("AutoPosition");
+    const QPoint right_arrow(slider->width() - 3, slider->height() / 2);
+    const auto boxes = AnsweringModalBoxes([&] {
+        QTest::mousePress(slider, Qt::LeftButton, {}, right_arrow);
+        // Several times the slider's repeat delay, with the button still held.
+        QTest::qWait(1500);
+        QTest::mouseRelease(slider, Qt::LeftButton, {}, right_arrow);
+    });
+    ASSERT_EQ(boxes.size(), 1U);
+    EXPECT_TRUE(boxes[0].contains("default.trc", Qt::CaseInsensitive)) << boxes[0].toStdString();
+    EXPECT_FALSE(slider->isSliderDown());
+
+    const auto next = AnsweringModalBoxes([&] { QTest::mouseClick(slider, Qt::LeftButton, {}, right_arrow); });
+    EXPECT_EQ(next.size(), 1U) << "a new press of the slider tries again";
 }
 
 TEST_F(WindowBehaviourTest, LoadOfATraceWithoutStepFileShowsTheMessageBox) {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/main.h"
+#include "app/main_window.h"
 #include "platform/simulated/simulated_desktop.h"
 #include "tests/engine/stepped_timer_service.h"
 #include "tests/support/working_folder.h"

@@ -1,7 +1,11 @@
+// Injected buttons as other X clients see them, and through the pointer
+// mapping. What ReadPointer sees of them is checked for every backend in
+// desktop_contract_test.cpp.
 #include <gtest/gtest.h>
 
-#include <cstdint>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "tests/platform/button_watcher.h"
 #include "tests/platform/x11_fixture.h"
@@ -9,11 +13,8 @@
 namespace vellumar {
 namespace {
 
-constexpr std::int32_t kWidth = 1024;
-constexpr std::int32_t kHeight = 768;
 constexpr unsigned kLeft = 1;
 constexpr unsigned kRight = 3;
-constexpr std::uint32_t kAbsoluteMove = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
 
 class X11ButtonTest : public X11Test {
 protected:
@@ -25,116 +26,135 @@ protected:
         watcher_ = std::make_unique<ButtonWatcher>(DisplayName());
     }
 
-    void MoveWith(std::uint32_t button_flags, std::int32_t x, std::int32_t y) {
-        desktop_->mouse_event(kAbsoluteMove | button_flags, NormalisePixel(x, kWidth),
-                              NormalisePixel(y, kHeight), 0, 0);
+    void Inject(const PointerEvent& event) {
+        const InjectionResult result = desktop_->Inject(event);
+        EXPECT_TRUE(result.ok()) << result.failure;
     }
-
-    bool Down(int virtual_key) { return desktop_->GetAsyncKeyState(virtual_key) < 0; }
 
     std::unique_ptr<ButtonWatcher> watcher_;
 };
 
+// Puts the server's pointer mapping back to its default however the test ends.
+class ScopedPointerMapping {
+public:
+    explicit ScopedPointerMapping(const std::string& mapping) {
+        applied_ = RunShell("xmodmap -e 'pointer = " + mapping + "'");
+    }
+    ~ScopedPointerMapping() { EXPECT_TRUE(RunShell("xmodmap -e 'pointer = default'")); }
+    ScopedPointerMapping(const ScopedPointerMapping&) = delete;
+    ScopedPointerMapping& operator=(const ScopedPointerMapping&) = delete;
+
+    const testing::AssertionResult& Applied() const { return applied_; }
+
+private:
+    testing::AssertionResult applied_ = testing::AssertionFailure();
+};
+
 struct Button {
     const char* name;
-    std::uint32_t down_flag;
-    std::uint32_t up_flag;
+    MouseButton button;
     unsigned x_button;
-    int virtual_key;
-    int other_virtual_key;
 };
 
 void PrintTo(const Button& b, std::ostream* os) { *os << b.name; }
+
+PointerEvent ButtonEvent(MouseButton button, ButtonAction action, std::optional<Pixel> move_to) {
+    PointerEvent event{move_to};
+    (button == MouseButton::Left ? event.left : event.right) = action;
+    return event;
+}
 
 class X11EachButtonTest : public X11ButtonTest, public testing::WithParamInterface<Button> {};
 
 TEST_P(X11EachButtonTest, PressesAndReleasesAtTheNewPosition) {
     const Button& b = GetParam();
-    EXPECT_FALSE(Down(b.virtual_key));
-
-    MoveWith(b.down_flag, 300, 200);
+    Inject(ButtonEvent(b.button, ButtonAction::Press, Pixel{300, 200}));
     EXPECT_EQ(watcher_->Next(), (ButtonSeen{true, b.x_button, 300, 200}));
-    EXPECT_TRUE(Down(b.virtual_key));
-    EXPECT_FALSE(Down(b.other_virtual_key));
-    EXPECT_EQ(desktop_->GetAsyncKeyState(b.virtual_key), static_cast<std::int16_t>(0x8000));
-
-    MoveWith(b.up_flag, 700, 500);
+    Inject(ButtonEvent(b.button, ButtonAction::Release, Pixel{700, 500}));
     EXPECT_EQ(watcher_->Next(), (ButtonSeen{false, b.x_button, 700, 500}));
-    EXPECT_EQ(desktop_->GetAsyncKeyState(b.virtual_key), 0);
 }
 
 TEST_P(X11EachButtonTest, WithoutMoveChangesOnlyTheButtonWhereThePointerIs) {
     const Button& b = GetParam();
-    ASSERT_TRUE(desktop_->SetCursorPos(40, 50));
-
-    desktop_->mouse_event(b.down_flag, NormalisePixel(900, kWidth), NormalisePixel(700, kHeight), 0,
-                          0);
+    ASSERT_TRUE(desktop_->PlacePointer({40, 50}));
+    Inject(ButtonEvent(b.button, ButtonAction::Press, std::nullopt));
     EXPECT_EQ(watcher_->Next(), (ButtonSeen{true, b.x_button, 40, 50}));
-    EXPECT_TRUE(Down(b.virtual_key));
-
-    desktop_->mouse_event(b.up_flag, NormalisePixel(900, kWidth), NormalisePixel(700, kHeight), 0,
-                          0);
+    Inject(ButtonEvent(b.button, ButtonAction::Release, std::nullopt));
     EXPECT_EQ(watcher_->Next(), (ButtonSeen{false, b.x_button, 40, 50}));
-    EXPECT_FALSE(Down(b.virtual_key));
     EXPECT_EQ(PointerSeenByXdotool(), (RootPoint{40, 50}));
 }
 
-TEST_P(X11EachButtonTest, DownAndUpInOneEventClick) {
+// The X server drops the release of a button that is up: no client sees it.
+TEST_P(X11EachButtonTest, ReleasingAButtonThatIsUpSendsNothing) {
     const Button& b = GetParam();
-    MoveWith(b.down_flag | b.up_flag, 10, 20);
-    EXPECT_EQ(watcher_->Next(), (ButtonSeen{true, b.x_button, 10, 20}));
-    EXPECT_EQ(watcher_->Next(), (ButtonSeen{false, b.x_button, 10, 20}));
-    EXPECT_FALSE(Down(b.virtual_key));
+    Inject(ButtonEvent(b.button, ButtonAction::Release, Pixel{10, 20}));
+    EXPECT_EQ(watcher_->Next(), std::nullopt);
 }
 
 INSTANTIATE_TEST_SUITE_P(LeftAndRight, X11EachButtonTest,
-                         testing::Values(Button{"left", MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP,
-                                                kLeft, VK_LBUTTON, VK_RBUTTON},
-                                         Button{"right", MOUSEEVENTF_RIGHTDOWN, MOUSEEVENTF_RIGHTUP,
-                                                kRight, VK_RBUTTON, VK_LBUTTON}),
+                         testing::Values(Button{"left", MouseButton::Left, kLeft},
+                                         Button{"right", MouseButton::Right, kRight}),
                          [](const testing::TestParamInfo<Button>& info) {
                              return std::string(info.param.name);
                          });
 
 TEST_F(X11ButtonTest, BothButtonsInOneEventGoLeftFirst) {
-    MoveWith(MOUSEEVENTF_LEFTDOWN | MOUSEEVENTF_RIGHTDOWN, 123, 456);
+    Inject({Pixel{123, 456}, ButtonAction::Press, ButtonAction::Press});
     EXPECT_EQ(watcher_->Next(), (ButtonSeen{true, kLeft, 123, 456}));
     EXPECT_EQ(watcher_->Next(), (ButtonSeen{true, kRight, 123, 456}));
-    EXPECT_TRUE(Down(VK_LBUTTON));
-    EXPECT_TRUE(Down(VK_RBUTTON));
 
-    MoveWith(MOUSEEVENTF_LEFTUP | MOUSEEVENTF_RIGHTUP, 124, 457);
+    Inject({Pixel{124, 457}, ButtonAction::Release, ButtonAction::Release});
     EXPECT_EQ(watcher_->Next(), (ButtonSeen{false, kLeft, 124, 457}));
     EXPECT_EQ(watcher_->Next(), (ButtonSeen{false, kRight, 124, 457}));
-    EXPECT_FALSE(Down(VK_LBUTTON));
-    EXPECT_FALSE(Down(VK_RBUTTON));
 }
 
 TEST_F(X11ButtonTest, MovesAndPlacementsPressNothing) {
-    MoveWith(0, 600, 300);
-    ASSERT_TRUE(desktop_->SetCursorPos(610, 310));
+    Inject({Pixel{600, 300}});
+    ASSERT_TRUE(desktop_->PlacePointer({610, 310}));
     EXPECT_EQ(watcher_->Next(), std::nullopt);
-    EXPECT_FALSE(Down(VK_LBUTTON));
-    EXPECT_FALSE(Down(VK_RBUTTON));
 }
 
 // A left-handed user's "left" is physical button 3. Recording reads logical
 // buttons, so replay must press the physical button behind the logical one.
 TEST_F(X11ButtonTest, ButtonsFollowASwappedPointerMapping) {
-    ASSERT_TRUE(RunShell("xmodmap -e 'pointer = 3 2 1'"));
+    const ScopedPointerMapping swapped("3 2 1");
+    ASSERT_TRUE(swapped.Applied());
 
-    MoveWith(MOUSEEVENTF_LEFTDOWN, 200, 100);
+    Inject({Pixel{200, 100}, ButtonAction::Press, ButtonAction::Keep});
     EXPECT_EQ(watcher_->Next(), (ButtonSeen{true, kLeft, 200, 100}));
-    EXPECT_TRUE(Down(VK_LBUTTON));
-    EXPECT_FALSE(Down(VK_RBUTTON));
-    MoveWith(MOUSEEVENTF_LEFTUP | MOUSEEVENTF_RIGHTDOWN, 200, 100);
+    PointerReading reading = desktop_->ReadPointer();
+    EXPECT_TRUE(reading.left);
+    EXPECT_FALSE(reading.right);
+    Inject({Pixel{200, 100}, ButtonAction::Release, ButtonAction::Press});
     EXPECT_EQ(watcher_->Next(), (ButtonSeen{false, kLeft, 200, 100}));
     EXPECT_EQ(watcher_->Next(), (ButtonSeen{true, kRight, 200, 100}));
-    EXPECT_TRUE(Down(VK_RBUTTON));
-    MoveWith(MOUSEEVENTF_RIGHTUP, 200, 100);
+    reading = desktop_->ReadPointer();
+    EXPECT_FALSE(reading.left);
+    EXPECT_TRUE(reading.right);
+    Inject({Pixel{200, 100}, ButtonAction::Keep, ButtonAction::Release});
     EXPECT_EQ(watcher_->Next(), (ButtonSeen{false, kRight, 200, 100}));
+}
 
-    EXPECT_TRUE(RunShell("xmodmap -e 'pointer = default'"));
+// With physical button 3 switched off no physical button gives logical 3: the
+// injection says so and sends nothing, not even its move.
+TEST_F(X11ButtonTest, AButtonNoPhysicalButtonGivesFailsWholly) {
+    ASSERT_TRUE(desktop_->PlacePointer({10, 10}));
+    const ScopedPointerMapping without_right("1 2 0");
+    ASSERT_TRUE(without_right.Applied());
+
+    for (const ButtonAction action : {ButtonAction::Press, ButtonAction::Release}) {
+        const InjectionResult result =
+            desktop_->Inject({Pixel{300, 300}, ButtonAction::Press, action});
+        EXPECT_EQ(result.failure,
+                  "The X server's pointer mapping gives no physical button for the right button.");
+        EXPECT_EQ(watcher_->Next(), std::nullopt);
+        EXPECT_EQ(PointerSeenByXdotool(), (RootPoint{10, 10}));
+    }
+
+    Inject({Pixel{300, 300}, ButtonAction::Press, ButtonAction::Keep});
+    EXPECT_EQ(watcher_->Next(), (ButtonSeen{true, kLeft, 300, 300}));
+    Inject({std::nullopt, ButtonAction::Release, ButtonAction::Keep});
+    EXPECT_EQ(watcher_->Next(), (ButtonSeen{false, kLeft, 300, 300}));
 }
 
 }  // namespace

@@ -1,3 +1,6 @@
+// Keys where X11 differs from other desktops: either key of a pair, wherever
+// the keymap of the moment puts it. Each key held and let go is checked for
+// every backend in desktop_contract_test.cpp.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -8,78 +11,66 @@
 namespace vellumar {
 namespace {
 
-constexpr std::array kAskedKeys{VK_SHIFT, VK_CONTROL, VK_ESCAPE, VK_LBUTTON, VK_RBUTTON};
+constexpr std::array kAskedKeys{Key::Shift, Key::Control, Key::Escape};
 
-struct Key {
-    const char* keysym;
-    int virtual_key;
-};
-
-void PrintTo(const Key& k, std::ostream* os) { *os << k.keysym; }
-
-class X11KeyTest : public X11Test, public testing::WithParamInterface<Key> {
+class X11KeyTest : public X11Test {
 protected:
-    // Which of the asked keys are down, as a string of 0 and 1 in kAskedKeys order.
+    // Which of the asked keys are down, as a string of 0 and 1 in kAskedKeys
+    // order, and then both buttons.
     std::string DownPattern() {
         std::string pattern;
-        for (const int virtual_key : kAskedKeys) {
-            const std::int16_t state = desktop_->GetAsyncKeyState(virtual_key);
-            EXPECT_TRUE(state == 0 || state == static_cast<std::int16_t>(0x8000)) << state;
-            pattern += state < 0 ? '1' : '0';
+        for (const Key key : kAskedKeys) {
+            pattern += desktop_->KeyDown(key) ? '1' : '0';
         }
-        return pattern;
-    }
-
-    static std::string NoneDown() { return std::string(kAskedKeys.size(), '0'); }
-
-    static std::string OnlyDown(int virtual_key) {
-        std::string pattern;
-        for (const int asked : kAskedKeys) {
-            pattern += asked == virtual_key ? '1' : '0';
-        }
+        const PointerReading reading = desktop_->ReadPointer();
+        pattern += reading.left ? '1' : '0';
+        pattern += reading.right ? '1' : '0';
         return pattern;
     }
 };
 
-TEST_P(X11KeyTest, ReadsDownWhileHeldAndUpWhenLetGo) {
-    const Key& k = GetParam();
-    EXPECT_EQ(DownPattern(), NoneDown());
+struct HeldKey {
+    const char* keysym;
+    const char* pattern;
+};
+
+void PrintTo(const HeldKey& k, std::ostream* os) { *os << k.keysym; }
+
+class X11PairedKeyTest : public X11KeyTest, public testing::WithParamInterface<HeldKey> {};
+
+TEST_P(X11PairedKeyTest, TheRightHandKeyCountsAsWell) {
+    const HeldKey& k = GetParam();
+    EXPECT_EQ(DownPattern(), "00000");
     ASSERT_TRUE(RunShell(std::string("xdotool keydown ") + k.keysym));
-    EXPECT_EQ(DownPattern(), OnlyDown(k.virtual_key));
+    EXPECT_EQ(DownPattern(), k.pattern);
     ASSERT_TRUE(RunShell(std::string("xdotool keyup ") + k.keysym));
-    EXPECT_EQ(DownPattern(), NoneDown());
+    EXPECT_EQ(DownPattern(), "00000");
 }
 
-INSTANTIATE_TEST_SUITE_P(EachKey, X11KeyTest,
-                         testing::Values(Key{"Escape", VK_ESCAPE}, Key{"Shift_L", VK_SHIFT},
-                                         Key{"Shift_R", VK_SHIFT}, Key{"Control_L", VK_CONTROL},
-                                         Key{"Control_R", VK_CONTROL}),
-                         [](const testing::TestParamInfo<Key>& info) {
+INSTANTIATE_TEST_SUITE_P(EachPair, X11PairedKeyTest,
+                         testing::Values(HeldKey{"Shift_R", "10000"}, HeldKey{"Control_R", "01000"}),
+                         [](const testing::TestParamInfo<HeldKey>& info) {
                              return std::string(info.param.keysym);
                          });
 
-using X11KeymapTest = X11Test;
-
 // The keycode behind a keysym is looked up in a keymap cached by the client;
 // after the user moves Escape to another key that one must count.
-TEST_F(X11KeymapTest, FollowsAKeymapChangedWhileOpen) {
-    EXPECT_EQ(desktop_->GetAsyncKeyState(VK_ESCAPE), 0);
+TEST_F(X11KeyTest, FollowsAKeymapChangedWhileOpen) {
+    EXPECT_FALSE(desktop_->KeyDown(Key::Escape));
     ASSERT_TRUE(RunShell("xmodmap -e 'keycode 9 = F13' -e 'keycode 200 = Escape'"));
 
     ASSERT_TRUE(RunShell("xdotool keydown Escape"));
-    EXPECT_LT(desktop_->GetAsyncKeyState(VK_ESCAPE), 0);
+    EXPECT_TRUE(desktop_->KeyDown(Key::Escape));
     ASSERT_TRUE(RunShell("xdotool keyup Escape"));
-    EXPECT_EQ(desktop_->GetAsyncKeyState(VK_ESCAPE), 0);
+    EXPECT_FALSE(desktop_->KeyDown(Key::Escape));
 
     EXPECT_TRUE(RunShell("xmodmap -e 'keycode 200 = ' -e 'keycode 9 = Escape'"));
 }
 
-TEST_F(X11KeymapTest, UnknownKeysReadUp) {
-    ASSERT_TRUE(RunShell("xdotool keydown a"));
-    for (const int virtual_key : {0, 0x41, 0x12, 255, -1, 100000}) {
-        EXPECT_EQ(desktop_->GetAsyncKeyState(virtual_key), 0) << virtual_key;
-    }
-    EXPECT_TRUE(RunShell("xdotool keyup a"));
+TEST_F(X11KeyTest, OtherKeysReadAsNoneOfThem) {
+    ASSERT_TRUE(RunShell("xdotool keydown a keydown F13"));
+    EXPECT_EQ(DownPattern(), "00000");
+    EXPECT_TRUE(RunShell("xdotool keyup a keyup F13"));
 }
 
 }  // namespace

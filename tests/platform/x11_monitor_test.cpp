@@ -30,8 +30,7 @@ protected:
     // The desktop reads the server's own layout first, so each test sees the
     // backend drop what it keeps when the layout changes under it.
     void ApplyLayout() {
-        ASSERT_EQ(desktop_->ScreenWidth(), 1024);
-        ASSERT_EQ(desktop_->ScreenHeight(), 768);
+        ASSERT_EQ(desktop_->PrimaryScreen(), (ScreenSize{1024, 768}));
         for (const VirtualMonitor& m : GetParam().monitors) {
             ASSERT_TRUE(RunShell("xrandr --setmonitor '" + m.name + "' " + m.geometry + " none"));
             added_.push_back(m.name.front() == '*' ? m.name.substr(1) : m.name);
@@ -66,11 +65,9 @@ private:
 
 TEST_P(X11MonitorLayoutTest, ScreenSizeFollowsThePrimaryMonitorBothWays) {
     ASSERT_NO_FATAL_FAILURE(ApplyLayout());
-    EXPECT_EQ(desktop_->ScreenWidth(), GetParam().width);
-    EXPECT_EQ(desktop_->ScreenHeight(), GetParam().height);
+    EXPECT_EQ(desktop_->PrimaryScreen(), (ScreenSize{GetParam().width, GetParam().height}));
     RemoveLayout();
-    EXPECT_EQ(desktop_->ScreenWidth(), 1024);
-    EXPECT_EQ(desktop_->ScreenHeight(), 768);
+    EXPECT_EQ(desktop_->PrimaryScreen(), (ScreenSize{1024, 768}));
 }
 
 // Another client deletes the primary monitor between two calls; the first
@@ -79,45 +76,39 @@ TEST_F(X11Test, APrimaryMonitorDeletedIsSeenAtTheNextCall) {
     ASSERT_TRUE(RunShell("xrandr --setmonitor left 300/79x768/203+0+0 none"));
     ASSERT_TRUE(RunShell("xrandr --setmonitor '*right' 724/191x768/203+300+0 none"));
     ASSERT_TRUE(RunShell("xdotool mousemove 310 7"));
-    POINT read;
-    ASSERT_TRUE(desktop_->GetCursorPos(read));
-    EXPECT_EQ(read.x, 10);
-    EXPECT_EQ(desktop_->ScreenWidth(), 724);
+    EXPECT_EQ(desktop_->ReadPointer().position, (Pixel{10, 7}));
+    EXPECT_EQ(desktop_->PrimaryScreen(), (ScreenSize{724, 768}));
     ASSERT_TRUE(RunShell("xrandr --delmonitor right"));
-    ASSERT_TRUE(desktop_->GetCursorPos(read));
-    EXPECT_EQ(read.x, 310);
-    EXPECT_EQ(desktop_->ScreenWidth(), 300);
+    EXPECT_EQ(desktop_->ReadPointer().position, (Pixel{310, 7}));
+    EXPECT_EQ(desktop_->PrimaryScreen(), (ScreenSize{300, 768}));
     EXPECT_TRUE(RunShell("xrandr --delmonitor left"));
 }
 
-TEST_P(X11MonitorLayoutTest, GetCursorPosCountsFromThePrimaryMonitor) {
+TEST_P(X11MonitorLayoutTest, ReadPointerCountsFromThePrimaryMonitor) {
     ASSERT_NO_FATAL_FAILURE(ApplyLayout());
     const RootPoint o = GetParam().primary_origin;
     for (const RootPoint root : RootPixels()) {
         ASSERT_TRUE(RunShell(MoveCommand(root)));
-        POINT read;
-        ASSERT_TRUE(desktop_->GetCursorPos(read));
-        EXPECT_EQ(read.x, root.x - o.x) << "root " << root.x << "," << root.y;
-        EXPECT_EQ(read.y, root.y - o.y) << "root " << root.x << "," << root.y;
+        EXPECT_EQ(desktop_->ReadPointer().position, (Pixel{root.x - o.x, root.y - o.y}))
+            << "root " << root.x << "," << root.y;
     }
 }
 
-TEST_P(X11MonitorLayoutTest, SetCursorPosCountsFromThePrimaryMonitor) {
+TEST_P(X11MonitorLayoutTest, PlacePointerCountsFromThePrimaryMonitor) {
     ASSERT_NO_FATAL_FAILURE(ApplyLayout());
     const RootPoint o = GetParam().primary_origin;
     for (const RootPoint root : RootPixels()) {
-        ASSERT_TRUE(desktop_->SetCursorPos(root.x - o.x, root.y - o.y));
+        ASSERT_TRUE(desktop_->PlacePointer({root.x - o.x, root.y - o.y}));
         EXPECT_EQ(PointerSeenByXdotool(), root);
     }
 }
 
-TEST_P(X11MonitorLayoutTest, AbsoluteMovesNormaliseOverThePrimaryMonitor) {
+TEST_P(X11MonitorLayoutTest, InjectedMovesCountFromThePrimaryMonitor) {
     ASSERT_NO_FATAL_FAILURE(ApplyLayout());
-    const Layout& l = GetParam();
+    const RootPoint o = GetParam().primary_origin;
     for (const RootPoint root : RootPixels()) {
-        desktop_->mouse_event(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE,
-                              NormalisePixel(root.x - l.primary_origin.x, l.width),
-                              NormalisePixel(root.y - l.primary_origin.y, l.height), 0, 0);
+        const InjectionResult result = desktop_->Inject({Pixel{root.x - o.x, root.y - o.y}});
+        ASSERT_TRUE(result.ok()) << result.failure;
         EXPECT_EQ(PointerSeenByXdotool(), root);
     }
 }
@@ -153,14 +144,10 @@ public:
 };
 
 TEST_F(X11WithoutRandrTest, TheWholeScreenIsThePrimaryMonitor) {
-    EXPECT_EQ(desktop_->ScreenWidth(), 1024);
-    EXPECT_EQ(desktop_->ScreenHeight(), 768);
+    EXPECT_EQ(desktop_->PrimaryScreen(), (ScreenSize{1024, 768}));
     ASSERT_TRUE(RunShell("xdotool mousemove 100 5"));
-    POINT read;
-    ASSERT_TRUE(desktop_->GetCursorPos(read));
-    EXPECT_EQ(read.x, 100);
-    EXPECT_EQ(read.y, 5);
-    ASSERT_TRUE(desktop_->SetCursorPos(1023, 767));
+    EXPECT_EQ(desktop_->ReadPointer().position, (Pixel{100, 5}));
+    ASSERT_TRUE(desktop_->PlacePointer({1023, 767}));
     EXPECT_EQ(PointerSeenByXdotool(), (RootPoint{1023, 767}));
 }
 

@@ -1,3 +1,4 @@
+// Opening the X11 backend, directly and through the factory's choice.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -5,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/desktop_factory.h"
 #include "platform/x11/x11_desktop.h"
 #include "tests/platform/xvfb_server.h"
 
@@ -23,61 +25,65 @@ std::string UnusedDisplayName() {
     }
 }
 
-// Sets or clears DISPLAY for one test and puts back what was there.
-class ScopedDisplayVariable {
+// Sets or clears an environment variable for one test and puts back what was
+// there.
+class ScopedVariable {
 public:
-    explicit ScopedDisplayVariable(const std::optional<std::string>& value) {
-        if (const char* old = std::getenv("DISPLAY")) {
+    ScopedVariable(std::string name, const std::optional<std::string>& value) : name_(std::move(name)) {
+        if (const char* old = std::getenv(name_.c_str())) {
             old_ = old;
         }
         Set(value);
     }
-    ~ScopedDisplayVariable() { Set(old_); }
-    ScopedDisplayVariable(const ScopedDisplayVariable&) = delete;
-    ScopedDisplayVariable& operator=(const ScopedDisplayVariable&) = delete;
+    ~ScopedVariable() { Set(old_); }
+    ScopedVariable(const ScopedVariable&) = delete;
+    ScopedVariable& operator=(const ScopedVariable&) = delete;
 
 private:
-    static void Set(const std::optional<std::string>& value) {
+    void Set(const std::optional<std::string>& value) const {
         if (value) {
-            setenv("DISPLAY", value->c_str(), 1);
+            setenv(name_.c_str(), value->c_str(), 1);
         } else {
-            unsetenv("DISPLAY");
+            unsetenv(name_.c_str());
         }
     }
+    std::string name_;
     std::optional<std::string> old_;
 };
 
-std::string CannotOpenText(const std::string& name) {
-    return "cannot open X display \"" + name + "\" (is DISPLAY set and the X server running?)";
+std::string CannotConnectText(const std::string& name) {
+    return "No X display: cannot connect to \"" + name +
+           "\" (is the X server running and DISPLAY right?).";
 }
 
 TEST(X11DesktopOpen, NamesADisplayNoServerAnswersOn) {
     const std::string name = UnusedDisplayName();
     std::string why_not;
     EXPECT_EQ(X11Desktop::Open(name.c_str(), why_not), nullptr);
-    EXPECT_EQ(why_not, CannotOpenText(name));
+    EXPECT_EQ(why_not, CannotConnectText(name));
 }
 
 TEST(X11DesktopOpen, NamesTheDisplayFromTheEnvironment) {
     const std::string name = UnusedDisplayName();
-    const ScopedDisplayVariable display(name);
+    const ScopedVariable display("DISPLAY", name);
     std::string why_not;
     EXPECT_EQ(X11Desktop::Open(nullptr, why_not), nullptr);
-    EXPECT_EQ(why_not, CannotOpenText(name));
+    EXPECT_EQ(why_not, CannotConnectText(name));
 }
 
 TEST(X11DesktopOpen, SaysWhenDisplayIsNotSet) {
-    const ScopedDisplayVariable display(std::nullopt);
+    const ScopedVariable display("DISPLAY", std::nullopt);
     std::string why_not;
     EXPECT_EQ(X11Desktop::Open(nullptr, why_not), nullptr);
-    EXPECT_EQ(why_not, "cannot open X display (DISPLAY is not set)");
+    EXPECT_EQ(why_not, "No X display: DISPLAY is not set.");
 }
 
 TEST(X11DesktopOpen, RefusesAServerWithoutXtest) {
     XvfbServer server({"-extension", "XTEST"});
     std::string why_not;
     EXPECT_EQ(X11Desktop::Open(server.DisplayName().c_str(), why_not), nullptr);
-    EXPECT_EQ(why_not, "the X server has no XTEST extension, which is needed to replay");
+    EXPECT_EQ(why_not, "The X server on \"" + server.DisplayName() +
+                           "\" has no XTEST extension, which replaying needs.");
 }
 
 TEST(X11DesktopOpen, OpensAServerWithXtest) {
@@ -85,6 +91,51 @@ TEST(X11DesktopOpen, OpensAServerWithXtest) {
     std::string why_not = "untouched";
     EXPECT_NE(X11Desktop::Open(server.DisplayName().c_str(), why_not), nullptr);
     EXPECT_EQ(why_not, "untouched");
+}
+
+TEST(X11DesktopChoice, TheSessionsDisplayPicksX11) {
+    XvfbServer server;
+    const ScopedVariable display("DISPLAY", server.DisplayName());
+    const DesktopOpening opening = OpenDesktop("");
+    ASSERT_NE(opening.desktop, nullptr) << opening.explanation;
+    EXPECT_EQ(opening.desktop->Name(), "X11");
+    EXPECT_EQ(opening.explanation, "Desktop: X11 on display " + server.DisplayName() + " (DISPLAY is set).");
+}
+
+TEST(X11DesktopChoice, AskedForByName) {
+    XvfbServer server;
+    const ScopedVariable display("DISPLAY", server.DisplayName());
+    const DesktopOpening opening = OpenDesktop("x11");
+    ASSERT_NE(opening.desktop, nullptr) << opening.explanation;
+    EXPECT_EQ(opening.desktop->Name(), "X11");
+    EXPECT_EQ(opening.explanation,
+              "Desktop: X11 on display " + server.DisplayName() + " (asked for by name).");
+}
+
+// The simulated desktop is never what a failed choice falls back on.
+TEST(X11DesktopChoice, WithoutADisplayNothingOpens) {
+    const ScopedVariable display("DISPLAY", std::nullopt);
+    for (const char* requested : {"", "x11"}) {
+        const DesktopOpening opening = OpenDesktop(requested);
+        EXPECT_EQ(opening.desktop, nullptr) << requested;
+        EXPECT_EQ(opening.explanation, "No X display: DISPLAY is not set.") << requested;
+    }
+}
+
+TEST(X11DesktopChoice, AServerWithoutXtestIsRefused) {
+    XvfbServer server({"-extension", "XTEST"});
+    const ScopedVariable display("DISPLAY", server.DisplayName());
+    const DesktopOpening opening = OpenDesktop("");
+    EXPECT_EQ(opening.desktop, nullptr);
+    EXPECT_EQ(opening.explanation, "The X server on \"" + server.DisplayName() +
+                                       "\" has no XTEST extension, which replaying needs.");
+}
+
+TEST(X11DesktopChoice, AnUnknownNameListsTheKnownOnes) {
+    const DesktopOpening opening = OpenDesktop("quartz");
+    EXPECT_EQ(opening.desktop, nullptr);
+    EXPECT_EQ(opening.explanation,
+              "There is no desktop backend named \"quartz\"; the known ones are x11 and simulated.");
 }
 
 }  // namespace

@@ -17,25 +17,22 @@ using X11ThreadsTest = X11Test;
 TEST_F(X11ThreadsTest, TwoThreadsUseOneDesktopAtOnce) {
     constexpr int kRounds = 2000;
     std::atomic<int> bad_reads = 0;
-    ASSERT_TRUE(desktop_->SetCursorPos(10, 20));
+    ASSERT_TRUE(desktop_->PlacePointer({10, 20}));
     std::thread placer([&] {
         for (int i = 0; i < kRounds; ++i) {
-            if (!desktop_->SetCursorPos(i % 2 == 0 ? 10 : 900, 20) ||
-                desktop_->ScreenWidth() != 1024) {
+            if (!desktop_->PlacePointer({i % 2 == 0 ? 10 : 900, 20}) ||
+                desktop_->PrimaryScreen() != ScreenSize{1024, 768} || desktop_->KeyDown(Key::Shift)) {
                 ++bad_reads;
             }
         }
     });
     for (int i = 0; i < kRounds; ++i) {
-        POINT read;
-        const bool got = desktop_->GetCursorPos(read);
-        if (!got || !((read.x == 10 || read.x == 900) && read.y == 20) ||
-            desktop_->GetAsyncKeyState(VK_LBUTTON) != 0) {
+        const PointerReading read = desktop_->ReadPointer();
+        const bool at_a_target = read.position == Pixel{10, 20} || read.position == Pixel{900, 20};
+        if (!at_a_target || read.left || read.right || desktop_->KeyDown(Key::Escape) ||
+            !desktop_->Inject({Pixel{i % 2 == 0 ? 10 : 900, 20}}).ok()) {
             ++bad_reads;
         }
-        desktop_->mouse_event(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE,
-                              NormalisePixel(i % 2 == 0 ? 10 : 900, 1024), NormalisePixel(20, 768),
-                              0, 0);
     }
     placer.join();
     EXPECT_EQ(bad_reads, 0);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include <cstdint>
 #include <limits>
 #include <memory>
@@ -286,6 +288,24 @@ TEST_F(MMTimerTest, KillIsRetriedUntilItSucceeds) {
     timer.SetEnabled(false);
     EXPECT_EQ(service.kill_calls, (std::vector<std::uint32_t>{id, id, id}));
     EXPECT_FALSE(service.IsRunning(id));
+}
+
+// A service that never kills the timer must not hold the caller forever: the
+// stop gives up after about a second, says so, and a tick the service still
+// delivers runs nothing.
+TEST_F(MMTimerTest, AKillThatKeepsFailingIsGivenUpAndItsTicksIgnored) {
+    int ticks = 0;
+    timer.SetOnTimer([&](MMTimer&) { ++ticks; });
+    timer.SetEnabled(true);
+    const std::uint32_t id = service.LastId();
+    service.kill_failures_left = 1 << 30;
+    const auto start = std::chrono::steady_clock::now();
+    timer.SetEnabled(false);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10)) << "the stop returned";
+    EXPECT_TRUE(timer.StopFailed());
+    EXPECT_FALSE(timer.Enabled());
+    service.Tick(id);
+    EXPECT_EQ(ticks, 0);
 }
 
 TEST(MMTimerDestruction, DestroyingKillsOnlyARunningTimer) {

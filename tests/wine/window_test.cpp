@@ -20,7 +20,7 @@
 #include "app_win32/wide_text.h"
 
 // It brings in windows.h, so it comes last.
-#include "app_win32/main.h"
+#include "app_win32/main_window.h"
 
 namespace vellumar {
 namespace {
@@ -362,12 +362,12 @@ TEST_F(Win32WindowTest, ANewRangeThatMovesThePositionReportsTheChange) {
     CreateWithDefaultPair(250);
     Scroll(kAutoPositionId, SB_RIGHT);
     ASSERT_EQ(form_->SliderPosition(Slider::AutoPosition), 249);
-    ASSERT_EQ(Placements().back(), (DesktopAction{DesktopAction::Kind::Placement, 0, 249, 498}));
+    ASSERT_EQ(Placements().back(), (DesktopAction{DesktopAction::Kind::Placement, PointerEvent{Pixel{249, 498}}}));
 
     form_->SetSliderMax(Slider::AutoPosition, 99);
 
     EXPECT_EQ(form_->SliderPosition(Slider::AutoPosition), 99);
-    EXPECT_EQ(Placements().back(), (DesktopAction{DesktopAction::Kind::Placement, 0, 99, 198}));
+    EXPECT_EQ(Placements().back(), (DesktopAction{DesktopAction::Kind::Placement, PointerEvent{Pixel{99, 198}}}));
     EXPECT_EQ(Shown(kAutoPositionId).nPos, 99);
     EXPECT_EQ(Shown(kAutoPositionId).nMax, 99);
 
@@ -405,10 +405,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(Win32WindowTest, ModifiersHeldAtAPositionChangeSetTheNextArrowStep) {
     CreateWithDefaultPair(2000);
-    desktop_.SetKey(VK_CONTROL, true);
+    desktop_.SetKey(Key::Control, true);
     Scroll(kAutoPositionId, SB_LINERIGHT);
     EXPECT_EQ(form_->SliderPosition(Slider::AutoPosition), 1) << "the step in force before the change";
-    desktop_.SetKey(VK_CONTROL, false);
+    desktop_.SetKey(Key::Control, false);
     Scroll(kAutoPositionId, SB_LINERIGHT);
     EXPECT_EQ(form_->SliderPosition(Slider::AutoPosition), 11);
     Scroll(kAutoPositionId, SB_PAGERIGHT);

@@ -1,4 +1,5 @@
 #include "timer/posix/posix_timer_service.h"
+#include "timer/next_timer_id.h"
 
 #include <time.h>
 
@@ -37,7 +38,7 @@ std::uint32_t PosixTimerService::timeSetEvent(std::uint32_t interval_ms,
     Threads finished;
     const std::lock_guard lock(mutex_);
     finished = TakeFinishedLocked();
-    const std::uint32_t timer_id = NextFreeIdLocked();
+    const std::uint32_t timer_id = NextFreeTimerId(last_id_, running_);
     // The slot first: once the thread exists nothing may throw, or its
     // destructor would join it under the lock.
     auto slot = running_.end();
@@ -82,13 +83,6 @@ std::size_t PosixTimerService::JoinFinishedThreads() {
     const std::lock_guard lock(mutex_);
     finished = TakeFinishedLocked();
     return running_.size() + unwinding_.size();
-}
-
-std::uint32_t PosixTimerService::NextFreeIdLocked() {
-    do {
-        ++last_id_;
-    } while (last_id_ == 0 || running_.contains(last_id_));
-    return last_id_;
 }
 
 PosixTimerService::Threads PosixTimerService::TakeFinishedLocked() {

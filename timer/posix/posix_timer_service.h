@@ -41,7 +41,6 @@ public:
 private:
     using Threads = std::vector<std::unique_ptr<PeriodicThread>>;
 
-    std::uint32_t NextFreeIdLocked();
     Threads TakeFinishedLocked();
 
     std::mutex mutex_;

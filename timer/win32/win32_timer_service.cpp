@@ -1,6 +1,7 @@
 // Our header comes before the system ones: mmsystem.h defines TIMERR_NOERROR
 // and TIMERR_NOCANDO as macros (with the same values), which would break our
 // declarations of those names.
+#include "timer/next_timer_id.h"
 #include "timer/timer_service.h"
 
 #include <windows.h>
@@ -41,8 +42,6 @@ private:
         bool killed_from_inside = false;
     };
 
-    std::uint32_t NextFreeIdLocked();
-
     std::mutex mutex_;
     std::condition_variable idle_;
     std::map<std::uint32_t, Timer> timers_;
@@ -77,7 +76,7 @@ std::uint32_t Win32TimerService::timeSetEvent(std::uint32_t interval_ms,
     std::uint32_t timer_id = 0;
     {
         const std::lock_guard lock(mutex_);
-        timer_id = NextFreeIdLocked();
+        timer_id = NextFreeTimerId(last_id_, timers_);
         timers_[timer_id] = Timer{callback, user_data};
     }
     // Called without the lock: the system's timer thread may be waiting for it
@@ -146,13 +145,6 @@ void Win32TimerService::Tick(std::uint32_t timer_id) {
             idle_.notify_all();
         }
     }
-}
-
-std::uint32_t Win32TimerService::NextFreeIdLocked() {
-    do {
-        ++last_id_;
-    } while (last_id_ == 0 || timers_.contains(last_id_));
-    return last_id_;
 }
 
 }  // namespace

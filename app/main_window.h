@@ -48,11 +48,12 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
 
 private:
     void CreateControls();
     void ConnectControls();
+    void ConnectButton(QPushButton* button, void (Engine::*handler)());
+    void EndSliderPresses();
     QWidget* Widget(Control control) const;
     QScrollBar* ScrollBar(Slider slider) const;
     QLabel* Label(Text label) const;

@@ -1,0 +1,178 @@
+#include "platform/desktop_factory.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <optional>
+
+#include "platform/simulated/simulated_desktop.h"
+#ifdef VELLUMAR_DESKTOP_X11
+#include "platform/x11/x11_desktop.h"
+#endif
+#ifdef VELLUMAR_DESKTOP_WIN32
+#include "platform/win32/win32_desktop.h"
+#endif
+
+namespace vellumar {
+
+namespace {
+
+constexpr std::string_view kSimulatedName = "simulated";
+
+// A backend the automatic choice may pick. Each is compiled in only where
+// platform/CMakeLists.txt found its libraries.
+struct Backend {
+    // As a person asks for it.
+    std::string_view name;
+    // Why the session the program runs in calls for this backend ("DISPLAY is
+    // set"), or nothing when it does not.
+    std::optional<std::string> (*called_for)();
+    // Where it opens, for the explanation ("on display :1"), or empty.
+    std::string (*place)();
+    // Probes the system and opens the backend, or says in why_not why not.
+    std::unique_ptr<Desktop> (*open)(std::string& why_not);
+};
+
+[[maybe_unused]] std::optional<std::string> VariableValue(const char* name) {
+    const char* value = std::getenv(name);
+    if (value == nullptr || *value == '\0') {
+        return std::nullopt;
+    }
+    return value;
+}
+
+#ifdef VELLUMAR_DESKTOP_X11
+std::optional<std::string> X11CalledFor() {
+    if (!VariableValue("DISPLAY")) {
+        return std::nullopt;
+    }
+    return "DISPLAY is set";
+}
+
+std::string X11Place() { return "on display " + VariableValue("DISPLAY").value_or(""); }
+
+std::unique_ptr<Desktop> OpenX11Desktop(std::string& why_not) {
+    return X11Desktop::Open(nullptr, why_not);
+}
+#endif
+
+#ifdef VELLUMAR_DESKTOP_WIN32
+std::optional<std::string> Win32CalledFor() { return "the program runs on Windows"; }
+
+std::string Win32Place() { return ""; }
+
+std::unique_ptr<Desktop> OpenWin32Desktop(std::string&) { return std::make_unique<Win32Desktop>(); }
+#endif
+
+// The automatic choice tries these in order. A Wayland backend goes before
+// X11, called for by WAYLAND_DISPLAY or XDG_SESSION_TYPE=wayland, so that the
+// DISPLAY of XWayland picks X11 only where no Wayland backend opens.
+const std::vector<Backend>& Backends() {
+    static const std::vector<Backend> backends{
+#ifdef VELLUMAR_DESKTOP_X11
+        {"x11", X11CalledFor, X11Place, OpenX11Desktop},
+#endif
+#ifdef VELLUMAR_DESKTOP_WIN32
+        {"win32", Win32CalledFor, Win32Place, OpenWin32Desktop},
+#endif
+    };
+    return backends;
+}
+
+bool SameName(std::string_view a, std::string_view b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        return std::tolower(static_cast<unsigned char>(x)) ==
+               std::tolower(static_cast<unsigned char>(y));
+    });
+}
+
+std::string ListOfNames() {
+    const std::vector<std::string> names = DesktopBackendNames();
+    std::string list;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (i > 0) {
+            list += i + 1 == names.size() ? " and " : ", ";
+        }
+        list += names[i];
+    }
+    return list;
+}
+
+std::string Chosen(const Desktop& desktop, const std::string& place, const std::string& why) {
+    return "Desktop: " + desktop.Name() + (place.empty() ? "" : " " + place) + " (" + why + ").";
+}
+
+DesktopOpening OpenByName(std::string_view requested) {
+    if (SameName(requested, kSimulatedName)) {
+        auto desktop = std::make_unique<SimulatedDesktop>();
+        std::string explanation = Chosen(*desktop, "", "asked for by name");
+        return {std::move(desktop), std::move(explanation)};
+    }
+    const std::vector<Backend>& backends = Backends();
+    const auto backend = std::find_if(backends.begin(), backends.end(),
+                                      [&](const Backend& b) { return SameName(requested, b.name); });
+    if (backend == backends.end()) {
+        return {nullptr, "There is no desktop backend named \"" + std::string(requested) +
+                             "\"; the known ones are " + ListOfNames() + "."};
+    }
+    std::string why_not;
+    std::unique_ptr<Desktop> desktop = backend->open(why_not);
+    if (!desktop) {
+        return {nullptr, why_not};
+    }
+    std::string explanation = Chosen(*desktop, backend->place(), "asked for by name");
+    return {std::move(desktop), std::move(explanation)};
+}
+
+// The backends the session calls for, in order; where it calls for none, all
+// of them, so that each one's refusal says what is missing.
+DesktopOpening OpenForSession() {
+    struct Candidate {
+        const Backend* backend;
+        std::string why;
+    };
+    std::vector<Candidate> candidates;
+    for (const Backend& backend : Backends()) {
+        if (std::optional<std::string> why = backend.called_for()) {
+            candidates.push_back({&backend, std::move(*why)});
+        }
+    }
+    if (candidates.empty()) {
+        for (const Backend& backend : Backends()) {
+            candidates.push_back({&backend, "the session names no backend, and this one opened"});
+        }
+    }
+    if (candidates.empty()) {
+        return {nullptr, "This build has no desktop backend for this system, only the simulated one."};
+    }
+    std::string refusals;
+    for (const Candidate& candidate : candidates) {
+        std::string why_not;
+        if (std::unique_ptr<Desktop> desktop = candidate.backend->open(why_not)) {
+            std::string explanation = Chosen(*desktop, candidate.backend->place(), candidate.why);
+            if (!refusals.empty()) {
+                explanation += " Not opened:" + refusals;
+            }
+            return {std::move(desktop), std::move(explanation)};
+        }
+        refusals += " " + why_not;
+    }
+    return {nullptr, refusals.substr(1)};
+}
+
+}  // namespace
+
+std::vector<std::string> DesktopBackendNames() {
+    std::vector<std::string> names;
+    for (const Backend& backend : Backends()) {
+        names.emplace_back(backend.name);
+    }
+    names.emplace_back(kSimulatedName);
+    return names;
+}
+
+DesktopOpening OpenDesktop(std::string_view requested) {
+    return requested.empty() ? OpenForSession() : OpenByName(requested);
+}
+
+}  // namespace vellumar

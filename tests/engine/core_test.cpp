@@ -1,0 +1,185 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/core.h"
+#include "platform/simulated/simulated_desktop.h"
+#include "tests/engine/event_flags.h"
+#include "tests/engine/stepped_timer_service.h"
+
+namespace vellumar::testing {
+namespace {
+
+// The events a replay or a recording reported, as a front end would get them.
+struct Reports final : ReplayEvents, RecordingSink {
+    void Progress(std::uint32_t position) override { progress.push_back(position); }
+    void Finished(ReplayEnd end, const std::string& failure) override { replay_ends.push_back({end, failure}); }
+    void Take(const RecordedSample& sample) override { samples.push_back(sample.point); }
+    void Finished(RecordingEnd) override { ++recording_ends; }
+
+    std::vector<std::uint32_t> progress;
+    std::vector<std::pair<ReplayEnd, std::string>> replay_ends;
+    std::vector<TracePoint> samples;
+    int recording_ends = 0;
+};
+
+PlayTable TableOf(const std::vector<TracePoint>& samples) {
+    PlayTable table(static_cast<std::uint32_t>(samples.size()));
+    for (const TracePoint& p : samples) table.Append(p);
+    return table;
+}
+
+class CoreTest : public ::testing::Test {
+protected:
+    void Tick(int times = 1) {
+        for (int i = 0; i < times; ++i) timers_.TickAll();
+    }
+    std::vector<PointerEvent> Injected() const {
+        std::vector<PointerEvent> events;
+        for (const DesktopAction& a : desktop_.Actions()) {
+            if (a.kind == DesktopAction::Kind::Injection) events.push_back(a.event);
+        }
+        return events;
+    }
+
+    SimulatedDesktop desktop_{1024, 768};
+    SteppedTimerService timers_;
+    Core core_{desktop_, timers_};
+    Reports reports_;
+};
+
+const PointerEvent kReleaseBoth{std::nullopt, ButtonAction::Release, ButtonAction::Release};
+
+struct Refusal {
+    const char* name;
+    std::function<void(Core&, Reports&)> set_up;
+    std::function<void(Core&, Reports&)> command;
+};
+
+void PrintTo(const Refusal& r, std::ostream* out) { *out << r.name; }
+
+class CoreRefusalTest : public CoreTest, public ::testing::WithParamInterface<Refusal> {};
+
+TEST_P(CoreRefusalTest, RefusesWhatTheActivityDoesNotAllow) {
+    GetParam().set_up(core_, reports_);
+    const Activity before = core_.State();
+    desktop_.ClearActions();
+    EXPECT_THROW(GetParam().command(core_, reports_), CommandRefused);
+    EXPECT_EQ(core_.State(), before);
+    EXPECT_TRUE(desktop_.Actions().empty());
+}
+
+const auto kIdle = [](Core&, Reports&) {};
+const auto kRecording = [](Core& core, Reports& reports) { core.StartRecording({}, reports); };
+const auto kReplaying = [](Core& core, Reports& reports) {
+    core.StartReplay(TableOf({{1, 1, 0}, {2, 2, 0}}), {}, reports);
+};
+const auto kRecord = [](Core& core, Reports& reports) { core.StartRecording({}, reports); };
+const auto kReplay = [](Core& core, Reports& reports) { core.StartReplay(TableOf({{5, 5, 1}}), {}, reports); };
+const auto kPreview = [](Core& core, Reports&) { core.Preview({3, 3}); };
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, CoreRefusalTest,
+    ::testing::Values(Refusal{"RecordWhileRecording", kRecording, kRecord},
+                      Refusal{"ReplayWhileRecording", kRecording, kReplay},
+                      Refusal{"PreviewWhileRecording", kRecording, kPreview},
+                      Refusal{"StopReplayWhileRecording", kRecording, [](Core& c, Reports&) { c.StopReplay(); }},
+                      Refusal{"RecordWhileReplaying", kReplaying, kRecord},
+                      Refusal{"ReplayWhileReplaying", kReplaying, kReplay},
+                      Refusal{"PreviewWhileReplaying", kReplaying, kPreview},
+                      Refusal{"StopRecordingWhileReplaying", kReplaying,
+                              [](Core& c, Reports&) { c.StopRecording(); }},
+                      Refusal{"StopRecordingWhileIdle", kIdle, [](Core& c, Reports&) { c.StopRecording(); }},
+                      Refusal{"StopReplayWhileIdle", kIdle, [](Core& c, Reports&) { c.StopReplay(); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CoreTest, RepeatedPassesWrapWithOneQuietTickAndKeepTheButtons) {
+    core_.StartReplay(TableOf({{1, 1, 1}, {2, 2, 0}}), {20, 1, 2, true}, reports_);
+    Tick(6);
+    const std::vector<std::uint32_t> flags = [&] {
+        std::vector<std::uint32_t> f;
+        for (const PointerEvent& e : Injected()) f.push_back(EventFlags(e));
+        return f;
+    }();
+    // Pass one from sample 1, the wrap, pass two, then the release.
+    EXPECT_EQ(flags, (std::vector<std::uint32_t>{0x8001, 0x8003, 0x8005, 0x0014}));
+    EXPECT_EQ(reports_.progress, (std::vector<std::uint32_t>{2, 0, 1, 2}));
+    ASSERT_EQ(reports_.replay_ends.size(), 1U);
+    EXPECT_EQ(reports_.replay_ends[0].first, ReplayEnd::Completed);
+    EXPECT_EQ(core_.StopReplay(), ReplayEnd::Completed);
+    EXPECT_EQ(core_.State(), Activity::Idle);
+    EXPECT_EQ(timers_.RunningCount(), 0U);
+}
+
+TEST_F(CoreTest, StoppingMidReplayReleasesBothButtonsAndTheTable) {
+    core_.StartReplay(TableOf({{1, 1, 3}, {2, 2, 3}, {3, 3, 3}}), {}, reports_);
+    Tick();
+    ASSERT_TRUE(desktop_.ButtonDown(MouseButton::Left) && desktop_.ButtonDown(MouseButton::Right));
+    EXPECT_EQ(core_.StopReplay(), ReplayEnd::Stopped);
+    EXPECT_FALSE(desktop_.ButtonDown(MouseButton::Left) || desktop_.ButtonDown(MouseButton::Right));
+    EXPECT_EQ(Injected().back(), kReleaseBoth);
+    EXPECT_EQ(core_.replayer().Table().CapacityBytes(), 0U);
+    EXPECT_TRUE(reports_.replay_ends.empty()) << "the owner ended it and knows how";
+}
+
+TEST_F(CoreTest, AFailedInjectionEndsTheReplayWithItsReason) {
+    core_.StartReplay(TableOf({{1, 1, 1}, {2, 2, 1}}), {}, reports_);
+    desktop_.SetInjectionFailure("No button is mapped to the left button.");
+    Tick(3);
+    ASSERT_EQ(reports_.replay_ends.size(), 1U);
+    EXPECT_EQ(reports_.replay_ends[0], (std::pair<ReplayEnd, std::string>{ReplayEnd::Failed,
+                                                                         "No button is mapped to the left button."}));
+    // The failed event, then the release tried all the same; no tick after.
+    EXPECT_EQ(Injected().size(), 2U);
+    EXPECT_EQ(Injected().back(), kReleaseBoth);
+    EXPECT_EQ(core_.StopReplay(), ReplayEnd::Failed);
+}
+
+// Beyond +-32768 the normalised product would wrap to the far side of the
+// screen; such a sample goes where the preview puts it instead.
+TEST_F(CoreTest, SamplesBeyondTheNormalisedRangeLandWhereThePreviewPutsThem) {
+    core_.StartReplay(TableOf({{100000, 100000, 0}, {-100000, 40000, 0}, {32768, -32768, 0}}), {}, reports_);
+    Tick(3);
+    const auto events = Injected();
+    ASSERT_EQ(events.size(), 3U);
+    EXPECT_EQ(events[0].move_to, (Pixel{100000, 100000}));
+    EXPECT_EQ(events[1].move_to, (Pixel{-100000, 40000}));
+    EXPECT_EQ(events[2].move_to, (Pixel{32768, -32768}));
+}
+
+TEST_F(CoreTest, AnEmptyTableLoopedForeverStillEnds) {
+    core_.StartReplay(PlayTable(), {20, 0, 0, true}, reports_);
+    Tick(2);
+    ASSERT_EQ(reports_.replay_ends.size(), 1U);
+    EXPECT_EQ(reports_.replay_ends[0].first, ReplayEnd::Completed);
+}
+
+TEST_F(CoreTest, RecordingStopsAtEscWhenAskedAndTakesOneReadingATick) {
+    desktop_.SetPointer({4, 5});
+    desktop_.SetButton(MouseButton::Right, true);
+    core_.StartRecording({20, true}, reports_);
+    Tick(2);
+    desktop_.SetKey(Key::Escape, true);
+    Tick(2);
+    EXPECT_EQ(reports_.samples, (std::vector<TracePoint>{{4, 5, 2}, {4, 5, 2}}));
+    EXPECT_EQ(reports_.recording_ends, 1);
+    core_.StopRecording();
+    EXPECT_EQ(core_.recorder().Count(), 2U);
+}
+
+TEST_F(CoreTest, RecordingIsRefusedInWordsWhereThePointerCannotBeRead) {
+    desktop_.SetAbilities({false, false});
+    try {
+        core_.StartRecording({}, reports_);
+        FAIL() << "recorded";
+    } catch (const std::runtime_error& error) {
+        EXPECT_NE(std::string(error.what()).find("Recording is not possible on this desktop"), std::string::npos);
+    }
+    EXPECT_EQ(core_.State(), Activity::Idle);
+    EXPECT_EQ(timers_.RunningCount(), 0U);
+}
+
+}  // namespace
+}  // namespace vellumar::testing

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <set>
+#include <string>
+
+#include "platform/desktop.h"
+#include "tests/platform/desktop_printing.h"
+
+namespace vellumar {
+
+// One backend as the contract suite drives it: a desktop of its kind on a
+// system the test owns, and what the backend promises there.
+class ContractBackend {
+public:
+    virtual ~ContractBackend() = default;
+
+    virtual Desktop& Subject() = 0;
+
+    virtual std::string ExpectedName() const = 0;
+    virtual DesktopAbilities ExpectedAbilities() const = 0;
+    // The primary monitor of the system the test set up.
+    virtual ScreenSize ExpectedScreen() const = 0;
+    // Where the pointer ends when sent to target, as the backend documents it.
+    virtual Pixel Lands(Pixel target) const = 0;
+
+    // Whether PointerSeenFromOutside has a second observer to ask.
+    virtual bool HasOutsideView() const = 0;
+    // The pointer as something other than the desktop under test sees it;
+    // nothing when that observer cannot tell.
+    virtual std::optional<Pixel> PointerSeenFromOutside() = 0;
+
+    // Holds a key down or lets it go, as a person at the keyboard would.
+    virtual testing::AssertionResult HoldKey(Key key, bool down) = 0;
+};
+
+struct BackendMaker {
+    std::string name;
+    std::function<std::unique_ptr<ContractBackend>()> make;
+};
+
+inline void PrintTo(const BackendMaker& maker, std::ostream* os) { *os << maker.name; }
+
+// The in-memory desktop, which keeps every pixel it is given.
+BackendMaker SimulatedBackend();
+
+// The cases of desktop_contract_test.cpp over one backend. Every test ends
+// with both buttons let go and seen up, and the keys it held let go.
+class DesktopContractTest : public testing::TestWithParam<BackendMaker> {
+public:
+    static std::string TestName(const testing::TestParamInfo<BackendMaker>& info) {
+        return info.param.name;
+    }
+
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    Desktop& desktop() { return backend_->Subject(); }
+    ContractBackend& backend() { return *backend_; }
+    testing::AssertionResult HoldKey(Key key, bool down);
+
+private:
+    std::unique_ptr<ContractBackend> backend_;
+    std::set<Key> held_;
+};
+
+}  // namespace vellumar

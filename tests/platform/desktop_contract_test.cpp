@@ -1,0 +1,215 @@
+// What every desktop backend promises, run over each backend that can start
+// here (see the INSTANTIATE lines beside each program's backends).
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <vector>
+
+#include "tests/platform/desktop_contract.h"
+
+namespace vellumar {
+namespace {
+
+constexpr std::array kButtons{MouseButton::Left, MouseButton::Right};
+constexpr std::array kKeys{Key::Escape, Key::Shift, Key::Control};
+
+const char* NameOf(MouseButton button) { return button == MouseButton::Left ? "left" : "right"; }
+
+const char* NameOf(Key key) {
+    switch (key) {
+        case Key::Escape: return "Escape";
+        case Key::Shift: return "Shift";
+        case Key::Control: return "Control";
+    }
+    return "?";
+}
+
+// One button's change, optionally with a move.
+PointerEvent ButtonEvent(MouseButton button, ButtonAction action,
+                         std::optional<Pixel> move_to = std::nullopt) {
+    PointerEvent event{move_to};
+    (button == MouseButton::Left ? event.left : event.right) = action;
+    return event;
+}
+
+// Edge pixels -1, 0, 1, w-1, w, w+1 on both axes, mixed corners, the middle,
+// and far targets: a 16-bit protocol coordinate would wrap 65536 + 464 to 464,
+// and a 32-bit product overflows at the extremes.
+std::vector<Pixel> EdgeTargets(ScreenSize screen) {
+    const std::int32_t w = screen.width;
+    const std::int32_t h = screen.height;
+    constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
+    constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
+    return {{-1, -1},     {0, 0},        {1, 1},     {w - 1, h - 1},
+            {w, h},       {w + 1, h + 1}, {0, h - 1}, {w - 1, 0},
+            {-1, h},      {w, -1},       {w / 2, h / 2},
+            {65536 + 464, 65536 + 300},  {-65536 + 100, -65536 + 50},
+            {kMax, 5},    {5, kMin},     {kMin, kMax}};
+}
+
+TEST_P(DesktopContractTest, SaysItsNameAndAbilities) {
+    EXPECT_EQ(desktop().Name(), backend().ExpectedName());
+    EXPECT_EQ(desktop().Abilities(), backend().ExpectedAbilities());
+}
+
+TEST_P(DesktopContractTest, PrimaryScreenIsTheSystems) {
+    EXPECT_EQ(desktop().PrimaryScreen(), backend().ExpectedScreen());
+}
+
+TEST_P(DesktopContractTest, PlacedPixelsReadBack) {
+    for (const Pixel target : EdgeTargets(backend().ExpectedScreen())) {
+        SCOPED_TRACE(testing::Message() << "placed at " << target.x << "," << target.y);
+        const Pixel lands = backend().Lands(target);
+        ASSERT_TRUE(desktop().PlacePointer(target));
+        EXPECT_EQ(desktop().ReadPointer().position, lands);
+        if (backend().HasOutsideView()) {
+            EXPECT_EQ(backend().PointerSeenFromOutside(), lands);
+        }
+    }
+}
+
+TEST_P(DesktopContractTest, InjectedMovesReachThePixel) {
+    for (const Pixel target : EdgeTargets(backend().ExpectedScreen())) {
+        SCOPED_TRACE(testing::Message() << "moved to " << target.x << "," << target.y);
+        const Pixel lands = backend().Lands(target);
+        const InjectionResult result = desktop().Inject({target});
+        ASSERT_TRUE(result.ok()) << result.failure;
+        EXPECT_EQ(desktop().ReadPointer().position, lands);
+        if (backend().HasOutsideView()) {
+            EXPECT_EQ(backend().PointerSeenFromOutside(), lands);
+        }
+    }
+}
+
+// Every column on a falling diagonal and every row on a rising one, so no
+// pixel of either axis lands one short.
+TEST_P(DesktopContractTest, InjectedMovesLandExactlyOnEveryColumnAndRow) {
+    const ScreenSize screen = backend().ExpectedScreen();
+    const auto lands_exactly = [&](Pixel target) {
+        const InjectionResult result = desktop().Inject({target});
+        return result.ok() && desktop().ReadPointer().position == target;
+    };
+    for (std::int32_t x = 0; x < screen.width; ++x) {
+        const std::int32_t y = screen.height - 1 - x * (screen.height - 1) / (screen.width - 1);
+        ASSERT_TRUE(lands_exactly({x, y})) << "column " << x;
+    }
+    for (std::int32_t y = 0; y < screen.height; ++y) {
+        ASSERT_TRUE(lands_exactly({screen.width - 1 - y, y})) << "row " << y;
+    }
+}
+
+TEST_P(DesktopContractTest, PlacementsAndMovesPressNothing) {
+    ASSERT_TRUE(desktop().PlacePointer({610, 310}));
+    const InjectionResult result = desktop().Inject({Pixel{600, 300}});
+    ASSERT_TRUE(result.ok()) << result.failure;
+    const PointerReading reading = desktop().ReadPointer();
+    EXPECT_FALSE(reading.left);
+    EXPECT_FALSE(reading.right);
+}
+
+TEST_P(DesktopContractTest, EachButtonPressesAndReleasesAtTheNewPosition) {
+    for (const MouseButton button : kButtons) {
+        SCOPED_TRACE(NameOf(button));
+        const bool is_left = button == MouseButton::Left;
+
+        InjectionResult result = desktop().Inject(ButtonEvent(button, ButtonAction::Press, Pixel{300, 200}));
+        ASSERT_TRUE(result.ok()) << result.failure;
+        PointerReading reading = desktop().ReadPointer();
+        EXPECT_EQ(reading.position, (Pixel{300, 200}));
+        EXPECT_EQ(reading.left, is_left);
+        EXPECT_EQ(reading.right, !is_left);
+
+        result = desktop().Inject(ButtonEvent(button, ButtonAction::Release, Pixel{700, 500}));
+        ASSERT_TRUE(result.ok()) << result.failure;
+        reading = desktop().ReadPointer();
+        EXPECT_EQ(reading.position, (Pixel{700, 500}));
+        EXPECT_FALSE(reading.left);
+        EXPECT_FALSE(reading.right);
+    }
+}
+
+TEST_P(DesktopContractTest, AButtonWithoutAMoveChangesWhereThePointerIs) {
+    for (const MouseButton button : kButtons) {
+        SCOPED_TRACE(NameOf(button));
+        ASSERT_TRUE(desktop().PlacePointer({40, 50}));
+        InjectionResult result = desktop().Inject(ButtonEvent(button, ButtonAction::Press));
+        ASSERT_TRUE(result.ok()) << result.failure;
+        PointerReading reading = desktop().ReadPointer();
+        EXPECT_EQ(reading.position, (Pixel{40, 50}));
+        EXPECT_EQ(button == MouseButton::Left ? reading.left : reading.right, true);
+
+        result = desktop().Inject(ButtonEvent(button, ButtonAction::Release));
+        ASSERT_TRUE(result.ok()) << result.failure;
+        reading = desktop().ReadPointer();
+        EXPECT_EQ(reading.position, (Pixel{40, 50}));
+        EXPECT_FALSE(reading.left);
+        EXPECT_FALSE(reading.right);
+    }
+}
+
+TEST_P(DesktopContractTest, BothButtonsChangeInOneEvent) {
+    InjectionResult result =
+        desktop().Inject({Pixel{123, 456}, ButtonAction::Press, ButtonAction::Press});
+    ASSERT_TRUE(result.ok()) << result.failure;
+    PointerReading reading = desktop().ReadPointer();
+    EXPECT_EQ(reading.position, (Pixel{123, 456}));
+    EXPECT_TRUE(reading.left);
+    EXPECT_TRUE(reading.right);
+
+    result = desktop().Inject({Pixel{124, 457}, ButtonAction::Release, ButtonAction::Release});
+    ASSERT_TRUE(result.ok()) << result.failure;
+    reading = desktop().ReadPointer();
+    EXPECT_EQ(reading.position, (Pixel{124, 457}));
+    EXPECT_FALSE(reading.left);
+    EXPECT_FALSE(reading.right);
+}
+
+// The replayer lets go of both buttons when it stops, whatever it pressed; a
+// button already up must stay up and still press normally afterwards.
+TEST_P(DesktopContractTest, ReleasingAButtonThatIsUpIsHarmless) {
+    for (const MouseButton button : kButtons) {
+        SCOPED_TRACE(NameOf(button));
+        InjectionResult result = desktop().Inject(ButtonEvent(button, ButtonAction::Release, Pixel{20, 30}));
+        ASSERT_TRUE(result.ok()) << result.failure;
+        PointerReading reading = desktop().ReadPointer();
+        EXPECT_EQ(reading.position, (Pixel{20, 30}));
+        EXPECT_FALSE(reading.left);
+        EXPECT_FALSE(reading.right);
+
+        result = desktop().Inject(ButtonEvent(button, ButtonAction::Press));
+        ASSERT_TRUE(result.ok()) << result.failure;
+        reading = desktop().ReadPointer();
+        EXPECT_EQ(button == MouseButton::Left ? reading.left : reading.right, true);
+        result = desktop().Inject(ButtonEvent(button, ButtonAction::Release));
+        ASSERT_TRUE(result.ok()) << result.failure;
+        reading = desktop().ReadPointer();
+        EXPECT_FALSE(reading.left);
+        EXPECT_FALSE(reading.right);
+    }
+}
+
+TEST_P(DesktopContractTest, KeysReadDownOnlyWhileHeld) {
+    const auto down_pattern = [&] {
+        std::string pattern;
+        for (const Key key : kKeys) {
+            pattern += desktop().KeyDown(key) ? '1' : '0';
+        }
+        return pattern;
+    };
+    EXPECT_EQ(down_pattern(), "000");
+    for (std::size_t i = 0; i < kKeys.size(); ++i) {
+        SCOPED_TRACE(NameOf(kKeys[i]));
+        std::string only_this(kKeys.size(), '0');
+        only_this[i] = '1';
+        ASSERT_TRUE(HoldKey(kKeys[i], true));
+        EXPECT_EQ(down_pattern(), only_this);
+        ASSERT_TRUE(HoldKey(kKeys[i], false));
+        EXPECT_EQ(down_pattern(), "000");
+    }
+}
+
+}  // namespace
+}  // namespace vellumar
