@@ -1,0 +1,38 @@
+#include "cli/command_context.h"
+
+#include "cli/exit_status.h"
+#include "cli/help_texts.h"
+
+namespace vellumar::cli {
+
+namespace {
+
+DesktopOpening Open(CommandContext& context) {
+    DesktopOpening opening = context.open_desktop(context.global.desktop);
+    if (context.global.verbose && !opening.explanation.empty()) {
+        context.err << kProgramName << ": " << opening.explanation << '\n';
+    }
+    return opening;
+}
+
+}  // namespace
+
+int Fail(CommandContext& context, std::string_view sentence) {
+    context.err << kProgramName << ": " << sentence << '\n';
+    return kExitFailure;
+}
+
+std::unique_ptr<Desktop> OpenNeededDesktop(CommandContext& context) {
+    DesktopOpening opening = Open(context);
+    if (!opening.desktop && !context.global.verbose) Fail(context, opening.explanation);
+    return std::move(opening.desktop);
+}
+
+std::unique_ptr<Desktop> OpenOptionalDesktop(CommandContext& context, bool& failed) {
+    DesktopOpening opening = Open(context);
+    failed = !opening.desktop && !context.global.desktop.empty();
+    if (failed && !context.global.verbose) Fail(context, opening.explanation);
+    return std::move(opening.desktop);
+}
+
+}  // namespace vellumar::cli

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cli/command_line.h"
+#include "cli/wake_up.h"
+#include "platform/desktop.h"
+#include "platform/desktop_factory.h"
+#include "timer/timer_service.h"
+
+namespace vellumar::cli {
+
+// What a command works with: the program's streams and the desktop, timers
+// and stop signals, handed in so tests can run a command in memory.
+struct CommandContext {
+    std::ostream& out;
+    std::ostream& err;
+    // Only then is there a progress line on err.
+    bool err_is_terminal = false;
+    GlobalOptions global;
+    std::function<DesktopOpening(std::string_view requested)> open_desktop;
+    // The names open_desktop knows.
+    std::function<std::vector<std::string>()> desktop_names;
+    TimerService& timers;
+    // Fed by the stop signals; the command adds the timer thread's news.
+    WakeUp& wake_up;
+    // Called first by the commands that run until stopped, before any thread
+    // starts: from then on the stop signals reach wake_up instead of ending
+    // the program.
+    std::function<void()> listen_for_stop_signals;
+    // How often the progress line is redrawn while it is shown.
+    std::chrono::milliseconds redraw_period{200};
+};
+
+// Prints the sentence as the one line of a failure; returns the failure's
+// exit status.
+int Fail(CommandContext& context, std::string_view sentence);
+
+// Opens the desktop asked for with --desktop, or the one of the session, and
+// with --verbose says which and why. Nothing, after printing why, when none
+// opens.
+std::unique_ptr<Desktop> OpenNeededDesktop(CommandContext& context);
+
+// For figures that only add to a result: the desktop, or nothing when the
+// automatic choice finds none (said only with --verbose). A desktop asked
+// for by name that does not open is a failure all the same: failed is set
+// after printing why.
+std::unique_ptr<Desktop> OpenOptionalDesktop(CommandContext& context, bool& failed);
+
+}  // namespace vellumar::cli

@@ -1,0 +1,128 @@
+#include "cli/help_texts.h"
+
+namespace vellumar::cli {
+
+namespace {
+
+constexpr std::string_view kGlobalOptions =
+    "Global options (before or after the command):\n"
+    "  --desktop NAME   desktop to use: x11, win32, ..., or simulated (an in-memory\n"
+    "                   desktop for tests); by default the one the session runs on\n"
+    "  --verbose        say on stderr which desktop was chosen and why\n"
+    "  --help           this help; with a command, that command's help\n";
+
+constexpr std::string_view kNameRule =
+    "NAME is the recording's pair NAME.trc and NAME.stp, given with or without the\n"
+    "extension.\n";
+
+std::string WithCommonParts(std::string_view body) {
+    std::string text(body);
+    text += '\n';
+    text += kNameRule;
+    text += '\n';
+    text += kGlobalOptions;
+    return text;
+}
+
+}  // namespace
+
+std::string VersionText() { return std::string(kProgramName) + " " + VELLUMAR_VERSION + "\n"; }
+
+std::string ProgramHelp() {
+    std::string text =
+        "Usage: vellumar10-cli [--desktop NAME] [--verbose] COMMAND [OPTIONS] NAME\n"
+        "\n"
+        "Records how the mouse moves and its left and right buttons are pressed, and\n"
+        "replays such a recording by driving the real pointer, without a window. The\n"
+        "recordings are the same file pairs the Vellumar10 window reads and writes.\n"
+        "\n"
+        "Commands:\n"
+        "  record NAME   record the pointer and both buttons into NAME.trc and NAME.stp\n"
+        "  replay NAME   replay a recording on the desktop\n"
+        "  info NAME     check a recording and tell its size, extent and presses\n"
+        "  plot NAME     draw a recording's path into an SVG picture\n"
+        "\n"
+        "Run 'vellumar10-cli COMMAND --help' for a command's options.\n"
+        "\n"
+        "  --version        print the version\n";
+    text += kGlobalOptions;
+    text +=
+        "\n"
+        "Exit status: 0 success, 1 failure (one line on stderr says why), 2 wrong\n"
+        "command line, 128 + the signal's number when interrupted (130 Ctrl+C,\n"
+        "143 SIGTERM, 129 SIGHUP).\n";
+    return text;
+}
+
+std::string RecordHelp() {
+    return WithCommonParts(
+        "Usage: vellumar10-cli record NAME [--interval MS] [--duration SECONDS]\n"
+        "\n"
+        "Samples the pointer and both mouse buttons every interval until the duration\n"
+        "has passed, Esc is held down, or the program is interrupted (Ctrl+C, SIGTERM,\n"
+        "SIGHUP), then writes NAME.trc and NAME.stp, replacing a pair of that name. An\n"
+        "interrupted recording is written all the same. Prints the number of samples\n"
+        "and the recording's length.\n"
+        "\n"
+        "  --interval MS       milliseconds between samples, 5 to 100 (default 20)\n"
+        "  --duration SECONDS  how long to record, fractions allowed (2.5); the\n"
+        "                      recording then holds SECONDS / interval samples,\n"
+        "                      rounded up. Without it, until Esc or Ctrl+C\n"
+        "\n"
+        "Esc works only on a desktop that lets the program read the keyboard;\n"
+        "Ctrl+C works everywhere.\n");
+}
+
+std::string ReplayHelp() {
+    return WithCommonParts(
+        "Usage: vellumar10-cli replay NAME [--interval MS] [--from SAMPLE]\n"
+        "                      [--offset X,Y] [--repeat N | --loop]\n"
+        "\n"
+        "Replays a recording as the window does: the pointer goes to every sample's\n"
+        "pixel and the buttons change at their samples, one sample every interval,\n"
+        "until the end, Esc held down, or an interruption (Ctrl+C, SIGTERM, SIGHUP).\n"
+        "Both buttons are released at every end. While stderr is a terminal, a\n"
+        "progress bar there shows the sample, the total and the time left.\n"
+        "\n"
+        "  --interval MS   milliseconds between samples, 5 to 100 (default 20); the\n"
+        "                  recording's own interval replays at its speed\n"
+        "  --from SAMPLE   sample to start at, from 0 (default 0); passes after the\n"
+        "                  first start at 0\n"
+        "  --offset X,Y    pixels added to every sample, e.g. --offset -100,40\n"
+        "  --repeat N      play the recording N times (default 1)\n"
+        "  --loop          play it again and again until stopped\n"
+        "\n"
+        "Esc works only on a desktop that lets the program read the keyboard;\n"
+        "Ctrl+C works everywhere.\n");
+}
+
+std::string InfoHelp() {
+    return WithCommonParts(
+        "Usage: vellumar10-cli info NAME [--interval MS] [--json]\n"
+        "\n"
+        "Checks a recording and prints what to know before replaying it: the number\n"
+        "of samples, its length at the interval, the box its samples lie in, the\n"
+        "smallest monitor (from 0,0) that holds them and whether the primary monitor\n"
+        "does (when a desktop can be opened), and the presses and the longest press\n"
+        "of each button. A damaged pair prints the error, with file and line, and\n"
+        "ends with status 1.\n"
+        "\n"
+        "  --interval MS   interval the length is told for, 5 to 100 (default 20)\n"
+        "  --json          print the figures as one JSON object\n");
+}
+
+std::string PlotHelp() {
+    return WithCommonParts(
+        "Usage: vellumar10-cli plot NAME -o FILE.svg [--interval MS]\n"
+        "\n"
+        "Draws the recording's path into an SVG picture: a line whose colour runs\n"
+        "from the first sample to the last, a mark at every press and release of\n"
+        "each button, the primary monitor's outline, and a legend. Needs no display:\n"
+        "without a desktop the outline is the smallest monitor that holds the path.\n"
+        "\n"
+        "  -o, --output FILE   the picture to write (replaced when it exists)\n"
+        "  --interval MS       interval the legend's times are told for, 5 to 100\n"
+        "                      (default 20)\n");
+}
+
+}  // namespace vellumar::cli

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "cli/stop_signal.h"
+
+namespace vellumar::cli {
+
+// While it lives, the requests to end the program (SIGINT, SIGTERM, SIGHUP;
+// on Windows Ctrl+C, Ctrl+Break and closing the console) no longer end it:
+// each is handed to on_signal, on a thread of the listener's own, so the
+// program can let go of the buttons and write what it recorded before it
+// ends. No work happens in a signal handler.
+//
+// On POSIX the signals are blocked in the thread that constructs it and in
+// every thread started after, so construct it before any other thread starts.
+class StopSignalListener {
+public:
+    explicit StopSignalListener(std::function<void(StopSignal)> on_signal);
+    ~StopSignalListener();
+    StopSignalListener(const StopSignalListener&) = delete;
+    StopSignalListener& operator=(const StopSignalListener&) = delete;
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
+}  // namespace vellumar::cli

@@ -1,0 +1,146 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <future>
+#include <string>
+#include <thread>
+
+#include "cli/stop_signal.h"
+#include "tests/cli/cli_fixture.h"
+
+namespace vellumar::cli {
+namespace {
+
+using RecordTest = testing::CliTest;
+
+std::string Repeated(const std::string& line, int times) {
+    std::string text;
+    for (int i = 0; i < times; ++i) text += line;
+    return text;
+}
+
+// The runs of equal lines: the states a trace file passes through.
+std::vector<std::string> States(const std::string& trace) {
+    std::vector<std::string> states;
+    std::size_t start = 0;
+    for (std::size_t end = trace.find("\r\n"); end != std::string::npos; end = trace.find("\r\n", start)) {
+        const std::string line = trace.substr(start, end - start);
+        if (states.empty() || states.back() != line) states.push_back(line);
+        start = end + 2;
+    }
+    return states;
+}
+
+std::size_t Lines(const std::string& trace) {
+    std::size_t count = 0;
+    for (std::size_t at = trace.find("\r\n"); at != std::string::npos; at = trace.find("\r\n", at + 2)) ++count;
+    return count;
+}
+
+void SleepMilliseconds(int milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
+
+TEST_F(RecordTest, ADurationGivesExactlyItsSamplesInThePairsFormat) {
+    desktop_.SetPointer({300, 400});
+    desktop_.SetButton(MouseButton::Left, true);
+    EXPECT_EQ(Run({"record", "rec", "--interval", "5", "--duration", "0.1"}), 0) << Err();
+    EXPECT_EQ(ReadFile("rec.trc"), Repeated("300,400,1\r\n", 20));
+    EXPECT_EQ(ReadFile("rec.stp"), "20\r\n");
+    EXPECT_EQ(Out(), "Recorded 20 samples (100 ms at 5 ms) to rec.trc and rec.stp\n");
+    EXPECT_EQ(Err(), "");
+    EXPECT_EQ(stop_signal_listeners_, 1);
+}
+
+TEST_F(RecordTest, FractionalDurationsRoundUpToAWholeSample) {
+    EXPECT_EQ(Run({"record", "rec.trc", "--interval", "20", "--duration", "0.03"}), 0) << Err();
+    EXPECT_EQ(ReadFile("rec.stp"), "2\r\n");
+    EXPECT_EQ(Out(), "Recorded 2 samples (40 ms at 20 ms) to rec.trc and rec.stp\n");
+}
+
+TEST_F(RecordTest, RecordsThePointerAndBothButtonsAsTheyChange) {
+    desktop_.SetPointer({10, 20});
+    std::future<int> status = Start({"record", "path", "--interval", "5"});
+    SleepMilliseconds(60);
+    desktop_.SetPointer({-30, 40});
+    desktop_.SetButton(MouseButton::Right, true);
+    SleepMilliseconds(60);
+    desktop_.SetButton(MouseButton::Left, true);
+    SleepMilliseconds(60);
+    desktop_.SetKey(Key::Escape, true);
+    ASSERT_EQ(status.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+    EXPECT_EQ(status.get(), 0);
+    const std::string trace = ReadFile("path.trc");
+    EXPECT_EQ(States(trace), (std::vector<std::string>{"10,20,0", "-30,40,2", "-30,40,3"}));
+    EXPECT_EQ(ReadFile("path.stp"), std::to_string(Lines(trace)) + "\r\n");
+}
+
+class RecordInterrupted : public testing::CliTest, public ::testing::WithParamInterface<std::pair<StopSignal, int>> {};
+
+TEST_P(RecordInterrupted, StillWritesThePairAndExitsWith128PlusTheSignal) {
+    desktop_.SetPointer({7, 8});
+    std::future<int> status = Start({"record", "cut", "--interval", "5"});
+    SleepMilliseconds(50);
+    Signal(GetParam().first);
+    ASSERT_EQ(status.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+    EXPECT_EQ(status.get(), GetParam().second);
+    const std::string trace = ReadFile("cut.trc");
+    ASSERT_GT(Lines(trace), 0U);
+    EXPECT_EQ(States(trace), (std::vector<std::string>{"7,8,0"}));
+    EXPECT_EQ(ReadFile("cut.stp"), std::to_string(Lines(trace)) + "\r\n");
+    EXPECT_EQ(Out().rfind("Recorded " + std::to_string(Lines(trace)) + " samples (", 0), 0U) << Out();
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, RecordInterrupted,
+                         ::testing::Values(std::pair{StopSignal::Interrupt, 130}, std::pair{StopSignal::Terminate, 143},
+                                           std::pair{StopSignal::Hangup, 129}));
+
+TEST_F(RecordTest, ReplacesAnOldPairOfTheSameName) {
+    WritePair("rec", std::vector<TracePoint>(50, TracePoint{1, 1, 1}));
+    EXPECT_EQ(Run({"record", "rec", "--interval", "5", "--duration", "0.01"}), 0) << Err();
+    EXPECT_EQ(ReadFile("rec.trc"), "0,0,0\r\n0,0,0\r\n");
+    EXPECT_EQ(ReadFile("rec.stp"), "2\r\n");
+}
+
+TEST_F(RecordTest, NeedsADesktopThatReadsThePointer) {
+    desktop_.SetAbilities({false, true});
+    EXPECT_EQ(Run({"record", "rec", "--duration", "1"}), 1);
+    EXPECT_EQ(Err(), "vellumar10-cli: The simulated desktop does not let a program read the pointer, so it cannot record\n");
+    EXPECT_FALSE(std::filesystem::exists("rec.trc"));
+    EXPECT_FALSE(std::filesystem::exists("rec.stp"));
+}
+
+TEST_F(RecordTest, AFolderThatCannotBeWrittenFailsBeforeRecording) {
+    EXPECT_EQ(Run({"record", "no-such-folder/rec", "--duration", "1"}), 1);
+    EXPECT_NE(Err().find("no-such-folder"), std::string::npos) << Err();
+    EXPECT_EQ(Err().find('\n'), Err().size() - 1) << Err();
+    EXPECT_TRUE(requested_desktops_.empty());
+}
+
+TEST_F(RecordTest, SaysWhenThePointerCouldNotBeRead) {
+    desktop_.SetPointer({5, 6});
+    desktop_.SetPositionReadsFail(true);
+    EXPECT_EQ(Run({"record", "rec", "--interval", "5", "--duration", "0.015"}), 0);
+    EXPECT_EQ(Err(), "vellumar10-cli: the pointer could not be read at 3 samples (it was on a screen this desktop does "
+                     "not drive); they hold the last position read\n");
+}
+
+TEST_F(RecordTest, ShowsItsProgressOnATerminal) {
+    err_is_terminal_ = true;
+    EXPECT_EQ(Run({"record", "rec", "--interval", "5", "--duration", "0.05"}), 0);
+    EXPECT_EQ(Err().rfind("Recording rec.trc every 5 ms; hold Esc or press Ctrl+C to stop.\n\r[", 0), 0U) << Err();
+    const std::string last = Err().substr(Err().rfind('\r'));
+    EXPECT_EQ(last.rfind("\r[########################]  10 / 10  0:00 left", 0), 0U) << last;
+    desktop_.SetAbilities({true, false});
+    std::future<int> status = Start({"record", "rec", "--interval", "5"});
+    SleepMilliseconds(40);
+    Signal(StopSignal::Interrupt);
+    EXPECT_EQ(status.get(), 130);
+    EXPECT_EQ(Err().rfind("Recording rec.trc every 5 ms; press Ctrl+C to stop (Esc cannot be read on this desktop).\n\r",
+                          0),
+              0U)
+        << Err();
+    EXPECT_NE(Err().find(" samples, "), std::string::npos) << Err();
+}
+
+}  // namespace
+}  // namespace vellumar::cli
