@@ -1,7 +1,7 @@
 # The Linux edition as a desktop and Debian want it.
 include(GNUInstallDirs)
 
-# AppStream needs a screenshot on the web; the picture is screenshot.png here.
+# AppStream needs the screenshot on the web; the picture is screenshot.png here.
 set(VELLUMAR_SCREENSHOT_URL "https://vellumar10.example.org/screenshots/window.png"
     CACHE STRING "Where the window's screenshot is published, for the AppStream metainfo")
 
