@@ -2,8 +2,9 @@
 # Installs what is missing, builds, and runs every test: the unit, engine,
 # window and end-to-end tests (each X test on a throwaway Xvfb), then the unit
 # and engine tests again under AddressSanitizer with UndefinedBehaviorSanitizer,
-# the timer tests under ThreadSanitizer, a minute of fuzzing per reader, and
-# the Windows edition cross-built and run under Wine.
+# the timer tests under ThreadSanitizer, a minute of fuzzing per reader, the
+# Windows edition cross-built and run under Wine, and the Debian package and
+# the Windows zip built, checked and installed as a person would.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
@@ -38,3 +39,6 @@ echo "== fuzzing the trace readers"
 
 echo "== the Windows edition, cross-built and tested under Wine"
 "$top/scripts/test-windows.sh"
+
+echo "== packages"
+"$top/tests/package/package_test.sh"
