@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Replay timing as a second X client sees it: a 500-sample pair replayed by the
-# program at 20 ms and at 5 ms and, for comparison, on the same path by a bare
-# XTest replayer and by one making the program's desktop calls, each motion
-# event timestamped by raw_motion_watcher (XInput2 raw events). Runs on a
-# throwaway X server of its own; prints one line of figures per run.
-# Usage: run-replay-bench.sh PROGRAM RAW_MOTION_WATCHER BARE_REPLAYER DESKTOP_REPLAYER STATS RESULT_DIR [RUNS]
+# program at 20 ms and at 5 ms, by the command-line program, and, for
+# comparison, on the same path by a bare XTest replayer and by one making the
+# program's desktop calls, each motion event timestamped by raw_motion_watcher
+# (XInput2 raw events). Runs on a throwaway X server of its own; prints one
+# line of figures per run.
+# Usage: run-replay-bench.sh PROGRAM RAW_MOTION_WATCHER BARE_REPLAYER DESKTOP_REPLAYER CLI STATS RESULT_DIR [RUNS]
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 if [[ -z ${VELLUMAR_BENCH_ON_XVFB:-} ]]; then
@@ -13,9 +14,10 @@ fi
 source "$here/../../tests/e2e/lib.sh"
 bare_replayer=$(realpath "$3")
 desktop_replayer=$(realpath "$4")
-stats=$(realpath "$5")
-runs=${7:-3}
-e2e_begin replay_bench "$1" "$2" "$6"
+cli=$(realpath "$5")
+stats=$(realpath "$6")
+runs=${8:-3}
+e2e_begin replay_bench "$1" "$2" "$7"
 
 samples=500
 # Every sample at a new position, so every tick is one motion event.
@@ -55,6 +57,9 @@ watch_other_replay() {
   stop_watcher
 }
 
+# The command-line program, waited for directly like the bare replayers.
+cli_replay() { "$cli" replay default --interval "$2"; }
+
 start_app
 echo "replay of $samples samples, $runs runs per period; times from CLOCK_MONOTONIC in raw_motion_watcher"
 for period in 20 5; do
@@ -71,6 +76,8 @@ for period in 20 5; do
     "$stats" "bare XTest ${period} ms run $run" "$period" <"bare-${period}ms-$run.log" | tee -a figures.txt
     watch_other_replay "desktop-${period}ms-$run.log" "$desktop_replayer" "$period"
     "$stats" "desktop calls ${period} ms run $run" "$period" <"desktop-${period}ms-$run.log" | tee -a figures.txt
+    watch_other_replay "cli-${period}ms-$run.log" cli_replay "$period"
+    "$stats" "command line ${period} ms run $run" "$period" <"cli-${period}ms-$run.log" | tee -a figures.txt
   done
 done
 quit_app
@@ -88,7 +95,7 @@ summarise() {
 for period in 20 5; do
   bare_p50=$(summarise "bare XTest" "$period" p50)
   bare_p99=$(summarise "bare XTest" "$period" p99)
-  for name in program "bare XTest" "desktop calls"; do
+  for name in program "command line" "bare XTest" "desktop calls"; do
     p50=$(summarise "$name" "$period" p50)
     p99=$(summarise "$name" "$period" p99)
     printf '%-14s %3d ms  p50 %5d (%4.2fx bare)  p99 %6d (%4.2fx bare)  max %6d  drift %6d\n' \
