@@ -57,13 +57,19 @@ screenshot after-second-recording
 
 keys alt+l
 answer_file_dialog "$E2E_DIR/run1.trc" open-dialog
-screenshot after-load
 # Load shows the loaded pair's last sample index, which Stop had shown for it.
 label_step=140x14+8+80
-for shot in after-save after-second-recording after-load; do
+for shot in after-save after-second-recording; do
   crop "$shot.png" "$label_step" "label_step-$shot.png"
 done
-same_image label_step-after-save.png label_step-after-load.png ||
+# The window repaints what the closed dialog covered a moment after it goes:
+# the label is read once it is drawn again.
+label_after_load_matches() {
+  screenshot after-load
+  crop after-load.png "$label_step" label_step-after-load.png
+  same_image label_step-after-save.png label_step-after-load.png
+}
+wait_until 5 label_after_load_matches ||
   fail "after Load the step label differs from the one shown when run1 was recorded (see label_step-*.png)"
 same_image label_step-after-second-recording.png label_step-after-load.png &&
   fail "after Load the step label still shows the second recording's count (see label_step-*.png)"
