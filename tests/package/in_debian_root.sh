@@ -47,7 +47,7 @@ cleanup() {
   done
   if ((status == 0)); then
     rm -rf "$root"
-  else
+  elif [[ -d $root ]]; then
     echo "the Debian root is kept in $root" >&2
   fi
 }
@@ -125,7 +125,7 @@ geometry=$(xwininfo -id "$window" | awk '/Absolute upper-left X/{x=$4} /Absolute
 # Qt draws the SVG icon only with its SVG icon engine, from libqt6svg6.
 [[ $(xprop -id "$window" _NET_WM_ICON) == *"Icon ("* ]] || fail "the window has no icon"
 sleep 0.5
-import -window "$window" "$artifacts/window.png"
+timeout 10 import -window "$window" "$artifacts/window.png"
 echo "window $geometry, caption $(xdotool getwindowname "$window"), with an icon; screenshot window.png"
 
 # The hints are Japanese, drawn with the IPA font the package depends on.
@@ -141,7 +141,7 @@ for _ in $(seq 1 50); do
   sleep 0.1
 done
 [[ -n $hint ]] || fail "no hint shows over Reset/Start"
-import -window root -crop 1024x120+0+0 "$artifacts/hint.png"
+timeout 10 import -window root -crop 1024x120+0+0 "$artifacts/hint.png"
 
 keys() {
   timeout 5 xdotool windowfocus --sync "$window" || fail "could not focus the window"
@@ -194,7 +194,7 @@ while (($(date +%s%N) < deadline)); do pointer >>"$seen"; done
 in_order "$seen" 400,300 450,330 520,360 600,420 700,500 ||
   fail "the replay missed recorded positions: $(uniq "$seen" | tr '\n' ' ')"
 echo "the replay moved the pointer through the recorded positions"
-import -window "$window" "$artifacts/after_replay.png"
+timeout 10 import -window "$window" "$artifacts/after_replay.png"
 
 kill -TERM "$app"
 status=0

@@ -54,7 +54,7 @@ app=$!
 window=$(timeout 60 xdotool search --sync --onlyvisible --classname vellumar10.exe | head -n 1) ||
   fail "the window did not open: $(cat "$artifacts/program.log")"
 sleep 1
-import -window root "$artifacts/window.png"
+timeout 10 import -window root "$artifacts/window.png"
 caption=$(xdotool getwindowname "$window")
 [[ -n $caption ]] || fail "the window has no caption"
 xdotool windowfocus "$window"
