@@ -76,6 +76,12 @@ once or in a loop until Esc is held.
 
 The window program works on an X11 desktop (XTest and RandR); under
 Wayland it works through XWayland, on X11 windows.")
+if(TARGET vellumar10-cli)
+  string(APPEND CPACK_PACKAGE_DESCRIPTION "
+
+The command-line program vellumar10-cli records, replays, checks and
+draws recordings without a window.")
+endif()
 get_cmake_property(CPACK_COMPONENTS_ALL COMPONENTS)
 set(CPACK_DEB_COMPONENT_INSTALL ON)
 set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
@@ -88,5 +94,6 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-ipafont-gothic, libqt6svg6")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
-set(CPACK_STRIP_FILES ON)
+set(CPACK_VELLUMAR_STRIP ${CMAKE_STRIP})
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_SOURCE_DIR}/debian_strip.cmake)
 include(CPack)

@@ -40,4 +40,4 @@ cp "$top"/build-deb/*.deb "$windows"/packaging/*.zip "$top/dist/"
 cd "$top/dist"
 sha256sum -- *.deb *.zip >SHA256SUMS
 echo "== dist/"
-ls -l --time-style=+ -- *.deb *.zip SHA256SUMS | awk '{print $5, $NF}'
+stat -c '%s %n' -- *.deb *.zip SHA256SUMS

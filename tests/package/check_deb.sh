@@ -67,8 +67,9 @@ desktop-file-validate "$tree/usr/share/applications/vellumar10.desktop" || fail 
 
 echo "== appstreamcli validate --no-net"
 metainfo=$tree/usr/share/metainfo/vellumar10.metainfo.xml
+# It fails on warnings too; only its errors count here.
 appstreamcli validate --no-net "$metainfo" >"$artifacts/appstream.txt" 2>&1 || true
-cat "$artifacts/appstream.txt"
+grep -E '^[EWIP]:' "$artifacts/appstream.txt" || echo "(no issues)"
 grep -q '^E:' "$artifacts/appstream.txt" && fail "appstreamcli reports errors"
 grep -qF "<release version=\"$project_version\"" "$metainfo" || fail "the metainfo has no release $project_version"
 grep -q '<caption>.' "$metainfo" || fail "the metainfo's screenshot has no caption"

@@ -47,7 +47,7 @@ cleanup() {
   done
   if ((status == 0)); then
     rm -rf "$root"
-  else
+  elif [[ -d $root ]]; then
     echo "the Debian root is kept in $root" >&2
   fi
 }
@@ -56,8 +56,14 @@ trap cleanup EXIT
 # Commands in the root run with a clean environment of their own: as root,
 # or as nobody in the working folder /tmp/work on the caller's display.
 in_root=(chroot "$root" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8 DEBIAN_FRONTEND=noninteractive)
+# shellcheck disable=SC2016 # the inner shell expands "$@"
 as_user_in_root=(chroot --userspec=65534:65534 "$root" /usr/bin/env -i PATH=/usr/bin:/bin LANG=C.UTF-8 HOME=/tmp/work
   XDG_RUNTIME_DIR=/tmp/work/runtime DISPLAY="$DISPLAY" /bin/sh -c 'cd /tmp/work && exec "$@"' sh)
+# dpkg's state of a package in the root: installed, config-files, not-installed...
+package_state() {
+  # shellcheck disable=SC2016 # dpkg-query's field, not the shell's
+  timeout 60 "${in_root[@]}" dpkg-query -W -f='${db:Status-Status}' "$1" 2>/dev/null || true
+}
 
 [[ $(id -u) -eq 0 ]] || fail "making a Debian root needs root (mmdebstrap --mode=root and chroot)"
 mkdir -p "$artifacts"
@@ -95,9 +101,11 @@ if ! timeout 300 "${in_root[@]}" /bin/sh -c "apt-get update -q && cd /tmp && apt
 fi
 grep -E '^(Need to get|[0-9]+ upgraded)' "$artifacts/install.log"
 for package in vellumar10 fonts-ipafont-gothic libqt6svg6; do
-  [[ $(timeout 60 "${in_root[@]}" dpkg-query -W -f='${db:Status-Status}' "$package") == installed ]] ||
+  [[ $(package_state "$package") == installed ]] ||
     fail "$package is not installed after installing the package"
 done
+verify=$(timeout 60 "${in_root[@]}" dpkg --verify vellumar10 2>&1) || true
+[[ -z $verify ]] || fail "the installed files differ from the package's checksums: $verify"
 timeout 60 "${in_root[@]}" dpkg-query -L vellumar10 | sort >"$artifacts/files.txt"
 for path in /usr/bin/vellumar10 /usr/share/applications/vellumar10.desktop \
   /usr/share/icons/hicolor/scalable/apps/vellumar10.svg /usr/share/man/man1/vellumar10.1.gz; do
@@ -117,7 +125,7 @@ geometry=$(xwininfo -id "$window" | awk '/Absolute upper-left X/{x=$4} /Absolute
 # Qt draws the SVG icon only with its SVG icon engine, from libqt6svg6.
 [[ $(xprop -id "$window" _NET_WM_ICON) == *"Icon ("* ]] || fail "the window has no icon"
 sleep 0.5
-import -window "$window" "$artifacts/window.png"
+timeout 10 import -window "$window" "$artifacts/window.png"
 echo "window $geometry, caption $(xdotool getwindowname "$window"), with an icon; screenshot window.png"
 
 # The hints are Japanese, drawn with the IPA font the package depends on.
@@ -133,7 +141,7 @@ for _ in $(seq 1 50); do
   sleep 0.1
 done
 [[ -n $hint ]] || fail "no hint shows over Reset/Start"
-import -window root -crop 1024x120+0+0 "$artifacts/hint.png"
+timeout 10 import -window root -crop 1024x120+0+0 "$artifacts/hint.png"
 
 keys() {
   timeout 5 xdotool windowfocus --sync "$window" || fail "could not focus the window"
@@ -156,11 +164,11 @@ in_order() {
 xdotool mousemove 400 300
 keys alt+r
 sleep 0.2
-for step in "450 330" "520 360" "down" "600 420" "up" "700 500"; do
+for step in 450,330 520,360 down 600,420 up 700,500; do
   case $step in
     down) xdotool mousedown 1 ;;
     up) xdotool mouseup 1 ;;
-    *) xdotool mousemove $step ;;
+    *) xdotool mousemove "${step%,*}" "${step#*,}" ;;
   esac
   sleep 0.15
 done
@@ -186,7 +194,7 @@ while (($(date +%s%N) < deadline)); do pointer >>"$seen"; done
 in_order "$seen" 400,300 450,330 520,360 600,420 700,500 ||
   fail "the replay missed recorded positions: $(uniq "$seen" | tr '\n' ' ')"
 echo "the replay moved the pointer through the recorded positions"
-import -window "$window" "$artifacts/after_replay.png"
+timeout 10 import -window "$window" "$artifacts/after_replay.png"
 
 kill -TERM "$app"
 status=0
@@ -238,7 +246,7 @@ timeout 120 "${in_root[@]}" /bin/sh -c "cd /tmp && apt-get install -y -q --no-in
 timeout 120 "${in_root[@]}" apt-get purge -y -q vellumar10 >>"$artifacts/purge.log" 2>&1 || fail "apt-get purge failed"
 left=$(leftovers)
 [[ -z $left ]] || fail "apt-get purge left these behind: $left"
-[[ $(timeout 60 "${in_root[@]}" dpkg-query -W -f='${db:Status-Status}' vellumar10 2>/dev/null || true) =~ ^(not-installed)?$ ]] ||
+[[ $(package_state vellumar10) =~ ^(not-installed)?$ ]] ||
   fail "dpkg still knows vellumar10 after the purge"
 echo "none of the package's $(wc -l <"$artifacts/files.txt") paths is left"
 echo "in_debian_root: all checks passed; screenshots and logs in $artifacts"

@@ -45,7 +45,7 @@ for notice in "Copyright (c) 2026 the Vellumar10 authors" "Copyright (c) 2009-20
   "Copyright (c) 1997-2001 Lucent Technologies" "Copyright (c) 2011-2016 mingw-w64 project"; do
   grep -qF "$notice" LICENSE.txt || fail "LICENSE.txt lacks \"$notice\""
 done
-ls -l --time-style=+ | awk 'NR > 1 {print $5, $NF}'
+stat -c '%s %n' -- *
 "$top/tests/wine/program_stands_alone.sh" i686-w64-mingw32-objdump Vellumar10.exe
 
 echo "== Vellumar10.exe starts under Wine from the unpacked folder"
@@ -54,7 +54,7 @@ app=$!
 window=$(timeout 60 xdotool search --sync --onlyvisible --classname vellumar10.exe | head -n 1) ||
   fail "the window did not open: $(cat "$artifacts/program.log")"
 sleep 1
-import -window root "$artifacts/window.png"
+timeout 10 import -window root "$artifacts/window.png"
 caption=$(xdotool getwindowname "$window")
 [[ -n $caption ]] || fail "the window has no caption"
 xdotool windowfocus "$window"
