@@ -56,6 +56,7 @@ void RegistryGlobals::Announced(void* data, wl_registry* registry, std::uint32_t
             registry, name, zxdg_output_manager_v1_interface, version, 3));
     } else if (announced == wl_output_interface.name && version >= 2) {
         self.outputs_.Add(name, Bind<wl_output>(registry, name, wl_output_interface, version, 2));
+        ++self.outputs_announced_;
     }
 }
 

@@ -27,6 +27,9 @@ public:
     zwlr_virtual_pointer_manager_v1* PointerManager() const { return pointer_manager_; }
     bool HasOutputManager() const { return has_output_manager_; }
     const OutputWatch& Outputs() const { return outputs_; }
+    // How many outputs have been announced so far. A new one's geometry
+    // comes only as the answer to the requests its announcement made.
+    std::uint64_t OutputsAnnounced() const { return outputs_announced_; }
 
 private:
     static void Announced(void* data, wl_registry* registry, std::uint32_t name,
@@ -37,6 +40,7 @@ private:
     wl_seat* seat_ = nullptr;
     zwlr_virtual_pointer_manager_v1* pointer_manager_ = nullptr;
     bool has_output_manager_ = false;
+    std::uint64_t outputs_announced_ = 0;
     OutputWatch outputs_;
 };
 

@@ -96,7 +96,21 @@ ScreenSize WlrootsDesktop::PrimaryScreen() {
 }
 
 std::string WlrootsDesktop::TakeEvents() {
-    return wlroots::TakeEvents(display_) ? std::string() : LostConnection(display_);
+    std::uint64_t announced = globals_->OutputsAnnounced();
+    if (!wlroots::TakeEvents(display_)) {
+        return LostConnection(display_);
+    }
+    // Without this round trip a move right after an output is added would
+    // use the old extent over the new layout. It is paid only then.
+    while (globals_->OutputsAnnounced() != announced) {
+        announced = globals_->OutputsAnnounced();
+        if (!RoundTrip(display_, kSendTimeout)) {
+            return wl_display_get_error(display_) != 0
+                       ? LostConnection(display_)
+                       : "The Wayland compositor has not told a new output's place for a second.";
+        }
+    }
+    return {};
 }
 
 std::string WlrootsDesktop::Move(Pixel target) {

@@ -22,7 +22,8 @@ namespace vellumar::wlroots {
 // nearest output, so every pixel of every output can be reached. The outputs'
 // geometry is kept from the compositor's events, which every call takes
 // first, so each call sees a change the compositor sent before it, without
-// a round trip of its own.
+// a round trip of its own; only a call that finds a new output announced
+// waits for its geometry (it is the answer to a request).
 //
 // The virtual pointer is created once and kept for the object's life: with
 // no real mouse the seat has a pointer only while one exists, and each new
@@ -59,7 +60,8 @@ public:
 
 private:
     // All of these expect mutex_ held.
-    // Empty when the connection works, else why not.
+    // Takes the events that have come. Empty when the connection works,
+    // else why not.
     std::string TakeEvents();
     std::string Move(Pixel target);
     void Press(std::uint32_t button, ButtonAction action, bool& held);
