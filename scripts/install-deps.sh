@@ -11,9 +11,14 @@ packages=(
   xvfb xauth xdotool x11-xserver-utils x11-utils imagemagick
   clang libclang-rt-14-dev
 )
-if [[ "${1:-}" == "--with-windows" ]]; then
-  packages+=(g++-mingw-w64-i686-posix wine wine32:i386)
-fi
+for option in "$@"; do
+  case $option in
+    --with-windows) packages+=(g++-mingw-w64-i686-posix wine wine32:i386) ;;
+    # The wlroots backend and its tests on headless sway.
+    --with-wayland) packages+=(libwayland-dev libwayland-bin wayland-protocols sway) ;;
+    *) echo "install-deps.sh: unknown option $option" >&2; exit 2 ;;
+  esac
+done
 
 missing=()
 for package in "${packages[@]}"; do
