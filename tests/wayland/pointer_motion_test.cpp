@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 
 #include "tests/wayland/wlroots_fixture.h"
 
@@ -68,6 +70,29 @@ TEST_F(PointerMotion, OnePointerForTheBackendsLife) {
     const auto count = std::count_if(watcher_.History().begin(), watcher_.History().end(),
                                      [](const WatchedEvent& e) { return e.kind == "pointer"; });
     EXPECT_EQ(count, 2) << "the seat's pointer came and went more than once";
+}
+
+// The window thread and the timer thread may call at the same time.
+TEST_F(PointerMotion, CallsFromTwoThreadsAtOnce) {
+    const auto desktop = OpenDesktop();
+    ASSERT_NE(desktop, nullptr);
+    constexpr int kCalls = 300;
+    std::atomic<int> failures{0};
+    std::thread mover([&] {
+        for (int i = 0; i < kCalls; ++i) {
+            if (!desktop->Inject({.move_to = Pixel{i, 2 * i}}).ok()) {
+                ++failures;
+            }
+        }
+    });
+    for (int i = 0; i < kCalls; ++i) {
+        if (!desktop->PlacePointer({1000 - i, 700 - 2 * i}) || desktop->PrimaryScreen() != ScreenSize{1024, 768}) {
+            ++failures;
+        }
+    }
+    mover.join();
+    EXPECT_EQ(failures, 0);
+    ExpectMoveLandsAt(*desktop, {700, 500}, 700, 500);
 }
 
 }  // namespace

@@ -16,7 +16,8 @@
 # Each sway gets its own XDG_RUNTIME_DIR (0700, owned by that user). The
 # command sees WAYLAND_DISPLAY, XDG_RUNTIME_DIR and SWAYSOCK of the sway it
 # runs on, VELLUMAR_SWAY_OUTPUT (the first output's name) and, nested,
-# VELLUMAR_PARENT_SWAYSOCK. Every sway is stopped by its PID and its runtime
+# VELLUMAR_PARENT_SWAYSOCK. The command is ended after
+# VELLUMAR_SWAY_TIMEOUT seconds (120 unless set). Every sway is stopped by its PID and its runtime
 # folder removed when the command ends or the script is interrupted.
 set -uo pipefail
 
@@ -164,7 +165,7 @@ run_on_session() {
   run_as_user XDG_RUNTIME_DIR="$SESSION_DIR" WAYLAND_DISPLAY="$SESSION_DISPLAY" \
     SWAYSOCK="$SESSION_SOCKET" VELLUMAR_SWAY_OUTPUT="$SESSION_OUTPUT" \
     VELLUMAR_PARENT_SWAYSOCK="$PARENT_SOCKET" TMPDIR="$SESSION_DIR" \
-    timeout --kill-after=5 120 "$@"
+    timeout --kill-after=5 "${VELLUMAR_SWAY_TIMEOUT:-120}" "$@"
   status=$?
   [[ $status -ne 0 ]] && show_sway_logs
   stop_sways

@@ -38,6 +38,9 @@ WlrootsDesktop::WlrootsDesktop(wl_display* display, std::unique_ptr<RegistryGlob
       globals_(std::move(globals)),
       pointer_(zwlr_virtual_pointer_manager_v1_create_virtual_pointer(globals_->PointerManager(),
                                                                       globals_->Seat())) {
+    // Sent now so the seat has its pointer well before the first move (an
+    // application takes a new pointer only after the seat announces it). A
+    // failure shows in the next call, which finds the connection broken.
     Flush(display_, kSendTimeout);
 }
 
