@@ -56,6 +56,8 @@ public:
     // a pointer frame of its own, as a mouse's events come.
     InjectionResult Inject(const PointerEvent& event) override;
     bool KeyDown(Key key) override;
+    // Once the connection is lost, the last layout known (the next Inject
+    // says what happened).
     ScreenSize PrimaryScreen() override;
 
 private:
