@@ -12,6 +12,9 @@
 #ifdef VELLUMAR_DESKTOP_WIN32
 #include "platform/win32/win32_desktop.h"
 #endif
+#ifdef VELLUMAR_HAS_WLROOTS_DESKTOP
+#include "platform/wayland/wlroots/open_wlroots_desktop.h"
+#endif
 
 namespace vellumar {
 
@@ -56,6 +59,18 @@ std::unique_ptr<Desktop> OpenX11Desktop(std::string& why_not) {
 }
 #endif
 
+#ifdef VELLUMAR_HAS_WLROOTS_DESKTOP
+std::optional<std::string> WaylandCalledFor() {
+    if (VariableValue("WAYLAND_DISPLAY")) return "WAYLAND_DISPLAY is set";
+    if (VariableValue("XDG_SESSION_TYPE") == "wayland") return "XDG_SESSION_TYPE is wayland";
+    return std::nullopt;
+}
+
+std::string WaylandPlace() {
+    return "on Wayland display " + VariableValue("WAYLAND_DISPLAY").value_or("wayland-0");
+}
+#endif
+
 #ifdef VELLUMAR_DESKTOP_WIN32
 std::optional<std::string> Win32CalledFor() { return "the program runs on Windows"; }
 
@@ -69,6 +84,9 @@ std::unique_ptr<Desktop> OpenWin32Desktop(std::string&) { return std::make_uniqu
 // DISPLAY of XWayland picks X11 only where no Wayland backend opens.
 const std::vector<Backend>& Backends() {
     static const std::vector<Backend> backends{
+#ifdef VELLUMAR_HAS_WLROOTS_DESKTOP
+        {"wlroots", WaylandCalledFor, WaylandPlace, OpenWlrootsDesktop},
+#endif
 #ifdef VELLUMAR_DESKTOP_X11
         {"x11", X11CalledFor, X11Place, OpenX11Desktop},
 #endif

@@ -18,6 +18,8 @@ for option in "$@"; do
   case $option in
     --with-windows) packages+=(g++-mingw-w64-i686-posix wine wine32:i386) ;;
     --with-packaging) packages+=(dpkg-dev file lintian appstream desktop-file-utils man-db mmdebstrap unzip) ;;
+    # The wlroots backend and its tests on headless sway.
+    --with-wayland) packages+=(libwayland-dev libwayland-bin wayland-protocols sway) ;;
     *)
       echo "install-deps: unknown option $option" >&2
       exit 2

@@ -1,0 +1,152 @@
+#include "platform/wayland/wlroots/wlroots_desktop.h"
+
+#include <linux/input-event-codes.h>
+#include <time.h>
+#include <wayland-client.h>
+
+#include <chrono>
+#include <cstring>
+
+#include "platform/wayland/wlroots/display_io.h"
+#include "platform/wayland/wlroots/layout_geometry.h"
+#include "wlr-virtual-pointer-unstable-v1-client-protocol.h"
+
+namespace vellumar::wlroots {
+
+namespace {
+
+// Long enough for a compositor under load, short enough that a hung one does
+// not hang a replay tick for long.
+constexpr std::chrono::milliseconds kSendTimeout{1000};
+
+// Event time as a mouse's events carry it (libinput's clock, in ms).
+std::uint32_t NowMilliseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<std::uint32_t>(now.tv_sec * 1000 + now.tv_nsec / 1'000'000);
+}
+
+std::string LostConnection(wl_display* display) {
+    return std::string("The connection to the Wayland compositor is lost (") +
+           std::strerror(wl_display_get_error(display)) + ").";
+}
+
+}  // namespace
+
+WlrootsDesktop::WlrootsDesktop(wl_display* display, std::unique_ptr<RegistryGlobals> globals)
+    : display_(display),
+      globals_(std::move(globals)),
+      pointer_(zwlr_virtual_pointer_manager_v1_create_virtual_pointer(globals_->PointerManager(),
+                                                                      globals_->Seat())) {
+    // Sent now so the seat has its pointer well before the first move (an
+    // application takes a new pointer only after the seat announces it). A
+    // failure shows in the next call, which finds the connection broken.
+    Flush(display_, kSendTimeout);
+}
+
+WlrootsDesktop::~WlrootsDesktop() {
+    std::lock_guard lock(mutex_);
+    if (left_held_) {
+        Press(BTN_LEFT, ButtonAction::Release, left_held_);
+    }
+    if (right_held_) {
+        Press(BTN_RIGHT, ButtonAction::Release, right_held_);
+    }
+    zwlr_virtual_pointer_v1_destroy(pointer_);
+    // A compositor drops the requests it has not read when the connection
+    // closes, so the releases must be answered before it does.
+    RoundTrip(display_, kSendTimeout);
+    globals_.reset();
+    wl_display_disconnect(display_);
+}
+
+DesktopAbilities WlrootsDesktop::Abilities() const {
+    return DesktopAbilities{.reads_pointer = false, .reads_keys = false};
+}
+
+PointerReading WlrootsDesktop::ReadPointer() { return PointerReading{}; }
+
+bool WlrootsDesktop::PlacePointer(Pixel target) {
+    std::lock_guard lock(mutex_);
+    std::string failure = TakeEvents();
+    if (failure.empty()) {
+        failure = Move(target);
+    }
+    return failure.empty() && Send().empty();
+}
+
+InjectionResult WlrootsDesktop::Inject(const PointerEvent& event) {
+    std::lock_guard lock(mutex_);
+    std::string failure = TakeEvents();
+    if (failure.empty() && event.move_to) {
+        failure = Move(*event.move_to);
+    }
+    if (failure.empty()) {
+        Press(BTN_LEFT, event.left, left_held_);
+        Press(BTN_RIGHT, event.right, right_held_);
+        failure = Send();
+    }
+    return InjectionResult{failure};
+}
+
+bool WlrootsDesktop::KeyDown(Key) { return false; }
+
+ScreenSize WlrootsDesktop::PrimaryScreen() {
+    std::lock_guard lock(mutex_);
+    TakeEvents();
+    const std::optional<OutputBox> primary = PrimaryOutput(globals_->Outputs().Boxes());
+    return primary ? ScreenSize{primary->width, primary->height} : ScreenSize{};
+}
+
+std::string WlrootsDesktop::TakeEvents() {
+    std::uint64_t announced = globals_->OutputsAnnounced();
+    if (!wlroots::TakeEvents(display_)) {
+        return LostConnection(display_);
+    }
+    // Without this round trip a move right after an output is added would
+    // use the old extent over the new layout. It is paid only then.
+    while (globals_->OutputsAnnounced() != announced) {
+        announced = globals_->OutputsAnnounced();
+        if (!RoundTrip(display_, kSendTimeout)) {
+            return wl_display_get_error(display_) != 0
+                       ? LostConnection(display_)
+                       : "The Wayland compositor has not told a new output's place for a second.";
+        }
+    }
+    return {};
+}
+
+std::string WlrootsDesktop::Move(Pixel target) {
+    const std::vector<OutputBox> outputs = globals_->Outputs().Boxes();
+    const std::optional<AbsoluteMotion> motion = MotionToPixel(target, outputs);
+    if (!motion) {
+        return outputs.empty() ? "The Wayland compositor reports no outputs to move the pointer on."
+                               : "The outputs span more pixels than a virtual pointer can address.";
+    }
+    zwlr_virtual_pointer_v1_motion_absolute(pointer_, NowMilliseconds(), motion->x, motion->y,
+                                            motion->x_extent, motion->y_extent);
+    zwlr_virtual_pointer_v1_frame(pointer_);
+    return {};
+}
+
+void WlrootsDesktop::Press(std::uint32_t button, ButtonAction action, bool& held) {
+    if (action == ButtonAction::Keep) {
+        return;
+    }
+    held = action == ButtonAction::Press;
+    zwlr_virtual_pointer_v1_button(pointer_, NowMilliseconds(), button,
+                                   held ? WL_POINTER_BUTTON_STATE_PRESSED
+                                        : WL_POINTER_BUTTON_STATE_RELEASED);
+    zwlr_virtual_pointer_v1_frame(pointer_);
+}
+
+std::string WlrootsDesktop::Send() {
+    if (Flush(display_, kSendTimeout)) {
+        return {};
+    }
+    return wl_display_get_error(display_) != 0
+               ? LostConnection(display_)
+               : "The Wayland compositor has not taken the pointer's events for a second.";
+}
+
+}  // namespace vellumar::wlroots
