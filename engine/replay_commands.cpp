@@ -90,7 +90,7 @@ void Engine::RestoreAfterReplay() {
     for (Control control : {Control::WriteInterval, Control::ReadInterval, Control::AutoPosition}) {
         panel_.SetEnabled(control, true);
     }
-    panel_.SetEnabled(Control::Loop, true);
+    panel_.SetEnabled(Control::Loop, LoopCanBeStopped());
 }
 
 }  // namespace vellumar

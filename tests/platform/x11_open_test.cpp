@@ -115,11 +115,17 @@ TEST(X11DesktopChoice, AskedForByName) {
 // The simulated desktop is never what a failed choice falls back on.
 TEST(X11DesktopChoice, WithoutADisplayNothingOpens) {
     const ScopedVariable display("DISPLAY", std::nullopt);
-    for (const char* requested : {"", "x11"}) {
-        const DesktopOpening opening = OpenDesktop(requested);
-        EXPECT_EQ(opening.desktop, nullptr) << requested;
-        EXPECT_EQ(opening.explanation, "No X display: DISPLAY is not set.") << requested;
-    }
+    const ScopedVariable wayland_display("WAYLAND_DISPLAY", std::nullopt);
+    const ScopedVariable session_type("XDG_SESSION_TYPE", std::nullopt);
+    const DesktopOpening asked = OpenDesktop("x11");
+    EXPECT_EQ(asked.desktop, nullptr);
+    EXPECT_EQ(asked.explanation, "No X display: DISPLAY is not set.");
+    // The automatic choice tries every backend of the build and gives each
+    // one's reason.
+    const DesktopOpening automatic = OpenDesktop("");
+    EXPECT_EQ(automatic.desktop, nullptr);
+    EXPECT_NE(automatic.explanation.find("No X display: DISPLAY is not set."), std::string::npos)
+        << automatic.explanation;
 }
 
 TEST(X11DesktopChoice, AServerWithoutXtestIsRefused) {
@@ -131,11 +137,17 @@ TEST(X11DesktopChoice, AServerWithoutXtestIsRefused) {
                                        "\" has no XTEST extension, which replaying needs.");
 }
 
+#ifdef VELLUMAR_HAS_WLROOTS_DESKTOP
+constexpr const char* kKnownBackends = "wlroots, x11 and simulated";
+#else
+constexpr const char* kKnownBackends = "x11 and simulated";
+#endif
+
 TEST(X11DesktopChoice, AnUnknownNameListsTheKnownOnes) {
     const DesktopOpening opening = OpenDesktop("quartz");
     EXPECT_EQ(opening.desktop, nullptr);
     EXPECT_EQ(opening.explanation,
-              "There is no desktop backend named \"quartz\"; the known ones are x11 and simulated.");
+              "There is no desktop backend named \"quartz\"; the known ones are " + std::string(kKnownBackends) + ".");
 }
 
 }  // namespace

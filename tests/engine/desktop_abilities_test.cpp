@@ -1,0 +1,38 @@
+#include <string>
+
+#include "tests/engine/engine_fixture.h"
+
+namespace vellumar::testing {
+namespace {
+
+// A desktop that injects but reads nothing (a Wayland compositor).
+class InjectOnlyDesktopTest : public EngineTest {
+protected:
+    InjectOnlyDesktopTest() { desktop_.SetAbilities({false, false}); }
+};
+
+TEST_F(InjectOnlyDesktopTest, LoopIsNotOfferedWhereEscCannotStopIt) {
+    CreateWithDefaultPair(DistinctSamples(3));
+    EXPECT_FALSE(panel_.IsEnabled(Control::Loop));
+    EXPECT_TRUE(panel_.IsEnabled(Control::Auto));
+    engine_->AutoClick();
+    Tick(4);
+    EXPECT_EQ(engine_->State(), Activity::Idle);
+    EXPECT_FALSE(panel_.IsEnabled(Control::Loop)) << "nor after a replay";
+    EXPECT_EQ(MouseEvents().size(), 4U) << "the three samples and the release";
+}
+
+TEST_F(InjectOnlyDesktopTest, StartSaysInOneSentenceThatRecordingIsNotPossible) {
+    CreateWithDefaultPair(DistinctSamples(3));
+    const auto before = panel_.EnabledControls();
+    engine_->StartClick();
+    ASSERT_EQ(panel_.Errors().size(), 1U);
+    EXPECT_EQ(panel_.Errors()[0],
+              "Recording is not possible on this desktop (simulated): it does not let a program read the pointer "
+              "and the buttons.");
+    EXPECT_EQ(panel_.EnabledControls(), before);
+    EXPECT_EQ(engine_->State(), Activity::Idle);
+}
+
+}  // namespace
+}  // namespace vellumar::testing
