@@ -42,7 +42,6 @@ int CliTest::Run(const std::vector<std::string>& arguments) {
         .out = out,
         .err = err,
         .err_is_terminal = err_is_terminal_,
-        .global = {},
         .open_desktop =
             [this](std::string_view requested) {
                 requested_desktops_.emplace_back(requested);

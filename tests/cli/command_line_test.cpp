@@ -73,15 +73,16 @@ TEST(AcceptedCommandLine, RecordTakesItsIntervalAndFractionalDuration) {
 }
 
 TEST(AcceptedCommandLine, RecordWithoutOptionsRunsUntilStoppedAtTwentyMilliseconds) {
-    const auto& record = std::get<RecordOptions>(ParseCommandLine({"record", "run1"}).action);
+    const Invocation invocation = ParseCommandLine({"record", "run1"});
+    const auto& record = std::get<RecordOptions>(invocation.action);
     EXPECT_EQ(record.interval_ms, 20);
     EXPECT_FALSE(record.duration_seconds.has_value());
 }
 
 TEST(AcceptedCommandLine, ReplayTakesStartOffsetAndRepeatInAnyOrder) {
-    const auto& replay = std::get<ReplayOptions>(
-        ParseCommandLine({"replay", "--repeat", "2", "run1", "--offset", "-5,7", "--from", "3", "--interval", "100"})
-            .action);
+    const Invocation invocation =
+        ParseCommandLine({"replay", "--repeat", "2", "run1", "--offset", "-5,7", "--from", "3", "--interval", "100"});
+    const auto& replay = std::get<ReplayOptions>(invocation.action);
     EXPECT_EQ(replay.name, "run1");
     EXPECT_EQ(replay.passes, 2U);
     EXPECT_EQ(replay.offset_x, -5);
@@ -96,7 +97,8 @@ TEST(AcceptedCommandLine, ReplayPlaysOnceByDefaultAndLoopPlaysUntilStopped) {
 }
 
 TEST(AcceptedCommandLine, InfoAndPlotTakeTheirOptions) {
-    const auto& info = std::get<InfoOptions>(ParseCommandLine({"info", "--json", "a.trc", "--interval", "10"}).action);
+    const Invocation invocation = ParseCommandLine({"info", "--json", "a.trc", "--interval", "10"});
+    const auto& info = std::get<InfoOptions>(invocation.action);
     EXPECT_EQ(info.name, "a.trc");
     EXPECT_TRUE(info.json);
     EXPECT_EQ(info.interval_ms, 10);
