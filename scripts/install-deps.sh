@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the program and its tests need, when
 # any is missing. Without root it prints the exact command to run instead.
+#   install-deps.sh [--with-windows] [--with-packaging]
+# --with-windows: the mingw-w64 cross compiler and Wine; --with-packaging: the
+# tools that make and check the Debian package and the Windows zip.
 set -euo pipefail
 
 packages=(
@@ -12,9 +15,16 @@ packages=(
   python3 librsvg2-bin
   clang libclang-rt-14-dev
 )
-if [[ "${1:-}" == "--with-windows" ]]; then
-  packages+=(g++-mingw-w64-i686-posix wine wine32:i386)
-fi
+for option in "$@"; do
+  case $option in
+    --with-windows) packages+=(g++-mingw-w64-i686-posix wine wine32:i386) ;;
+    --with-packaging) packages+=(dpkg-dev file lintian appstream desktop-file-utils man-db mmdebstrap unzip) ;;
+    *)
+      echo "install-deps: unknown option $option" >&2
+      exit 2
+      ;;
+  esac
+done
 
 missing=()
 for package in "${packages[@]}"; do

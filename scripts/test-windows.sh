@@ -15,4 +15,4 @@ cmake --build "$top/build-win32" -j"$jobs"
 
 echo "== Windows tests under Wine"
 "$top/tests/wine/with-wine-prefix.sh" \
-  ctest --test-dir "$top/build-win32" --output-on-failure -j"$jobs" --timeout 300
+  ctest --test-dir "$top/build-win32" --output-on-failure -j"$jobs" --timeout 300 --no-tests=error

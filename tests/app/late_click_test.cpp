@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 
 #include "tests/app/window_fixture.h"
@@ -66,8 +67,8 @@ protected:
         const auto note = [&seen](bool happened, const char* what) {
             if (happened) seen += (seen.empty() ? "" : "+") + std::string(what);
         };
-        note(form_->engine().WriteTimer().Enabled(), "recording");
-        note(form_->engine().ReadTimer().Enabled(), "replaying");
+        note(form_->engine().State() == Activity::Recording, "recording");
+        note(form_->engine().State() == Activity::Replaying, "replaying");
         note(dialogs_.Dialogs() > 0, dialogs_.Dialogs() == 1 ? "file dialog" : "file dialogs");
         std::ifstream step_file("default.stp", std::ios::binary);
         note(std::string(std::istreambuf_iterator<char>(step_file), {}) != "50\r\n", "default pair written");
@@ -138,7 +139,13 @@ class DisabledMeanwhileTest : public LateClickTest, public ::testing::WithParamI
 
 TEST_P(DisabledMeanwhileTest, AClickThatArrivesForADisabledButtonIsDropped) {
     CreateReadyToReplay();
-    if (GetParam().clicked_before != nullptr) QTest::mouseClick(Find<QPushButton>(GetParam().clicked_before), Qt::LeftButton);
+    if (GetParam().clicked_before != nullptr) {
+        // Comma-separated: Save is offered only once a recording has stopped.
+        std::stringstream names(GetParam().clicked_before);
+        for (std::string name; std::getline(names, name, ',');) {
+            QTest::mouseClick(Find<QPushButton>(name.c_str()), Qt::LeftButton);
+        }
+    }
     auto* button = Find<QPushButton>(GetParam().button);
     button->setEnabled(true);
     button->animateClick();
@@ -155,7 +162,7 @@ TEST_P(DisabledMeanwhileTest, AClickThatArrivesForADisabledButtonIsDropped) {
 INSTANTIATE_TEST_SUITE_P(EveryButton, DisabledMeanwhileTest,
                          ::testing::Values(LateClick{"Start", nullptr, "nothing", "recording"},
                                            LateClick{"Stop", "Start", "recording", "default pair written"},
-                                           LateClick{"Save", nullptr, "nothing", "file dialog"},
+                                           LateClick{"Save", "Start,Stop", "default pair written", "file dialog+default pair written"},
                                            LateClick{"Auto", nullptr, "nothing", "replaying"},
                                            LateClick{"Load", nullptr, "nothing", "file dialog"}),
                          [](const auto& info) { return std::string(info.param.button); });

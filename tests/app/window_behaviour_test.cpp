@@ -139,13 +139,13 @@ TEST_P(WindowEndTest, StopsTheTimerAndLetsGoOfTheButtons) {
     QTest::mouseClick(Find<QPushButton>(GetParam().started_by), Qt::LeftButton);
     for (int i = 0; i < 5; ++i) timers_.TickAll();
     ASSERT_EQ(timers_.RunningCount(), 1U);
-    ASSERT_EQ(desktop_.KeyDown(VK_LBUTTON), GetParam().holds_left_button);
+    ASSERT_EQ(desktop_.ButtonDown(MouseButton::Left), GetParam().holds_left_button);
 
     form_.reset();
 
     EXPECT_EQ(timers_.RunningCount(), 0U);
-    EXPECT_FALSE(desktop_.KeyDown(VK_LBUTTON));
-    EXPECT_FALSE(desktop_.KeyDown(VK_RBUTTON));
+    EXPECT_FALSE(desktop_.ButtonDown(MouseButton::Left));
+    EXPECT_FALSE(desktop_.ButtonDown(MouseButton::Right));
 }
 
 INSTANTIATE_TEST_SUITE_P(Running, WindowEndTest,

@@ -1,0 +1,92 @@
+# The Linux edition as a desktop and Debian want it.
+include(GNUInstallDirs)
+
+# AppStream needs the screenshot on the web; the picture is screenshot.png here.
+set(VELLUMAR_SCREENSHOT_URL "https://vellumar10.example.org/screenshots/window.png"
+    CACHE STRING "Where the window's screenshot is published, for the AppStream metainfo")
+
+set(VELLUMAR_PROVIDED_BINARIES "")
+foreach(program IN LISTS programs)
+  string(APPEND VELLUMAR_PROVIDED_BINARIES "\n    <binary>${program}</binary>")
+endforeach()
+configure_file(vellumar10.metainfo.xml.in vellumar10.metainfo.xml @ONLY)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/vellumar10.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+
+# Man pages are installed compressed, as Debian wants them; man reads both.
+find_program(GZIP gzip REQUIRED)
+set(compressed_pages "")
+foreach(program IN LISTS programs)
+  set(page ${CMAKE_CURRENT_BINARY_DIR}/${program}.1)
+  configure_file(${program}.1.in ${page} @ONLY)
+  add_custom_command(OUTPUT ${page}.gz COMMAND ${GZIP} -9nkf ${page} DEPENDS ${page} VERBATIM)
+  list(APPEND compressed_pages ${page}.gz)
+endforeach()
+add_custom_target(man_pages ALL DEPENDS ${compressed_pages})
+install(FILES ${compressed_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
+# The Debian package's own documents, in a component of their own that only
+# the package installs: the licence in Debian's copyright format and the
+# changelog.
+set(copyright_text "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/
+Upstream-Name: Vellumar10
+
+Files: *
+Copyright: 2026 the Vellumar10 authors
+License: Expat
+")
+file(STRINGS ${PROJECT_SOURCE_DIR}/LICENSE licence_lines)
+# Debian's copyright format gives the licence text after the name, each line
+# indented, an empty line as " .".
+list(REMOVE_AT licence_lines 0)
+set(licence_started OFF)
+foreach(line IN LISTS licence_lines)
+  if(line MATCHES "^Permission")
+    set(licence_started ON)
+  endif()
+  if(NOT licence_started)
+    continue()
+  endif()
+  if(line STREQUAL "")
+    string(APPEND copyright_text " .\n")
+  else()
+    string(APPEND copyright_text " ${line}\n")
+  endif()
+endforeach()
+file(GENERATE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/debian/copyright CONTENT "${copyright_text}")
+set(changelog ${CMAKE_CURRENT_BINARY_DIR}/debian/changelog.Debian)
+configure_file(changelog ${changelog} COPYONLY)
+add_custom_command(OUTPUT ${changelog}.gz COMMAND ${GZIP} -9nkf ${changelog} DEPENDS ${changelog} VERBATIM)
+add_custom_target(debian_changelog ALL DEPENDS ${changelog}.gz)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/debian/copyright ${changelog}.gz
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/vellumar10 COMPONENT debian EXCLUDE_FROM_ALL)
+
+# cpack -G DEB: one package of every component, dependencies found by
+# dpkg-shlibdeps. The Japanese texts of the window need a font that has them,
+# and the window's SVG icon is drawn by Qt's SVG icon engine, a plugin no
+# library dependency names.
+set(CPACK_PACKAGE_NAME vellumar10)
+set(CPACK_PACKAGE_VENDOR "the Vellumar10 authors")
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "record and replay mouse movements and button presses")
+set(CPACK_PACKAGE_DESCRIPTION "Vellumar10 records how the mouse moves and when its left and right buttons
+are pressed, sampling the pointer every 5 to 100 ms into a pair of plain
+text files, and plays such a recording back later by driving the real
+pointer: at real or another speed, from any sample, shifted by an offset,
+once or in a loop until Esc is held.
+
+The window program works on an X11 desktop (XTest and RandR); under
+Wayland it works through XWayland, on X11 windows.")
+get_cmake_property(CPACK_COMPONENTS_ALL COMPONENTS)
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
+set(CPACK_GENERATOR DEB)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_RELEASE ${VELLUMAR_DEBIAN_REVISION})
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${VELLUMAR_MAINTAINER})
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-ipafont-gothic, libqt6svg6")
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+set(CPACK_STRIP_FILES ON)
+include(CPack)

@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Builds the releases into dist/: the Debian package of the Linux edition
+# (cpack -G DEB in build-deb/, with Debian's own build flags), the zip of the
+# Windows edition (in build-win32/ when the Windows tests have set it up, else
+# in build-zip/), and SHA256SUMS of both. Installs what is missing first.
+#   scripts/package.sh
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+jobs=$(nproc)
+"$top/scripts/install-deps.sh" --with-windows --with-packaging
+
+# Hardened as Debian builds its own packages. dpkg-buildflags maps the source
+# folder (the working folder) away from the debugging paths.
+debian_flags() {
+  (cd "$top" && DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get "$1")
+}
+
+echo "== Debian package (build-deb/)"
+cmake -S "$top" -B "$top/build-deb" -DCMAKE_BUILD_TYPE=None -DCMAKE_INSTALL_PREFIX=/usr \
+  -DVELLUMAR_BUILD_TESTS=OFF -DVELLUMAR_BUILD_BENCH=OFF \
+  -DCMAKE_CXX_FLAGS="$(debian_flags CPPFLAGS) $(debian_flags CXXFLAGS)" \
+  -DCMAKE_EXE_LINKER_FLAGS="$(debian_flags LDFLAGS)" >/dev/null
+cmake --build "$top/build-deb" -j"$jobs"
+rm -f "$top"/build-deb/*.deb
+(cd "$top/build-deb" && cpack -G DEB >/dev/null)
+
+windows=$top/build-win32
+if [[ ! -f $windows/CMakeCache.txt ]]; then
+  windows=$top/build-zip
+  cmake -S "$top" -B "$windows" -DCMAKE_TOOLCHAIN_FILE="$top/cmake/mingw-i686.cmake" -DCMAKE_BUILD_TYPE=Release \
+    -DVELLUMAR_BUILD_TESTS=OFF -DVELLUMAR_BUILD_BENCH=OFF >/dev/null
+fi
+echo "== Windows zip ($(basename "$windows")/)"
+rm -f "$windows"/packaging/*.zip
+cmake --build "$windows" -j"$jobs" --target windows_zip
+
+rm -rf "$top/dist"
+mkdir "$top/dist"
+cp "$top"/build-deb/*.deb "$windows"/packaging/*.zip "$top/dist/"
+cd "$top/dist"
+sha256sum -- *.deb *.zip >SHA256SUMS
+echo "== dist/"
+ls -l --time-style=+ -- *.deb *.zip SHA256SUMS | awk '{print $5, $NF}'

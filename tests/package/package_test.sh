@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# The releases as a person gets them: scripts/package.sh builds them into
+# dist/; then the Debian package is checked as a file (fields, files,
+# desktop-file-validate, appstreamcli, lintian, man), installed, run and
+# removed in a minimal Debian 12 root made for the test, and the Windows zip's
+# program started under Wine. The command-line program is checked where the
+# packages hold it. What each part saw is kept in build-package/.
+# Usage: tests/package/package_test.sh
+set -uo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+top=$(cd "$here/../.." && pwd)
+work=$top/build-package
+
+"$top/scripts/package.sh" || exit 1
+deb=$(ls "$top"/dist/vellumar10_*.deb)
+zip=$(ls "$top"/dist/vellumar10-*-win32.zip)
+cli=no
+contents=$(dpkg-deb -c "$deb")
+grep -q ' \./usr/bin/vellumar10-cli$' <<<"$contents" && cli=yes
+
+passed=0
+failed=0
+part() {
+  local name=$1
+  shift
+  echo "== $name"
+  if "$@"; then
+    passed=$((passed + 1))
+    echo "PASS $name"
+  else
+    failed=$((failed + 1))
+    echo "FAIL $name"
+  fi
+}
+part "the Debian package as a file" "$here/check_deb.sh" "$deb" "$work/deb"
+part "the Debian package installed, run and removed in a minimal Debian 12 root" \
+  "$top/tests/support/with-xvfb.sh" unshare --mount --propagation private \
+  "$here/in_debian_root.sh" "$deb" "$work/root" "$work/debian-root"
+part "the Windows zip under Wine" "$top/tests/wine/with-wine-prefix.sh" "$top/tests/support/with-xvfb.sh" \
+  "$here/zip_under_wine.sh" "$zip" "$cli" "$work/zip"
+echo "packages: $passed passed, $failed failed"
+((failed == 0))
