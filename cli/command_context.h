@@ -23,7 +23,6 @@ struct CommandContext {
     std::ostream& err;
     // Only then is there a progress line on err.
     bool err_is_terminal = false;
-    GlobalOptions global;
     std::function<DesktopOpening(std::string_view requested)> open_desktop;
     // The names open_desktop knows.
     std::function<std::vector<std::string>()> desktop_names;
@@ -36,6 +35,8 @@ struct CommandContext {
     std::function<void()> listen_for_stop_signals;
     // How often the progress line is redrawn while it is shown.
     std::chrono::milliseconds redraw_period{200};
+    // From the command line, filled in by RunProgram.
+    GlobalOptions global{};
 };
 
 // Prints the sentence as the one line of a failure; returns the failure's

@@ -8,7 +8,7 @@
 
 namespace vellumar::cli {
 
-// The slider limits of the window, so a recording made here replays there.
+// The window's slider limits, so both front ends offer the same intervals.
 inline constexpr int kMinIntervalMs = 5;
 inline constexpr int kMaxIntervalMs = 100;
 inline constexpr int kDefaultIntervalMs = 20;
@@ -22,7 +22,7 @@ struct GlobalOptions {
 struct RecordOptions {
     std::string name;
     int interval_ms = kDefaultIntervalMs;
-    // Nothing records until Esc or a signal.
+    // Nothing: until Esc or a signal.
     std::optional<double> duration_seconds;
 };
 

@@ -92,6 +92,14 @@ void WriteButton(JsonWriter& json, std::string_view key, const ButtonFigures& bu
     json.EndObject();
 }
 
+void NumberOrNull(JsonWriter& json, bool present, std::int64_t value) {
+    if (present) {
+        json.Number(value);
+    } else {
+        json.Null();
+    }
+}
+
 void WriteFileNames(JsonWriter& json, const RecordingFiles& files) {
     json.Key("trace_file");
     json.String(Shown(files.trace));
@@ -159,10 +167,11 @@ void PrintJson(std::ostream& out, const RecordingFiles& files, const InfoFigures
     json.BeginObject();
     json.Key("samples");
     json.Number(summary.unknown.samples);
+    const bool any_unknown = summary.unknown.samples > 0;
     json.Key("first_sample");
-    summary.unknown.samples > 0 ? json.Number(summary.unknown.first_index) : json.Null();
+    NumberOrNull(json, any_unknown, summary.unknown.first_index);
     json.Key("first_code");
-    summary.unknown.samples > 0 ? json.Number(summary.unknown.first_code) : json.Null();
+    NumberOrNull(json, any_unknown, summary.unknown.first_code);
     json.EndObject();
     json.EndObject();
     json.Finish();

@@ -24,7 +24,8 @@ std::string ProgressText(const Progress& progress) {
     const std::uint32_t filled =
         progress.total == 0 ? kBarWidth
                             : static_cast<std::uint32_t>(std::uint64_t{position} * kBarWidth / progress.total);
-    std::string text = "[" + std::string(filled, '#') + std::string(kBarWidth - filled, '.') + "]  ";
+    std::string text(1, '[');
+    text.append(filled, '#').append(kBarWidth - filled, '.').append("]  ");
     text += FormatCount(position) + " / " + FormatCount(progress.total);
     if (progress.passes == 0) {
         text += "  pass " + FormatCount(progress.pass) + ", until stopped";

@@ -19,7 +19,9 @@ std::string Number(double value) {
 }
 
 std::string Attribute(std::string_view name, std::string_view value) {
-    return " " + std::string(name) + "=\"" + XmlEscaped(value) + "\"";
+    std::string attribute(1, ' ');
+    attribute.append(name).append("=\"").append(XmlEscaped(value)).append("\"");
+    return attribute;
 }
 
 std::string Attribute(std::string_view name, double value) { return Attribute(name, Number(value)); }
@@ -74,7 +76,7 @@ void SvgDocument::Text(SvgPoint at, std::string_view text, double size, TextAnch
     body_ += "<text" + Attribute("x", at.x) + Attribute("y", at.y) + Attribute("font-size", size) +
              Attribute("text-anchor", anchors[static_cast<int>(anchor)]);
     if (bold) body_ += Attribute("font-weight", "bold");
-    body_ += ">" + XmlEscaped(text) + "</text>\n";
+    body_.append(">").append(XmlEscaped(text)).append("</text>\n");
 }
 
 void SvgDocument::HorizontalGradient(std::string_view id, const std::vector<GradientStop>& stops) {

@@ -16,7 +16,6 @@ int RunProgramOnThisSystem(const std::vector<std::string>& arguments) {
         .out = std::cout,
         .err = std::cerr,
         .err_is_terminal = StandardErrorIsTerminal(),
-        .global = {},
         .open_desktop = [](std::string_view requested) { return OpenDesktop(requested); },
         .desktop_names = [] { return DesktopBackendNames(); },
         .timers = SystemTimerService(),

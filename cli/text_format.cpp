@@ -5,7 +5,8 @@ namespace vellumar::cli {
 namespace {
 
 std::string TwoDigits(std::uint64_t value) {
-    return (value < 10 ? "0" : "") + std::to_string(value);
+    std::string digits = value < 10 ? "0" : "";
+    return digits.append(std::to_string(value));
 }
 
 }  // namespace

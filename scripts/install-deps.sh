@@ -12,6 +12,7 @@ packages=(
   libx11-dev libxtst-dev libxrandr-dev libxi-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool x11-xserver-utils x11-utils imagemagick
+  python3 librsvg2-bin
   clang libclang-rt-14-dev
 )
 for option in "$@"; do

@@ -33,13 +33,15 @@ configure_and_build build-asan -DCMAKE_BUILD_TYPE=Debug -DVELLUMAR_SANITIZE=addr
 ctest --test-dir "$top/build-asan" --output-on-failure -j"$jobs" --timeout 300 -LE large --no-tests=error
 
 echo "== ThreadSanitizer"
-# The timer's own tests, and the engine recording and replaying over the real
-# timer thread while the test plays the window thread.
+# The timer's own tests, the engine recording and replaying over the real
+# timer thread while the test plays the window thread, and the command-line
+# program's commands with their timer thread, signals and progress line.
 cmake -S "$top" -B "$top/build-tsan" -DCMAKE_BUILD_TYPE=Debug -DVELLUMAR_SANITIZE=thread \
   -DVELLUMAR_BUILD_APP=OFF -DVELLUMAR_BUILD_TESTS=ON -DVELLUMAR_BUILD_BENCH=OFF >/dev/null
-cmake --build "$top/build-tsan" -j"$jobs" --target timer_tests engine_realtime_tests
+cmake --build "$top/build-tsan" -j"$jobs" --target timer_tests engine_realtime_tests cli_tests
 "$top/build-tsan/tests/timer/timer_tests"
 "$top/build-tsan/tests/engine/engine_realtime_tests"
+"$top/build-tsan/tests/cli/cli_tests" --gtest_brief=1
 
 echo "== fuzzing the trace readers"
 "$top/scripts/fuzz.sh" 60

@@ -36,13 +36,24 @@ CliTest::CliTest() : wake_up_(std::make_unique<WakeUp>()) {}
 
 int CliTest::Run(const std::vector<std::string>& arguments) {
     wake_up_ = std::make_unique<WakeUp>();
+    return RunWith(arguments, *wake_up_);
+}
+
+std::future<int> CliTest::Start(const std::vector<std::string>& arguments) {
+    // Made here, before the program's thread exists, so Signal never meets
+    // the program's thread replacing it.
+    wake_up_ = std::make_unique<WakeUp>();
+    WakeUp& wake_up = *wake_up_;
+    return std::async(std::launch::async, [this, arguments, &wake_up] { return RunWith(arguments, wake_up); });
+}
+
+int CliTest::RunWith(const std::vector<std::string>& arguments, WakeUp& wake_up) {
     std::ostringstream out;
     std::ostringstream err;
     CommandContext context{
         .out = out,
         .err = err,
         .err_is_terminal = err_is_terminal_,
-        .global = {},
         .open_desktop =
             [this](std::string_view requested) {
                 requested_desktops_.emplace_back(requested);
@@ -57,7 +68,7 @@ int CliTest::Run(const std::vector<std::string>& arguments) {
             },
         .desktop_names = [] { return std::vector<std::string>{"x11", "simulated"}; },
         .timers = SystemTimerService(),
-        .wake_up = *wake_up_,
+        .wake_up = wake_up,
         .listen_for_stop_signals = [this] { ++stop_signal_listeners_; },
         .redraw_period = std::chrono::milliseconds(20),
     };
@@ -65,10 +76,6 @@ int CliTest::Run(const std::vector<std::string>& arguments) {
     out_ = out.str();
     err_ = err.str();
     return status;
-}
-
-std::future<int> CliTest::Start(const std::vector<std::string>& arguments) {
-    return std::async(std::launch::async, [this, arguments] { return Run(arguments); });
 }
 
 void CliTest::Signal(StopSignal signal) { wake_up_->Signal(signal); }

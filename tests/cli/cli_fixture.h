@@ -50,6 +50,8 @@ protected:
     int stop_signal_listeners_ = 0;
 
 private:
+    int RunWith(const std::vector<std::string>& arguments, WakeUp& wake_up);
+
     std::unique_ptr<WakeUp> wake_up_;
     std::string out_;
     std::string err_;

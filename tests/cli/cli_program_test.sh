@@ -111,7 +111,9 @@ if [[ ${#runner[@]} -eq 0 ]]; then
   python3 "$here/check_json.py" out.txt samples=6 '!primary_monitor' || fail "info without a display tells a monitor"
 fi
 
-name=$'my run \xe2\x9c\x93 & <co>'
+# Blanks, characters XML escapes and a letter beyond ASCII, in a name
+# Windows allows too.
+name=$'my run \xe2\x9c\x93 & co\'s'
 pair "$name" '5,5,0\r\n6,6,9\r\n' 2
 run info "$name" --json
 expect_status 0 "info of a name with blanks, markup and a non-ASCII letter"

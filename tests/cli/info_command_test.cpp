@@ -8,11 +8,11 @@
 namespace vellumar::cli {
 namespace {
 
-using InfoTest = testing::CliTest;
+using InfoCommand = testing::CliTest;
 
 std::size_t LineCount(const std::string& text) { return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')); }
 
-TEST_F(InfoTest, TellsTheFiguresOfAGoodPair) {
+TEST_F(InfoCommand, TellsTheFiguresOfAGoodPair) {
     WritePair("run1", {{100, 200, 0}, {110, 205, 1}, {120, 210, 1}, {130, 215, 3}, {140, 220, 2}, {1023, 767, 0}});
     EXPECT_EQ(Run({"info", "run1"}), 0);
     EXPECT_EQ(Out(),
@@ -26,7 +26,7 @@ TEST_F(InfoTest, TellsTheFiguresOfAGoodPair) {
     EXPECT_EQ(Err(), "");
 }
 
-TEST_F(InfoTest, TellsTheLengthAtTheIntervalAsked) {
+TEST_F(InfoCommand, TellsTheLengthAtTheIntervalAsked) {
     WritePair("run1", std::vector<TracePoint>(1234, TracePoint{5, 5, 0}));
     EXPECT_EQ(Run({"info", "run1.trc", "--interval", "20"}), 0);
     EXPECT_NE(Out().find("Samples           1,234, 24.7 s at 20 ms\n"), std::string::npos) << Out();
@@ -34,7 +34,7 @@ TEST_F(InfoTest, TellsTheLengthAtTheIntervalAsked) {
     EXPECT_NE(Out().find("Samples           1,234, 6.2 s at 5 ms\n"), std::string::npos) << Out();
 }
 
-TEST_F(InfoTest, SaysWhenTheRecordingDoesNotFitThePrimaryMonitor) {
+TEST_F(InfoCommand, SaysWhenTheRecordingDoesNotFitThePrimaryMonitor) {
     desktop_.SetScreenSize(800, 600);
     WritePair("wide", {{0, 0, 0}, {800, 10, 0}});
     EXPECT_EQ(Run({"info", "wide"}), 0);
@@ -42,7 +42,7 @@ TEST_F(InfoTest, SaysWhenTheRecordingDoesNotFitThePrimaryMonitor) {
     EXPECT_NE(Out().find("Primary monitor   800 x 600: the recording does not fit\n"), std::string::npos) << Out();
 }
 
-TEST_F(InfoTest, SamplesLeftOfThePrimaryMonitorNeedAMonitorThere) {
+TEST_F(InfoCommand, SamplesLeftOfThePrimaryMonitorNeedAMonitorThere) {
     WritePair("left", {{-100, 10, 0}, {20, 30, 0}});
     EXPECT_EQ(Run({"info", "left"}), 0);
     EXPECT_NE(Out().find("Extent            x -100 to 20, y 10 to 30 (121 x 21 pixels)\n"), std::string::npos);
@@ -51,7 +51,7 @@ TEST_F(InfoTest, SamplesLeftOfThePrimaryMonitorNeedAMonitorThere) {
     EXPECT_NE(Out().find("the recording does not fit"), std::string::npos) << Out();
 }
 
-TEST_F(InfoTest, WithoutADesktopLeavesThePrimaryMonitorOut) {
+TEST_F(InfoCommand, WithoutADesktopLeavesThePrimaryMonitorOut) {
     session_has_desktop_ = false;
     WritePair("run1", {{1, 2, 0}});
     EXPECT_EQ(Run({"info", "run1"}), 0);
@@ -62,7 +62,7 @@ TEST_F(InfoTest, WithoutADesktopLeavesThePrimaryMonitorOut) {
     EXPECT_EQ(Err(), "vellumar10-cli: No X display: DISPLAY is not set.\n");
 }
 
-TEST_F(InfoTest, ADesktopAskedForByNameThatDoesNotOpenIsAFailure) {
+TEST_F(InfoCommand, ADesktopAskedForByNameThatDoesNotOpenIsAFailure) {
     session_has_desktop_ = false;
     WritePair("run1", {{1, 2, 0}});
     EXPECT_EQ(Run({"info", "run1", "--desktop", "x11"}), 1);
@@ -71,7 +71,7 @@ TEST_F(InfoTest, ADesktopAskedForByNameThatDoesNotOpenIsAFailure) {
     EXPECT_EQ(requested_desktops_.back(), "x11");
 }
 
-TEST_F(InfoTest, ReportsUnknownCodesAndMissingLines) {
+TEST_F(InfoCommand, ReportsUnknownCodesAndMissingLines) {
     WriteFile("odd.trc", "1,1,1\r\n2,2,9\r\n3,3,1\r\n");
     WriteFile("odd.stp", "5\r\n");
     EXPECT_EQ(Run({"info", "odd"}), 0);
@@ -85,7 +85,7 @@ TEST_F(InfoTest, ReportsUnknownCodesAndMissingLines) {
         << Out();
 }
 
-TEST_F(InfoTest, AnEmptyRecordingIsValid) {
+TEST_F(InfoCommand, AnEmptyRecordingIsValid) {
     WritePair("empty", {});
     EXPECT_EQ(Run({"info", "empty"}), 0);
     EXPECT_NE(Out().find("Samples           0, 0 ms at 20 ms\n"), std::string::npos) << Out();
@@ -93,7 +93,7 @@ TEST_F(InfoTest, AnEmptyRecordingIsValid) {
     EXPECT_NE(Out().find("Left button       no presses\n"), std::string::npos);
 }
 
-TEST_F(InfoTest, FindsThePairUnderEitherLetterCaseAndExtension) {
+TEST_F(InfoCommand, FindsThePairUnderEitherLetterCaseAndExtension) {
     WritePair("Default", {{1, 2, 0}});
     for (const char* name : {"Default", "default", "DEFAULT.TRC", "Default.stp"}) {
         EXPECT_EQ(Run({"info", name}), 0) << name << ": " << Err();
@@ -106,9 +106,9 @@ struct BadPair {
     std::string says;
 };
 
-class InfoOnABadPair : public testing::CliTest, public ::testing::WithParamInterface<BadPair> {};
+class InfoCommandOnABadPair : public testing::CliTest, public ::testing::WithParamInterface<BadPair> {};
 
-TEST_P(InfoOnABadPair, PrintsTheErrorWithFileAndLineAndExitsWithOne) {
+TEST_P(InfoCommandOnABadPair, PrintsTheErrorWithFileAndLineAndExitsWithOne) {
     if (GetParam().trace != nullptr) WriteFile("bad.trc", GetParam().trace);
     if (GetParam().step != nullptr) WriteFile("bad.stp", GetParam().step);
     EXPECT_EQ(Run({"info", "bad"}), 1);
@@ -119,7 +119,7 @@ TEST_P(InfoOnABadPair, PrintsTheErrorWithFileAndLineAndExitsWithOne) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Table, InfoOnABadPair,
+    Table, InfoCommandOnABadPair,
     ::testing::Values(BadPair{"1,2\r\n", "1\r\n", "\"bad.trc\" line 1"},
                       BadPair{"1,2,0\r\n3,4,0\r\nx,2,0\r\n", "3\r\n", "\"bad.trc\" line 3"},
                       BadPair{"1,2,0\r\n3,,0\r\n", "2\r\n", "\"bad.trc\" line 2"},
@@ -129,7 +129,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BadPair{"1,2,0\r\n", nullptr, "No recording \"bad.trc\": its step file \"bad.stp\" does not exist"},
                       BadPair{nullptr, "1\r\n", "\"bad.trc\""}));
 
-TEST_F(InfoTest, JsonHoldsTheFigures) {
+TEST_F(InfoCommand, JsonHoldsTheFigures) {
     WritePair("run1", {{100, 200, 1}, {110, 205, 1}, {-3, 210, 9}});
     EXPECT_EQ(Run({"info", "run1", "--json", "--interval", "10"}), 0);
     EXPECT_EQ(Out(),
@@ -171,7 +171,7 @@ TEST_F(InfoTest, JsonHoldsTheFigures) {
               "}\n");
 }
 
-TEST_F(InfoTest, JsonOfABadPairSaysInvalidWithTheError) {
+TEST_F(InfoCommand, JsonOfABadPairSaysInvalidWithTheError) {
     WriteFile("bad.trc", "1,2\r\n");
     WriteFile("bad.stp", "1\r\n");
     EXPECT_EQ(Run({"info", "bad", "--json"}), 1);

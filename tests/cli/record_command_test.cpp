@@ -12,7 +12,7 @@
 namespace vellumar::cli {
 namespace {
 
-using RecordTest = testing::CliTest;
+using RecordCommand = testing::CliTest;
 
 std::string Repeated(const std::string& line, int times) {
     std::string text;
@@ -40,7 +40,7 @@ std::size_t Lines(const std::string& trace) {
 
 void SleepMilliseconds(int milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
 
-TEST_F(RecordTest, ADurationGivesExactlyItsSamplesInThePairsFormat) {
+TEST_F(RecordCommand, ADurationGivesExactlyItsSamplesInThePairsFormat) {
     desktop_.SetPointer({300, 400});
     desktop_.SetButton(MouseButton::Left, true);
     EXPECT_EQ(Run({"record", "rec", "--interval", "5", "--duration", "0.1"}), 0) << Err();
@@ -51,13 +51,13 @@ TEST_F(RecordTest, ADurationGivesExactlyItsSamplesInThePairsFormat) {
     EXPECT_EQ(stop_signal_listeners_, 1);
 }
 
-TEST_F(RecordTest, FractionalDurationsRoundUpToAWholeSample) {
+TEST_F(RecordCommand, FractionalDurationsRoundUpToAWholeSample) {
     EXPECT_EQ(Run({"record", "rec.trc", "--interval", "20", "--duration", "0.03"}), 0) << Err();
     EXPECT_EQ(ReadFile("rec.stp"), "2\r\n");
     EXPECT_EQ(Out(), "Recorded 2 samples (40 ms at 20 ms) to rec.trc and rec.stp\n");
 }
 
-TEST_F(RecordTest, RecordsThePointerAndBothButtonsAsTheyChange) {
+TEST_F(RecordCommand, RecordsThePointerAndBothButtonsAsTheyChange) {
     desktop_.SetPointer({10, 20});
     std::future<int> status = Start({"record", "path", "--interval", "5"});
     SleepMilliseconds(60);
@@ -74,9 +74,9 @@ TEST_F(RecordTest, RecordsThePointerAndBothButtonsAsTheyChange) {
     EXPECT_EQ(ReadFile("path.stp"), std::to_string(Lines(trace)) + "\r\n");
 }
 
-class RecordInterrupted : public testing::CliTest, public ::testing::WithParamInterface<std::pair<StopSignal, int>> {};
+class RecordCommandInterrupted : public testing::CliTest, public ::testing::WithParamInterface<std::pair<StopSignal, int>> {};
 
-TEST_P(RecordInterrupted, StillWritesThePairAndExitsWith128PlusTheSignal) {
+TEST_P(RecordCommandInterrupted, StillWritesThePairAndExitsWith128PlusTheSignal) {
     desktop_.SetPointer({7, 8});
     std::future<int> status = Start({"record", "cut", "--interval", "5"});
     SleepMilliseconds(50);
@@ -90,18 +90,18 @@ TEST_P(RecordInterrupted, StillWritesThePairAndExitsWith128PlusTheSignal) {
     EXPECT_EQ(Out().rfind("Recorded " + std::to_string(Lines(trace)) + " samples (", 0), 0U) << Out();
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, RecordInterrupted,
+INSTANTIATE_TEST_SUITE_P(Signals, RecordCommandInterrupted,
                          ::testing::Values(std::pair{StopSignal::Interrupt, 130}, std::pair{StopSignal::Terminate, 143},
                                            std::pair{StopSignal::Hangup, 129}));
 
-TEST_F(RecordTest, ReplacesAnOldPairOfTheSameName) {
+TEST_F(RecordCommand, ReplacesAnOldPairOfTheSameName) {
     WritePair("rec", std::vector<TracePoint>(50, TracePoint{1, 1, 1}));
     EXPECT_EQ(Run({"record", "rec", "--interval", "5", "--duration", "0.01"}), 0) << Err();
     EXPECT_EQ(ReadFile("rec.trc"), "0,0,0\r\n0,0,0\r\n");
     EXPECT_EQ(ReadFile("rec.stp"), "2\r\n");
 }
 
-TEST_F(RecordTest, NeedsADesktopThatReadsThePointer) {
+TEST_F(RecordCommand, NeedsADesktopThatReadsThePointer) {
     desktop_.SetAbilities({false, true});
     EXPECT_EQ(Run({"record", "rec", "--duration", "1"}), 1);
     EXPECT_EQ(Err(), "vellumar10-cli: The simulated desktop does not let a program read the pointer, so it cannot record\n");
@@ -109,14 +109,14 @@ TEST_F(RecordTest, NeedsADesktopThatReadsThePointer) {
     EXPECT_FALSE(std::filesystem::exists("rec.stp"));
 }
 
-TEST_F(RecordTest, AFolderThatCannotBeWrittenFailsBeforeRecording) {
+TEST_F(RecordCommand, AFolderThatCannotBeWrittenFailsBeforeRecording) {
     EXPECT_EQ(Run({"record", "no-such-folder/rec", "--duration", "1"}), 1);
     EXPECT_NE(Err().find("no-such-folder"), std::string::npos) << Err();
     EXPECT_EQ(Err().find('\n'), Err().size() - 1) << Err();
     EXPECT_TRUE(requested_desktops_.empty());
 }
 
-TEST_F(RecordTest, SaysWhenThePointerCouldNotBeRead) {
+TEST_F(RecordCommand, SaysWhenThePointerCouldNotBeRead) {
     desktop_.SetPointer({5, 6});
     desktop_.SetPositionReadsFail(true);
     EXPECT_EQ(Run({"record", "rec", "--interval", "5", "--duration", "0.015"}), 0);
@@ -124,7 +124,7 @@ TEST_F(RecordTest, SaysWhenThePointerCouldNotBeRead) {
                      "not drive); they hold the last position read\n");
 }
 
-TEST_F(RecordTest, ShowsItsProgressOnATerminal) {
+TEST_F(RecordCommand, ShowsItsProgressOnATerminal) {
     err_is_terminal_ = true;
     EXPECT_EQ(Run({"record", "rec", "--interval", "5", "--duration", "0.05"}), 0);
     EXPECT_EQ(Err().rfind("Recording rec.trc every 5 ms; hold Esc or press Ctrl+C to stop.\n\r[", 0), 0U) << Err();

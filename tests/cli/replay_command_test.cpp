@@ -11,7 +11,7 @@
 namespace vellumar::cli {
 namespace {
 
-using ReplayTest = testing::CliTest;
+using ReplayCommand = testing::CliTest;
 
 DesktopAction Injected(std::optional<Pixel> move_to, ButtonAction left = ButtonAction::Keep,
                        ButtonAction right = ButtonAction::Keep) {
@@ -22,7 +22,7 @@ const DesktopAction kReleaseBoth = Injected(std::nullopt, ButtonAction::Release,
 
 std::size_t Injections(const std::vector<DesktopAction>& actions) { return actions.size(); }
 
-TEST_F(ReplayTest, PlaysExactPixelsWithButtonsAtTheirSamplesFromTheStartWithOffsetTwice) {
+TEST_F(ReplayCommand, PlaysExactPixelsWithButtonsAtTheirSamplesFromTheStartWithOffsetTwice) {
     WritePair("run", {{100, 100, 0}, {110, 120, 1}, {130, 140, 3}, {150, 160, 0}});
     EXPECT_EQ(Run({"replay", "run", "--interval", "5", "--from", "1", "--offset", "10,-5", "--repeat", "2"}), 0)
         << Err();
@@ -46,7 +46,7 @@ TEST_F(ReplayTest, PlaysExactPixelsWithButtonsAtTheirSamplesFromTheStartWithOffs
     EXPECT_EQ(stop_signal_listeners_, 1);
 }
 
-TEST_F(ReplayTest, EscEndsTheReplayWithBothButtonsReleased) {
+TEST_F(ReplayCommand, EscEndsTheReplayWithBothButtonsReleased) {
     WritePair("run", {{1, 1, 1}, {2, 2, 1}, {3, 3, 1}});
     std::future<int> status = Start({"replay", "run", "--interval", "5", "--loop"});
     ASSERT_TRUE(WaitForActions([](const auto& actions) { return Injections(actions) >= 4; }));
@@ -58,9 +58,9 @@ TEST_F(ReplayTest, EscEndsTheReplayWithBothButtonsReleased) {
     EXPECT_NE(Err().find("vellumar10-cli: replay stopped by Esc at sample "), std::string::npos) << Err();
 }
 
-class ReplayInterrupted : public testing::CliTest, public ::testing::WithParamInterface<std::pair<StopSignal, int>> {};
+class ReplayCommandInterrupted : public testing::CliTest, public ::testing::WithParamInterface<std::pair<StopSignal, int>> {};
 
-TEST_P(ReplayInterrupted, LetsGoOfTheButtonsAndExitsWith128PlusTheSignal) {
+TEST_P(ReplayCommandInterrupted, LetsGoOfTheButtonsAndExitsWith128PlusTheSignal) {
     WritePair("held", {{1, 1, 3}, {2, 2, 3}, {3, 3, 3}});
     std::future<int> status = Start({"replay", "held", "--interval", "5", "--loop"});
     ASSERT_TRUE(WaitForActions([](const auto& actions) { return Injections(actions) >= 2; }));
@@ -75,11 +75,11 @@ TEST_P(ReplayInterrupted, LetsGoOfTheButtonsAndExitsWith128PlusTheSignal) {
     EXPECT_NE(Err().find("; both buttons are up\n"), std::string::npos) << Err();
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, ReplayInterrupted,
+INSTANTIATE_TEST_SUITE_P(Signals, ReplayCommandInterrupted,
                          ::testing::Values(std::pair{StopSignal::Interrupt, 130}, std::pair{StopSignal::Terminate, 143},
                                            std::pair{StopSignal::Hangup, 129}));
 
-TEST_F(ReplayTest, WhereEscCannotBeReadItDoesNotStopTheReplay) {
+TEST_F(ReplayCommand, WhereEscCannotBeReadItDoesNotStopTheReplay) {
     desktop_.SetAbilities({true, false});
     desktop_.SetKey(Key::Escape, true);
     err_is_terminal_ = true;
@@ -92,7 +92,7 @@ TEST_F(ReplayTest, WhereEscCannotBeReadItDoesNotStopTheReplay) {
         << Err();
 }
 
-TEST_F(ReplayTest, ShowsProgressOnlyOnATerminal) {
+TEST_F(ReplayCommand, ShowsProgressOnlyOnATerminal) {
     WritePair("run", std::vector<TracePoint>(20, TracePoint{4, 4, 0}));
     EXPECT_EQ(Run({"replay", "run", "--interval", "5"}), 0);
     EXPECT_EQ(Err(), "");
@@ -105,14 +105,14 @@ TEST_F(ReplayTest, ShowsProgressOnlyOnATerminal) {
     EXPECT_EQ(Err().back(), '\n');
 }
 
-TEST_F(ReplayTest, AFailedInjectionIsAFailureWithItsReason) {
+TEST_F(ReplayCommand, AFailedInjectionIsAFailureWithItsReason) {
     desktop_.SetInjectionFailure("The X server maps no physical button to the right button.");
     WritePair("run", {{1, 1, 2}, {2, 2, 0}});
     EXPECT_EQ(Run({"replay", "run", "--interval", "5"}), 1);
     EXPECT_EQ(Err(), "vellumar10-cli: The X server maps no physical button to the right button.\n");
 }
 
-TEST_F(ReplayTest, RefusesAStartBeyondTheLastSample) {
+TEST_F(ReplayCommand, RefusesAStartBeyondTheLastSample) {
     WritePair("run", {{1, 1, 0}, {2, 2, 0}});
     EXPECT_EQ(Run({"replay", "run", "--from", "2"}), 1);
     EXPECT_EQ(Err(), "vellumar10-cli: --from 2 lies beyond run.trc, whose last sample is 1\n");
@@ -122,7 +122,7 @@ TEST_F(ReplayTest, RefusesAStartBeyondTheLastSample) {
     EXPECT_EQ(Err(), "vellumar10-cli: --from 1 lies beyond empty.trc, which holds no samples\n");
 }
 
-TEST_F(ReplayTest, FailsInOneLineWithoutADesktopOrWithABadPair) {
+TEST_F(ReplayCommand, FailsInOneLineWithoutADesktopOrWithABadPair) {
     WritePair("run", {{1, 1, 0}});
     session_has_desktop_ = false;
     EXPECT_EQ(Run({"replay", "run"}), 1);
@@ -137,7 +137,7 @@ TEST_F(ReplayTest, FailsInOneLineWithoutADesktopOrWithABadPair) {
     EXPECT_TRUE(desktop_.Actions().empty());
 }
 
-TEST_F(ReplayTest, TheSimulatedDesktopIsOpenedOnlyByName) {
+TEST_F(ReplayCommand, TheSimulatedDesktopIsOpenedOnlyByName) {
     WritePair("run", {{1, 1, 0}});
     EXPECT_EQ(Run({"replay", "run", "--desktop", "simulated", "--interval", "5", "--verbose"}), 0);
     EXPECT_EQ(requested_desktops_, (std::vector<std::string>{"simulated"}));

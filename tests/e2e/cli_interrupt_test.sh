@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# Ctrl+C (SIGINT) and SIGTERM in the middle of the command-line program's
+# replay, while it holds the left button, end it with 130 and 143 and no
+# button down, as a second X client sees. Interrupted, a recording is still
+# written.
+# Usage (on its own X server): cli_interrupt_test.sh CLI WINDOW WATCHER ARTIFACT_DIR
+set -uo pipefail
+source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/cli_lib.sh"
+cli_begin cli_interrupt "$@"
+
+# The left button is down at every sample; --loop keeps the replay going.
+awk 'BEGIN { for (i = 0; i < 40; i++) printf "%d,%d,1\r\n", 400 + 7 * i, 200 + 5 * i }' >held.trc
+printf '40\r\n' >held.stp
+
+declare -A expected=([INT]=130 [TERM]=143)
+for signal in INT TERM; do
+  log=watch-$signal.log
+  start_watcher "$log"
+  start_cli "replay-$signal" replay held --loop --interval 10
+  wait_until 10 grep -q '^press [0-9]* [0-9]* 1 ' "$log" || { show_file "$log"; fail "the replay did not press the left button"; }
+  sleep 0.3
+  kill "-$signal" "$E2E_CLI_PID"
+  wait_cli 10
+  expect_cli_status "${expected[$signal]}" "replay ended by SIG$signal" "replay-$signal"
+  grep -q '^vellumar10-cli: replay interrupted at sample .*; both buttons are up$' "replay-$signal.err" ||
+    { show_file "replay-$signal.err"; fail "the replay ended by SIG$signal did not say so"; }
+  stop_watcher
+  [[ $(watched_final_state "$log" | cut -d' ' -f3-) == "0 0" ]] ||
+    fail "after SIG$signal during a replay a button is still down: $(watched_final_state "$log") (x y left right)"
+done
+
+xdotool mousemove 500 300
+start_cli record record cut --interval 10
+sleep 0.3
+xdotool mousemove 520 310 mousedown 3
+sleep 0.3
+xdotool mouseup 3
+sleep 0.3
+kill -INT "$E2E_CLI_PID"
+wait_cli 10
+expect_cli_status 130 "record ended by SIGINT" record
+check_pair_format cut.trc cut.stp
+[[ $(trace_states cut.trc | tr '\n' ' ') == "500,300,0 520,310,2 520,310,0 " ]] ||
+  { show_file cut.trc; fail "the interrupted recording does not hold what was done"; }
+exit 0
