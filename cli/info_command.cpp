@@ -9,6 +9,7 @@
 #include "cli/text_format.h"
 #include "cli/trace_summary.h"
 #include "trace/trace_error.h"
+#include "trace/message_text.h"
 
 namespace vellumar::cli {
 
@@ -40,13 +41,13 @@ void PrintText(std::ostream& out, const RecordingFiles& files, const InfoFigures
     const TraceSummary& summary = figures.summary;
     out << Shown(files.trace) << " and " << Shown(files.step) << ": a valid recording\n";
     PrintRow(out, "Samples",
-             FormatCount(summary.samples) + ", " +
+             WithThousandsSeparators(summary.samples) + ", " +
                  FormatLength(std::uint64_t{summary.samples} * static_cast<std::uint64_t>(figures.interval_ms)) +
                  " at " + std::to_string(figures.interval_ms) + " ms");
     if (summary.stored_lines < summary.samples) {
         PrintRow(out, "Trace lines",
-                 FormatCount(summary.stored_lines) + " of " + FormatCount(summary.samples) + "; the other " +
-                     FormatCount(summary.samples - summary.stored_lines) +
+                 WithThousandsSeparators(summary.stored_lines) + " of " + WithThousandsSeparators(summary.samples) + "; the other " +
+                     WithThousandsSeparators(summary.samples - summary.stored_lines) +
                      " samples replay as 0,0 with no button down");
     }
     if (!summary.box) {

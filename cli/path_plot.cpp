@@ -7,6 +7,7 @@
 
 #include "cli/svg_document.h"
 #include "cli/text_format.h"
+#include "trace/message_text.h"
 
 namespace vellumar::cli {
 
@@ -242,7 +243,7 @@ void DrawLegend(SvgDocument& svg, const PlotInput& input, std::size_t drawn, dou
              13);
     if (drawn < count) {
         y += 18;
-        svg.Text({left, y}, "drawn through " + FormatCount(drawn) + " of them", 13);
+        svg.Text({left, y}, "drawn through " + WithThousandsSeparators(drawn) + " of them", 13);
     }
     y += 26;
     std::vector<GradientStop> stops;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "cli/text_format.h"
+#include "trace/message_text.h"
 
 namespace vellumar::cli {
 
@@ -26,13 +27,13 @@ std::string ProgressText(const Progress& progress) {
                             : static_cast<std::uint32_t>(std::uint64_t{position} * kBarWidth / progress.total);
     std::string text(1, '[');
     text.append(filled, '#').append(kBarWidth - filled, '.').append("]  ");
-    text += FormatCount(position) + " / " + FormatCount(progress.total);
+    text += WithThousandsSeparators(position) + " / " + WithThousandsSeparators(progress.total);
     if (progress.passes == 0) {
-        text += "  pass " + FormatCount(progress.pass) + ", until stopped";
+        text += "  pass " + WithThousandsSeparators(progress.pass) + ", until stopped";
         return text;
     }
     if (progress.passes > 1) {
-        text += "  pass " + FormatCount(progress.pass) + " of " + FormatCount(progress.passes);
+        text += "  pass " + WithThousandsSeparators(progress.pass) + " of " + WithThousandsSeparators(progress.passes);
     }
     text += "  " + FormatClock(MillisecondsLeft(progress)) + " left";
     return text;

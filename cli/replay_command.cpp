@@ -1,5 +1,4 @@
 #include <atomic>
-#include <mutex>
 #include <stdexcept>
 #include <string>
 
@@ -12,6 +11,7 @@
 #include "cli/text_format.h"
 #include "engine/replayer.h"
 #include "trace/trace_error.h"
+#include "trace/message_text.h"
 
 namespace vellumar::cli {
 
@@ -27,20 +27,11 @@ public:
         last_position_ = position;
         position_.store(position, std::memory_order_relaxed);
     }
-    void Finished(ReplayEnd, const std::string& failure) override {
-        {
-            const std::lock_guard lock(mutex_);
-            failure_ = failure;
-        }
-        wake_up_.Finished();
-    }
+    // How it ended the replayer keeps; the owner reads it after Stop.
+    void Finished(ReplayEnd, const std::string&) override { wake_up_.Finished(); }
 
     std::uint32_t Position() const { return position_.load(std::memory_order_relaxed); }
     std::uint32_t Pass() const { return 1 + wraps_.load(std::memory_order_relaxed); }
-    std::string Failure() const {
-        const std::lock_guard lock(mutex_);
-        return failure_;
-    }
 
 private:
     WakeUp& wake_up_;
@@ -48,8 +39,6 @@ private:
     std::atomic<std::uint32_t> wraps_{0};
     // The timer thread's own.
     std::uint32_t last_position_;
-    mutable std::mutex mutex_;
-    std::string failure_;
 };
 
 std::string StopHint(const Desktop& desktop) {
@@ -58,8 +47,8 @@ std::string StopHint(const Desktop& desktop) {
 }
 
 std::string WhereItStopped(const ReplayWatch& watch, std::uint32_t count) {
-    return "at sample " + FormatCount(watch.Position()) + " of " + FormatCount(count) +
-           (watch.Pass() > 1 ? " in pass " + FormatCount(watch.Pass()) : std::string());
+    return "at sample " + WithThousandsSeparators(watch.Position()) + " of " + WithThousandsSeparators(count) +
+           (watch.Pass() > 1 ? " in pass " + WithThousandsSeparators(watch.Pass()) : std::string());
 }
 
 }  // namespace
@@ -108,12 +97,16 @@ int RunReplay(CommandContext& context, const ReplayOptions& options) {
     const ReplayEnd end = replayer.Stop();
 
     if (reason == WakeUp::Reason::Signalled) {
-        context.err << kProgramName << ": replay interrupted " << WhereItStopped(watch, count)
-                    << "; both buttons are up\n";
+        if (end == ReplayEnd::Failed) {
+            Fail(context, replayer.Failure());
+        } else {
+            context.err << kProgramName << ": replay interrupted " << WhereItStopped(watch, count)
+                        << "; both buttons are up\n";
+        }
         return ExitStatusFor(*context.wake_up.ReceivedSignal());
     }
     switch (end) {
-        case ReplayEnd::Failed: return Fail(context, watch.Failure());
+        case ReplayEnd::Failed: return Fail(context, replayer.Failure());
         case ReplayEnd::Escape:
             context.err << kProgramName << ": replay stopped by Esc " << WhereItStopped(watch, count) << '\n';
             return kExitSuccess;

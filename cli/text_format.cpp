@@ -1,5 +1,7 @@
 #include "cli/text_format.h"
 
+#include "trace/message_text.h"
+
 namespace vellumar::cli {
 
 namespace {
@@ -11,18 +13,8 @@ std::string TwoDigits(std::uint64_t value) {
 
 }  // namespace
 
-std::string FormatCount(std::uint64_t count) {
-    const std::string digits = std::to_string(count);
-    std::string grouped;
-    for (std::size_t i = 0; i < digits.size(); ++i) {
-        if (i > 0 && (digits.size() - i) % 3 == 0) grouped += ',';
-        grouped += digits[i];
-    }
-    return grouped;
-}
-
 std::string CountOf(std::uint64_t count, std::string_view singular, std::string_view plural) {
-    return FormatCount(count) + " " + std::string(count == 1 ? singular : plural);
+    return WithThousandsSeparators(count) + " " + std::string(count == 1 ? singular : plural);
 }
 
 std::string FormatLength(std::uint64_t milliseconds) {

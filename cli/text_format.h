@@ -6,9 +6,6 @@
 
 namespace vellumar::cli {
 
-// A count with thousands separators: "1,234,567".
-std::string FormatCount(std::uint64_t count);
-
 // "1 sample", "1,234 samples".
 std::string CountOf(std::uint64_t count, std::string_view singular, std::string_view plural);
 

@@ -32,6 +32,7 @@ void Replayer::Start(PlayTable table, const ReplayParameters& parameters, Replay
     tick_.stop_on_escape = parameters.stop_on_escape;
     tick_.buttons = 0;
     tick_.end = ReplayEnd::Stopped;
+    tick_.failure.clear();
     tick_.finished.store(false, std::memory_order_relaxed);
     running_ = true;
     timer_.SetEnabled(true);
@@ -51,7 +52,10 @@ ReplayEnd Replayer::Stop() {
     if (!tick_.finished.load(std::memory_order_relaxed)) {
         tick_.finished.store(true, std::memory_order_relaxed);
         tick_.end = ReplayEnd::Stopped;
-        (void)ReleaseButtons();
+        if (const InjectionResult released = ReleaseButtons(); !released.ok()) {
+            tick_.end = ReplayEnd::Failed;
+            tick_.failure = released.failure;
+        }
     }
     tick_.table = PlayTable();
     return tick_.end;
@@ -99,6 +103,7 @@ void Replayer::Finish(ReplayEnd end, const std::string& failure) {
         reason = released.failure;
     }
     tick_.end = end;
+    tick_.failure = reason;
     tick_.finished.store(true, std::memory_order_relaxed);
     tick_.events->Finished(end, reason);
 }

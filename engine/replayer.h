@@ -77,8 +77,11 @@ public:
     void Start(PlayTable table, const ReplayParameters& parameters, ReplayEvents& events);
     // Ends the replay: returns once no tick runs and none follows, with both
     // buttons released, and the table released. Says how the replay ended
-    // (Stopped when it was still running); does nothing more when stopped.
+    // (Stopped when it was still running, Failed when the release it then
+    // made was refused); does nothing more when stopped.
     ReplayEnd Stop();
+    // Why the last replay failed, once stopped; empty unless it ended Failed.
+    const std::string& Failure() const { return tick_.failure; }
     bool Running() const { return running_; }
     const MMTimer& Timer() const { return timer_; }
     // The table being played, empty once stopped; a replay never changes it,
@@ -109,6 +112,7 @@ private:
         std::int32_t buttons = 0;
         std::atomic<bool> finished{false};
         ReplayEnd end = ReplayEnd::Stopped;
+        std::string failure;
     } tick_;
 
     // Declared last so it is destroyed first: no tick outlives the state it uses.

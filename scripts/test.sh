@@ -8,7 +8,8 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
-"$top/scripts/install-deps.sh"
+# The Wayland packages bring the wlroots backend and its tests on headless sway.
+"$top/scripts/install-deps.sh" --with-wayland
 
 configure_and_build() {
   local dir=$1

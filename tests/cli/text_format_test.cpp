@@ -5,6 +5,7 @@
 
 #include "cli/progress_line.h"
 #include "cli/text_format.h"
+#include "trace/message_text.h"
 
 namespace vellumar::cli {
 namespace {
@@ -12,7 +13,7 @@ namespace {
 TEST(TextFormat, CountsHaveThousandsSeparators) {
     const std::pair<std::uint64_t, const char*> cases[] = {
         {0, "0"}, {999, "999"}, {1000, "1,000"}, {1234, "1,234"}, {100'000'000, "100,000,000"}};
-    for (const auto& [count, text] : cases) EXPECT_EQ(FormatCount(count), text);
+    for (const auto& [count, text] : cases) EXPECT_EQ(WithThousandsSeparators(count), text);
     EXPECT_EQ(CountOf(1, "sample", "samples"), "1 sample");
     EXPECT_EQ(CountOf(1234, "sample", "samples"), "1,234 samples");
     EXPECT_EQ(CountOf(0, "press", "presses"), "0 presses");

@@ -137,6 +137,16 @@ TEST_F(CoreTest, AFailedInjectionEndsTheReplayWithItsReason) {
     EXPECT_EQ(core_.StopReplay(), ReplayEnd::Failed);
 }
 
+TEST_F(CoreTest, ARefusedReleaseAtTheOwnersStopIsReported) {
+    core_.StartReplay(TableOf({{1, 1, 1}, {2, 2, 1}}), {}, reports_);
+    Tick();
+    desktop_.SetInjectionFailure("The X server's pointer mapping gives no physical button for the left button.");
+    EXPECT_EQ(core_.StopReplay(), ReplayEnd::Failed);
+    EXPECT_EQ(core_.replayer().Failure(),
+              "The X server's pointer mapping gives no physical button for the left button.");
+    EXPECT_EQ(Injected().back(), kReleaseBoth) << "the release was tried";
+}
+
 // Beyond +-32768 the normalised product would wrap to the far side of the
 // screen; such a sample goes where the preview puts it instead.
 TEST_F(CoreTest, SamplesBeyondTheNormalisedRangeLandWhereThePreviewPutsThem) {
