@@ -4,40 +4,16 @@
 
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 #include <string>
 
+#include "bench/engine/slider_only_panel.h"
 #include "engine/engine.h"
 #include "platform/simulated/simulated_desktop.h"
 #include "timer/timer_service.h"
 
 namespace vellumar {
 namespace {
-
-// A window that remembers slider positions and nothing else.
-class SliderOnlyPanel final : public Panel {
-public:
-    void SetEnabled(Control, bool) override {}
-    bool IsEnabled(Control) const override { return true; }
-    void SetText(Text, const std::string&) override {}
-    void SetStatus(const std::string&) override {}
-    void SetCaption(const std::string&) override {}
-    int SliderPosition(Slider slider) const override { return slider == Slider::AutoPosition ? position : 20; }
-    void SetSliderPosition(Slider, int) override {}
-    void SetSliderMax(Slider, int) override {}
-    void SetSliderMin(Slider, int) override {}
-    void SetSliderSmallChange(Slider, int) override {}
-    bool LoopChecked() const override { return false; }
-    int ProgressPosition() const override { return 0; }
-    void SetProgressPosition(int) override {}
-    void SetProgressMax(int) override {}
-    void ShowError(const std::string& message) override { throw std::runtime_error(message); }
-    void ShowMessage(const std::string&, const std::string&) override {}
-    std::optional<std::string> ExecuteSaveDialog(const std::string&) override { return std::nullopt; }
-    std::optional<std::string> ExecuteOpenDialog(const std::string&) override { return std::nullopt; }
-    void PostToWindowThread(std::function<void()>) override {}
-
-    int position = 0;
-};
 
 void BM_StartSliderChange(benchmark::State& state) {
     const auto samples = static_cast<std::uint32_t>(state.range(0));
@@ -53,6 +29,7 @@ void BM_StartSliderChange(benchmark::State& state) {
     }
     SimulatedDesktop desktop(1920, 1080);
     SliderOnlyPanel panel;
+    panel.on_error = [](const std::string& message) { throw std::runtime_error(message); };
     Engine engine(panel, desktop, SystemTimerService());
     engine.FormCreate();
     for (auto _ : state) {

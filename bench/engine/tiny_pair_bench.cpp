@@ -8,11 +8,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <functional>
-#include <optional>
-#include <stdexcept>
 #include <string>
 
+#include "bench/engine/slider_only_panel.h"
 #include "engine/engine.h"
 #include "platform/simulated/simulated_desktop.h"
 #include "timer/timer_service.h"
@@ -21,32 +19,6 @@ namespace vellumar {
 namespace {
 
 constexpr int kCount = 99'999'999;
-
-// A window that remembers the start slider's position and nothing else.
-class SliderOnlyPanel final : public Panel {
-public:
-    void SetEnabled(Control, bool) override {}
-    bool IsEnabled(Control) const override { return true; }
-    void SetText(Text, const std::string&) override {}
-    void SetStatus(const std::string&) override {}
-    void SetCaption(const std::string&) override {}
-    int SliderPosition(Slider slider) const override { return slider == Slider::AutoPosition ? position : 20; }
-    void SetSliderPosition(Slider, int) override {}
-    void SetSliderMax(Slider, int) override {}
-    void SetSliderMin(Slider, int) override {}
-    void SetSliderSmallChange(Slider, int) override {}
-    bool LoopChecked() const override { return false; }
-    int ProgressPosition() const override { return 0; }
-    void SetProgressPosition(int) override {}
-    void SetProgressMax(int) override {}
-    void ShowError(const std::string& message) override { std::fprintf(stderr, "error box: %s\n", message.c_str()); }
-    void ShowMessage(const std::string&, const std::string&) override {}
-    std::optional<std::string> ExecuteSaveDialog(const std::string&) override { return std::nullopt; }
-    std::optional<std::string> ExecuteOpenDialog(const std::string&) override { return std::nullopt; }
-    void PostToWindowThread(std::function<void()>) override {}
-
-    int position = 0;
-};
 
 double PeakResidentMegabytes() {
     rusage usage{};
@@ -63,6 +35,7 @@ int Run(const std::string& mode) {
 
     SimulatedDesktop desktop(1920, 1080);
     SliderOnlyPanel panel;
+    panel.on_error = [](const std::string& message) { std::fprintf(stderr, "error box: %s\n", message.c_str()); };
     Engine engine(panel, desktop, SystemTimerService());
     engine.FormCreate();
     const double before = PeakResidentMegabytes();
