@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/close_on_signal.h"
+#include "app/close_when_destroyed.h"
 #include "app/main_window.h"
 #include "platform/x11/x11_desktop.h"
 #include "timer/timer_service.h"
@@ -29,6 +30,7 @@ int main(int argc, char* argv[]) {
 
     vellumar::TForm1 form(*desktop, vellumar::SystemTimerService());
     const vellumar::CloseOnSignal close_on_signal(form);
+    vellumar::CloseWhenDestroyed close_when_destroyed(form);
     form.show();
     return QApplication::exec();
 }
