@@ -98,7 +98,7 @@ wait_until_quiet() {
 }
 
 start_app() {
-  mkdir -p -m 700 "$E2E_DIR/runtime"
+  [[ -d $E2E_DIR/runtime ]] || mkdir -m 700 "$E2E_DIR/runtime"
   XDG_RUNTIME_DIR=$E2E_DIR/runtime "$E2E_APP" >app.log 2>&1 &
   E2E_APP_PID=$!
   wait_until 10 find_app_window || fail "the program's window did not appear"
