@@ -528,8 +528,10 @@ private:
 };
 
 // How a click reaches a button the window has disabled, or reaches it while a
-// box or dialog of the window is open (which disables the window).
-enum class Delivery { kNotification, kButtonClickMessage, kNotificationWhileABoxIsOpen };
+// box or dialog of the window is open (which disables the window): the
+// button's notification itself, a BM_CLICK message to the button (as
+// automation tools send), or its mnemonic through the dialog keys.
+enum class Delivery { kNotification, kButtonClickMessage, kMnemonic, kNotificationWhileABoxIsOpen };
 
 struct LateClick {
     const char* name;
@@ -537,6 +539,7 @@ struct LateClick {
     Delivery delivery;
     ControlId clicked_before;  // to reach the state where the button is offered; 0 for none
     std::size_t timers_before;
+    wchar_t mnemonic = 0;
 };
 
 void PrintTo(const LateClick& click, std::ostream* out) { *out << click.name; }
@@ -546,6 +549,10 @@ protected:
     void Deliver(ControlId id, Delivery delivery) {
         if (delivery == Delivery::kButtonClickMessage) {
             ::SendMessageW(Child(id), BM_CLICK, 0, 0);
+        } else if (delivery == Delivery::kMnemonic) {
+            // Alt with the letter, as the program's message loop hands it over.
+            MSG key{form_->Handle(), WM_SYSCHAR, GetParam().mnemonic, LPARAM{1} << 29, 0, {}};
+            ::IsDialogMessageW(form_->Handle(), &key);
         } else {
             Click(id);
         }
@@ -589,6 +596,10 @@ INSTANTIATE_TEST_SUITE_P(
                       LateClick{"StartByButtonMessage", kStartId, Delivery::kButtonClickMessage, ControlId{}, 0},
                       LateClick{"AutoByButtonMessage", kAutoId, Delivery::kButtonClickMessage, ControlId{}, 0},
                       LateClick{"LoadByButtonMessage", kLoadId, Delivery::kButtonClickMessage, ControlId{}, 0},
+                      LateClick{"StartByMnemonic", kStartId, Delivery::kMnemonic, ControlId{}, 0, L'r'},
+                      LateClick{"StopByMnemonic", kStopId, Delivery::kMnemonic, kStartId, 1, L's'},
+                      LateClick{"AutoByMnemonic", kAutoId, Delivery::kMnemonic, ControlId{}, 0, L'a'},
+                      LateClick{"LoadByMnemonic", kLoadId, Delivery::kMnemonic, ControlId{}, 0, L'l'},
                       LateClick{"StartWhileABoxIsOpen", kStartId, Delivery::kNotificationWhileABoxIsOpen,
                                 ControlId{}, 0},
                       LateClick{"AutoWhileABoxIsOpen", kAutoId, Delivery::kNotificationWhileABoxIsOpen,
