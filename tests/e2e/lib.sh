@@ -159,6 +159,21 @@ screenshot() {
   timeout 10 import -window "$E2E_APP_WIN" "$1.png" || fail "screenshot $1 failed"
 }
 
+# A screenshot once the window has been drawn anew: there is no compositor, so
+# right after a dialog over the window closes, the screen may still show the
+# dialog until the window has repainted. Waits until two shots agree.
+settled_screenshot() {
+  local i
+  screenshot "$1"
+  for ((i = 0; i < 25; i++)); do
+    sleep 0.2
+    mv "$1.png" "$1-before.png"
+    screenshot "$1"
+    same_image "$1-before.png" "$1.png" && break
+  done
+  rm -f "$1-before.png"
+}
+
 # Region of a screenshot, e.g. crop shot.png 140x14+8+16 label.png
 crop() {
   convert "$1" -crop "$2" +repage "$3"
