@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "app/close_on_signal.h"
+#include "app/close_when_destroyed.h"
 #include "app/main_window.h"
 #include "platform/desktop_factory.h"
 #include "timer/timer_service.h"
@@ -64,6 +65,7 @@ int main(int argc, char* argv[]) {
 
     vellumar::TForm1 form(*opening.desktop, vellumar::SystemTimerService());
     const vellumar::CloseOnSignal close_on_signal(form);
+    vellumar::CloseWhenDestroyed close_when_destroyed(form);
     form.show();
     return QApplication::exec();
 }

@@ -381,16 +381,19 @@ void TForm1::SetProgressMax(int maximum) {
 }
 
 void TForm1::ShowError(const std::string& message) {
+    EndSliderPress();
     ::MessageBoxW(window_, Widen(message).c_str(), kApplicationTitle, MB_OK | MB_ICONERROR);
 }
 
 void TForm1::ShowMessage(const std::string& text, const std::string& caption) {
+    EndSliderPress();
     ::MessageBoxW(window_, Widen(text).c_str(), Widen(caption).c_str(), MB_OK);
 }
 
 // Neither dialog asks before overwriting or insists that the file exists, and
 // neither changes the working folder, where the default pair lives.
 std::optional<std::string> TForm1::RunFileDialog(bool save, const std::string& last_name) {
+    EndSliderPress();
     static constexpr wchar_t kFilter[] = L"TraceLog(*.trc)\0*.trc\0";
     std::wstring name = Widen(last_name);
     name.resize(std::max<std::size_t>(name.size() + 1, 32768), L'\0');
@@ -443,14 +446,12 @@ LRESULT CALLBACK TForm1::WindowProc(HWND window, UINT message, WPARAM wparam, LP
 LRESULT TForm1::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
     switch (message) {
         case WM_COMMAND:
-            if (HIWORD(wparam) == BN_CLICKED) OnCommand(LOWORD(wparam));
+            if (HIWORD(wparam) == BN_CLICKED && TakesInput(reinterpret_cast<HWND>(lparam))) OnCommand(LOWORD(wparam));
             return 0;
         case WM_HSCROLL:
-            for (ScrollSlider* slider : {read_interval_.get(), write_interval_.get(), auto_position_.get(),
-                                         offset_x_.get(), offset_y_.get()}) {
-                if (slider != nullptr && slider->Handle() == reinterpret_cast<HWND>(lparam)) {
-                    slider->Scroll(LOWORD(wparam));
-                }
+            if (ScrollSlider* slider = SliderWithHandle(reinterpret_cast<HWND>(lparam));
+                slider != nullptr && TakesInput(slider->Handle())) {
+                slider->Scroll(LOWORD(wparam));
             }
             return 0;
         case WM_GETDLGCODE:
@@ -469,6 +470,32 @@ LRESULT TForm1::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
         case WM_DESTROY: OnDestroy(); return 0;
         default: return ::DefWindowProcW(window_, message, wparam, lparam);
     }
+}
+
+ScrollSlider* TForm1::SliderWithHandle(HWND bar) const {
+    for (ScrollSlider* slider : {read_interval_.get(), write_interval_.get(), auto_position_.get(), offset_x_.get(),
+                                 offset_y_.get()}) {
+        if (slider != nullptr && slider->Handle() == bar) return slider;
+    }
+    return nullptr;
+}
+
+// A click or a scroll step can reach the window for a control it has disabled
+// meanwhile (BM_CLICK clicks a disabled button, a scroll bar's repeat runs on
+// its own timer) or while one of its boxes or dialogs is open, which disables
+// the window. No person could have made it, and its handler would run in a
+// state the window never allows, so it is dropped.
+bool TForm1::TakesInput(HWND control) const {
+    return ::IsWindowEnabled(control) && ::IsWindowEnabled(window_);
+}
+
+// A scroll bar held down repeats its step on a timer until it sees the mouse
+// button come up. Once a box or dialog is open, that release goes to the box,
+// so the press is ended here as the release would end it: otherwise each
+// repeat that fails again brings a box of its own, one after every OK.
+void TForm1::EndSliderPress() {
+    HWND held = ::GetCapture();
+    if (SliderWithHandle(held) != nullptr) ::SendMessageW(held, WM_LBUTTONUP, 0, 0);
 }
 
 void TForm1::OnCommand(int id) {

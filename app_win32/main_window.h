@@ -94,6 +94,9 @@ private:
     void FitLabel(HWND label) const;
     void NarrowToFit(std::initializer_list<ControlId> labels, int room);
 
+    ScrollSlider* SliderWithHandle(HWND bar) const;
+    bool TakesInput(HWND control) const;
+    void EndSliderPress();
     void OnCommand(int id);
     void OnActivate(bool active);
     void OnDestroy();

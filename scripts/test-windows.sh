@@ -9,10 +9,13 @@ jobs=$(nproc)
 "$top/scripts/install-deps.sh" --with-windows
 
 echo "== Windows build (mingw-w64 i686, static)"
+# All options given, so a build-win32/ configured without the tests (as the
+# README's build command does) still builds and runs them.
 cmake -S "$top" -B "$top/build-win32" -DCMAKE_TOOLCHAIN_FILE="$top/cmake/mingw-i686.cmake" \
-  -DCMAKE_BUILD_TYPE=Release -DVELLUMAR_BUILD_BENCH=OFF >/dev/null
+  -DCMAKE_BUILD_TYPE=Release -DVELLUMAR_SANITIZE= -DVELLUMAR_BUILD_APP=ON -DVELLUMAR_BUILD_TESTS=ON \
+  -DVELLUMAR_BUILD_BENCH=OFF -DVELLUMAR_FUZZ=OFF >/dev/null
 cmake --build "$top/build-win32" -j"$jobs"
 
 echo "== Windows tests under Wine"
 "$top/tests/wine/with-wine-prefix.sh" \
-  ctest --test-dir "$top/build-win32" --output-on-failure -j"$jobs" --timeout 300 --no-tests=error
+  ctest --test-dir "$top/build-win32" --output-on-failure --no-tests=error -j"$jobs" --timeout 300

@@ -14,10 +14,13 @@ e2e_begin() {
   E2E_NAME=$1
   E2E_APP=$(realpath "$2")
   E2E_WATCHER=$(realpath "$3")
+  # The other test tools are built beside the watcher.
+  E2E_TOOLS=$(dirname "$E2E_WATCHER")
   E2E_ARTIFACTS=$(realpath -m "$4")/$E2E_NAME
   E2E_DIR=$(mktemp -d "/tmp/vellumar-e2e-$E2E_NAME.XXXXXX")
   E2E_APP_PID=""
   E2E_WATCHER_PID=""
+  E2E_RAW_WATCHER_PID=""
   E2E_OTHER_PIDS=()
   E2E_FAILED=0
   cd "$E2E_DIR" || exit 1
@@ -38,7 +41,12 @@ end_process() {
 
 e2e_end() {
   local status=$? pid
-  for pid in $E2E_WATCHER_PID $E2E_APP_PID "${E2E_OTHER_PIDS[@]}"; do end_process "$pid"; done
+  for pid in $E2E_WATCHER_PID $E2E_RAW_WATCHER_PID $E2E_APP_PID "${E2E_OTHER_PIDS[@]}"; do end_process "$pid"; done
+  if [[ $E2E_FAILED -eq 0 ]] && sanitizer_report_in "$E2E_DIR/app.log"; then
+    echo "FAIL: the program reported a memory or undefined-behaviour fault:" >&2
+    cat "$E2E_DIR/app.log" >&2
+    E2E_FAILED=1
+  fi
   rm -rf "$E2E_ARTIFACTS"
   mkdir -p "$E2E_ARTIFACTS"
   cp -r "$E2E_DIR"/. "$E2E_ARTIFACTS"/
@@ -90,7 +98,7 @@ wait_until_quiet() {
 }
 
 start_app() {
-  mkdir -m 700 "$E2E_DIR/runtime"
+  [[ -d $E2E_DIR/runtime ]] || mkdir -m 700 "$E2E_DIR/runtime"
   XDG_RUNTIME_DIR=$E2E_DIR/runtime "$E2E_APP" >app.log 2>&1 &
   E2E_APP_PID=$!
   wait_until 10 find_app_window || fail "the program's window did not appear"
@@ -106,6 +114,16 @@ find_app_window() {
   [[ -n "$E2E_APP_WIN" ]]
 }
 
+# Whether a program log holds a report of AddressSanitizer, LeakSanitizer or
+# UndefinedBehaviorSanitizer, from a sanitizer build of the program.
+sanitizer_report_in() {
+  [[ -f $1 ]] && grep -qE 'ERROR: (Address|Leak)Sanitizer|runtime error:' "$1"
+}
+
+check_no_sanitizer_report() {
+  sanitizer_report_in app.log && fail "the program reported a memory or undefined-behaviour fault"
+}
+
 # Ends the program, after checking it is still running: a program that ended
 # on its own during a test has crashed.
 quit_app() {
@@ -117,6 +135,12 @@ quit_app() {
   fi
   end_process "$E2E_APP_PID"
   E2E_APP_PID=""
+  check_no_sanitizer_report
+}
+
+# What a window manager sends when the window's close box is clicked.
+close_box() {
+  "$E2E_TOOLS/close_request" "$E2E_APP_WIN" || fail "could not ask the window to close"
 }
 
 keys() {
@@ -133,6 +157,21 @@ click_at() {
 
 screenshot() {
   timeout 10 import -window "$E2E_APP_WIN" "$1.png" || fail "screenshot $1 failed"
+}
+
+# A screenshot once the window has been drawn anew: there is no compositor, so
+# right after a dialog over the window closes, the screen may still show the
+# dialog until the window has repainted. Waits until two shots agree.
+settled_screenshot() {
+  local i
+  screenshot "$1"
+  for ((i = 0; i < 25; i++)); do
+    sleep 0.2
+    mv "$1.png" "$1-before.png"
+    screenshot "$1"
+    same_image "$1-before.png" "$1.png" && break
+  done
+  rm -f "$1-before.png"
 }
 
 # Region of a screenshot, e.g. crop shot.png 140x14+8+16 label.png
@@ -218,6 +257,21 @@ stop_watcher() {
   kill -TERM "$E2E_WATCHER_PID"
   wait "$E2E_WATCHER_PID" || fail "the watcher failed"
   E2E_WATCHER_PID=""
+}
+
+# A second watcher that sees every pointer motion and button event wherever
+# the pointer is (XInput2 raw events), in the same line format without the
+# final state.
+start_raw_watcher() {
+  "$E2E_TOOLS/raw_motion_watcher" --timeout 100 >"$1" 2>&1 &
+  E2E_RAW_WATCHER_PID=$!
+  wait_until 5 grep -q '^ready' "$1" || { show_file "$1"; fail "the raw watcher did not start"; }
+}
+
+stop_raw_watcher() {
+  kill -TERM "$E2E_RAW_WATCHER_PID"
+  wait "$E2E_RAW_WATCHER_PID" || fail "the raw watcher failed"
+  E2E_RAW_WATCHER_PID=""
 }
 
 # Pointer events of a watcher log without their times: "motion|press|release X

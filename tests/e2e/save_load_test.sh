@@ -47,29 +47,23 @@ answer_file_dialog "$E2E_DIR/run1.trc" save-dialog
 wait_until 5 test -s run1.stp || fail "Save wrote no run1.stp"
 check_pair_format run1.trc run1.stp
 cmp -s run1.trc path-1.trc || { show_file run1.trc; fail "run1.trc is not the recording in memory"; }
-screenshot after-save
+settled_screenshot after-save
 
 record_path "${path_2[@]}"
 cp default.trc path-2.trc
-screenshot after-second-recording
+settled_screenshot after-second-recording
 [[ $(trace_states path-1.trc | cut -d, -f1,2) != $(trace_states path-2.trc | cut -d, -f1,2) ]] ||
   fail "the two recordings pass through the same positions, so the test could not tell them apart"
 
 keys alt+l
 answer_file_dialog "$E2E_DIR/run1.trc" open-dialog
+settled_screenshot after-load
 # Load shows the loaded pair's last sample index, which Stop had shown for it.
 label_step=140x14+8+80
-for shot in after-save after-second-recording; do
+for shot in after-save after-second-recording after-load; do
   crop "$shot.png" "$label_step" "label_step-$shot.png"
 done
-# The window repaints what the closed dialog covered a moment after it goes:
-# the label is read once it is drawn again.
-label_after_load_matches() {
-  screenshot after-load
-  crop after-load.png "$label_step" label_step-after-load.png
-  same_image label_step-after-save.png label_step-after-load.png
-}
-wait_until 5 label_after_load_matches ||
+same_image label_step-after-save.png label_step-after-load.png ||
   fail "after Load the step label differs from the one shown when run1 was recorded (see label_step-*.png)"
 same_image label_step-after-second-recording.png label_step-after-load.png &&
   fail "after Load the step label still shows the second recording's count (see label_step-*.png)"

@@ -1,8 +1,13 @@
 // What the program file carries besides its code: the version record, the
-// icon and the manifest. Reads the built program named by VELLUMAR10_EXE.
+// icon, the manifest and the header's promises. Reads the built program named
+// by VELLUMAR10_EXE.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "app_win32/wide_text.h"
@@ -21,6 +26,24 @@ protected:
 
     std::wstring program_;
 };
+
+// Marked as able to use addresses above 2 GB, so 64-bit Windows gives the
+// 32-bit program 4 GB of address space.
+TEST_F(ProgramFileTest, IsAThirtyTwoBitProgramThatUsesAllFourGigabytes) {
+    std::ifstream file(std::filesystem::path(program_), std::ios::binary);
+    const std::string image{std::istreambuf_iterator<char>(file), {}};
+    IMAGE_DOS_HEADER dos{};
+    ASSERT_GE(image.size(), sizeof dos);
+    std::memcpy(&dos, image.data(), sizeof dos);
+    ASSERT_EQ(dos.e_magic, IMAGE_DOS_SIGNATURE);
+    IMAGE_NT_HEADERS32 headers{};
+    ASSERT_GE(image.size(), static_cast<std::size_t>(dos.e_lfanew) + sizeof headers);
+    std::memcpy(&headers, image.data() + dos.e_lfanew, sizeof headers);
+    ASSERT_EQ(headers.Signature, static_cast<DWORD>(IMAGE_NT_SIGNATURE));
+    EXPECT_EQ(headers.FileHeader.Machine, IMAGE_FILE_MACHINE_I386);
+    EXPECT_EQ(headers.OptionalHeader.Magic, IMAGE_NT_OPTIONAL_HDR32_MAGIC);
+    EXPECT_NE(headers.FileHeader.Characteristics & IMAGE_FILE_LARGE_ADDRESS_AWARE, 0);
+}
 
 class VersionRecordTest : public ProgramFileTest {
 protected:

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -64,6 +66,15 @@ protected:
             if (message.message == WM_QUIT) continue;
             ::TranslateMessage(&message);
             ::DispatchMessageW(&message);
+        }
+    }
+
+    // The window thread's messages for the given time, timers' included.
+    static void PumpFor(DWORD milliseconds) {
+        const DWORD start = ::GetTickCount();
+        for (DWORD passed = 0; passed < milliseconds; passed = ::GetTickCount() - start) {
+            ::MsgWaitForMultipleObjects(0, nullptr, FALSE, milliseconds - passed, QS_ALLINPUT);
+            Pump();
         }
     }
 
@@ -467,6 +478,176 @@ TEST_F(Win32WindowTest, TasksStillQueuedWhenTheWindowGoesAreDropped) {
     Pump();
     EXPECT_FALSE(*ran);
     EXPECT_EQ(ran.use_count(), 1);
+}
+
+// Answers every box and file dialog the window opens once it has been up for
+// a while, from a thread timer that the box's own message loop dispatches,
+// and keeps their captions. The wait lets timers the window left running (a
+// held scroll bar's repeat) show what they do while a box is open.
+class ModalAnswerer {
+public:
+    ModalAnswerer() {
+        active_ = this;
+        timer_ = ::SetTimer(nullptr, 0, 20, &ModalAnswerer::Answer);
+    }
+    ~ModalAnswerer() {
+        ::KillTimer(nullptr, timer_);
+        active_ = nullptr;
+    }
+    ModalAnswerer(const ModalAnswerer&) = delete;
+    ModalAnswerer& operator=(const ModalAnswerer&) = delete;
+
+    const std::vector<std::string>& Captions() const { return captions_; }
+
+private:
+    static constexpr DWORD kAnswerAfterMs = 400;
+
+    static BOOL CALLBACK CancelIfModal(HWND window, LPARAM) {
+        wchar_t name[16] = {};
+        ::GetClassNameW(window, name, 16);
+        if (!::IsWindowVisible(window) || ::lstrcmpW(name, L"#32770") != 0) return TRUE;
+        auto& seen = active_->first_seen_;
+        const auto first = seen.try_emplace(window, ::GetTickCount()).first->second;
+        if (::GetTickCount() - first < kAnswerAfterMs || active_->answered_.contains(window)) return TRUE;
+        active_->answered_.insert(window);
+        std::wstring caption(256, L'\0');
+        caption.resize(static_cast<std::size_t>(::GetWindowTextW(window, caption.data(), 256)));
+        active_->captions_.push_back(Narrow(caption));
+        ::PostMessageW(window, WM_COMMAND, IDCANCEL, 0);
+        return TRUE;
+    }
+    static void CALLBACK Answer(HWND, UINT, UINT_PTR, DWORD) {
+        ::EnumThreadWindows(::GetCurrentThreadId(), &CancelIfModal, 0);
+    }
+
+    static inline ModalAnswerer* active_ = nullptr;
+    UINT_PTR timer_ = 0;
+    std::map<HWND, DWORD> first_seen_;
+    std::set<HWND> answered_;
+    std::vector<std::string> captions_;
+};
+
+// How a click reaches a button the window has disabled, or reaches it while a
+// box or dialog of the window is open (which disables the window): the
+// button's notification itself, a BM_CLICK message to the button (as
+// automation tools send), or its mnemonic through the dialog keys.
+enum class Delivery { kNotification, kButtonClickMessage, kMnemonic, kNotificationWhileABoxIsOpen };
+
+struct LateClick {
+    const char* name;
+    ControlId button;
+    Delivery delivery;
+    ControlId clicked_before;  // to reach the state where the button is offered; 0 for none
+    std::size_t timers_before;
+    wchar_t mnemonic = 0;
+};
+
+void PrintTo(const LateClick& click, std::ostream* out) { *out << click.name; }
+
+class LateClickTest : public Win32WindowTest, public ::testing::WithParamInterface<LateClick> {
+protected:
+    void Deliver(ControlId id, Delivery delivery) {
+        if (delivery == Delivery::kButtonClickMessage) {
+            ::SendMessageW(Child(id), BM_CLICK, 0, 0);
+        } else if (delivery == Delivery::kMnemonic) {
+            // Alt with the letter, as the program's message loop hands it over.
+            MSG key{form_->Handle(), WM_SYSCHAR, GetParam().mnemonic, LPARAM{1} << 29, 0, {}};
+            ::IsDialogMessageW(form_->Handle(), &key);
+        } else {
+            Click(id);
+        }
+        Pump();
+    }
+
+    std::string StepFileText() const {
+        std::ifstream step_file("default.stp", std::ios::binary);
+        return {std::istreambuf_iterator<char>(step_file), {}};
+    }
+};
+
+TEST_P(LateClickTest, IsDroppedAndTheSameClickActsOnceOffered) {
+    CreateWithDefaultPair(50);
+    if (GetParam().clicked_before != 0) Click(GetParam().clicked_before);
+    ModalAnswerer answerer;
+    HWND button = Child(GetParam().button);
+    const bool box_open = GetParam().delivery == Delivery::kNotificationWhileABoxIsOpen;
+    ::EnableWindow(button, box_open ? TRUE : FALSE);
+    if (box_open) ::EnableWindow(form_->Handle(), FALSE);
+    Deliver(GetParam().button, GetParam().delivery);
+    EXPECT_EQ(timers_.RunningCount(), GetParam().timers_before);
+    EXPECT_TRUE(answerer.Captions().empty()) << answerer.Captions().front();
+    EXPECT_EQ(StepFileText(), "50\r\n") << "the default pair was written";
+
+    ::EnableWindow(form_->Handle(), TRUE);
+    ::EnableWindow(button, TRUE);
+    Deliver(GetParam().button, GetParam().delivery);
+    const bool acted = timers_.RunningCount() != GetParam().timers_before || !answerer.Captions().empty() ||
+                       StepFileText() != "50\r\n";
+    EXPECT_TRUE(acted) << "the same click for the offered button did nothing";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryButton, LateClickTest,
+    ::testing::Values(LateClick{"StartNotified", kStartId, Delivery::kNotification, ControlId{}, 0},
+                      LateClick{"StopNotified", kStopId, Delivery::kNotification, kStartId, 1},
+                      LateClick{"SaveNotified", kSaveId, Delivery::kNotification, ControlId{}, 0},
+                      LateClick{"AutoNotified", kAutoId, Delivery::kNotification, ControlId{}, 0},
+                      LateClick{"LoadNotified", kLoadId, Delivery::kNotification, ControlId{}, 0},
+                      LateClick{"StartByButtonMessage", kStartId, Delivery::kButtonClickMessage, ControlId{}, 0},
+                      LateClick{"AutoByButtonMessage", kAutoId, Delivery::kButtonClickMessage, ControlId{}, 0},
+                      LateClick{"LoadByButtonMessage", kLoadId, Delivery::kButtonClickMessage, ControlId{}, 0},
+                      LateClick{"StartByMnemonic", kStartId, Delivery::kMnemonic, ControlId{}, 0, L'r'},
+                      LateClick{"StopByMnemonic", kStopId, Delivery::kMnemonic, kStartId, 1, L's'},
+                      LateClick{"AutoByMnemonic", kAutoId, Delivery::kMnemonic, ControlId{}, 0, L'a'},
+                      LateClick{"LoadByMnemonic", kLoadId, Delivery::kMnemonic, ControlId{}, 0, L'l'},
+                      LateClick{"StartWhileABoxIsOpen", kStartId, Delivery::kNotificationWhileABoxIsOpen,
+                                ControlId{}, 0},
+                      LateClick{"AutoWhileABoxIsOpen", kAutoId, Delivery::kNotificationWhileABoxIsOpen,
+                                ControlId{}, 0},
+                      LateClick{"LoadWhileABoxIsOpen", kLoadId, Delivery::kNotificationWhileABoxIsOpen,
+                                ControlId{}, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Win32WindowTest, AScrollForADisabledSliderOrWhileABoxIsOpenIsDropped) {
+    Create();
+    HWND bar = Child(kWriteIntervalId);
+    ::EnableWindow(bar, FALSE);
+    Scroll(kWriteIntervalId, SB_LINERIGHT);
+    EXPECT_EQ(form_->SliderPosition(Slider::WriteInterval), 20);
+    ::EnableWindow(bar, TRUE);
+    ::EnableWindow(form_->Handle(), FALSE);
+    Scroll(kWriteIntervalId, SB_LINERIGHT);
+    EXPECT_EQ(form_->SliderPosition(Slider::WriteInterval), 20);
+    ::EnableWindow(form_->Handle(), TRUE);
+    Scroll(kWriteIntervalId, SB_LINERIGHT);
+    EXPECT_EQ(form_->SliderPosition(Slider::WriteInterval), 21);
+}
+
+HWND held_bar = nullptr;
+
+void CALLBACK ReleaseHeldBar(HWND, UINT, UINT_PTR, DWORD) { ::PostMessageW(held_bar, WM_LBUTTONUP, 0, MAKELPARAM(1, 1)); }
+
+// Every step of the held slider fails, since the trace file cannot be read.
+// The scroll bar repeats its step on a timer until it sees the button come
+// up, which here comes only after two seconds, long after the first box.
+TEST_F(Win32WindowTest, HoldingTheStartSliderOnAFailingPreviewGivesOneBox) {
+    std::ofstream("default.stp", std::ios::binary) << "50\r\n";
+    std::filesystem::create_directory("default.trc");
+    Create();
+    HWND bar = Child(kAutoPositionId);
+    RECT area{};
+    ::GetClientRect(bar, &area);
+    const LPARAM right_arrow = MAKELPARAM(area.right - 3, area.bottom / 2);
+    ModalAnswerer answerer;
+    held_bar = bar;
+    const UINT_PTR release = ::SetTimer(nullptr, 0, 2000, &ReleaseHeldBar);
+    // The scroll bar follows the press in a loop of its own, until the release
+    // or until it loses the mouse.
+    ::SendMessageW(bar, WM_LBUTTONDOWN, MK_LBUTTON, right_arrow);
+    PumpFor(3000);
+    ::KillTimer(nullptr, release);
+    ASSERT_EQ(answerer.Captions().size(), 1U);
+    EXPECT_EQ(answerer.Captions().front(), "Vellumar10");
 }
 
 TEST_F(Win32WindowTest, ClosingWhileRecordingStopsTheTimer) {
