@@ -21,7 +21,6 @@ void Engine::AutoClick() {
         const ControlSnapshot before(panel_, {Control::Start, Control::Stop, Control::Auto, Control::Loop,
                                               Control::Load, Control::Save, Control::WriteInterval,
                                               Control::ReadInterval, Control::AutoPosition});
-        const int progress_before = panel_.ProgressPosition();
         for (Control control : {Control::Start, Control::Stop, Control::Auto, Control::Loop, Control::Load,
                                  Control::Save}) {
             panel_.SetEnabled(control, false);
@@ -30,26 +29,24 @@ void Engine::AutoClick() {
             panel_.SetEnabled(control, false);
         }
         const int start = panel_.SliderPosition(Slider::AutoPosition);
-        panel_.SetProgressPosition(start);
-        panel_.SetProgressMax(static_cast<int>(step_count_));
-        panel_.SetProgressPosition(start);
-        // A replay that cannot start leaves the window as it found it.
-        const auto put_back = [&] {
-            before.Restore(panel_);
-            panel_.SetProgressPosition(progress_before);
-        };
         try {
             PlayTable table = ReadPlayTable(Utf8Path(trace_file_name_), step_count_);
-            progress_ = static_cast<std::uint32_t>(panel_.ProgressPosition());
             ReplayParameters parameters;
             parameters.interval_ms = panel_.SliderPosition(Slider::ReadInterval);
             parameters.start = static_cast<std::uint32_t>(start);
             parameters.passes = panel_.LoopChecked() ? 0 : 1;
+            progress_ = parameters.start;
             core_.StartReplay(std::move(table), parameters, *this);
         } catch (...) {
-            put_back();
+            // A replay that cannot start leaves the window as it found it.
+            before.Restore(panel_);
             throw;
         }
+        // Shown once the replay runs: its ticks' progress reaches the window
+        // only after this handler, in posting order.
+        panel_.SetProgressPosition(start);
+        panel_.SetProgressMax(static_cast<int>(step_count_));
+        panel_.SetProgressPosition(start);
     });
 }
 

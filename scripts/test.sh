@@ -39,7 +39,7 @@ configure_and_build build-asan -DCMAKE_BUILD_TYPE=Debug -DVELLUMAR_SANITIZE=addr
   -DVELLUMAR_BUILD_APP=ON -DVELLUMAR_BUILD_TESTS=ON -DVELLUMAR_BUILD_BENCH=OFF -DVELLUMAR_FUZZ=OFF
 # The ten-million-sample recording takes minutes under the sanitizers; the
 # plain build runs it.
-run_tests build-asan -LE large
+run_tests build-asan -LE "large|counted_heap"
 
 echo "== ThreadSanitizer"
 # The timer's own tests, the engine recording and replaying over the real

@@ -15,5 +15,8 @@ struct HeapUse {
 HeapUse CurrentHeapUse();
 // Starts a new peak from what is live now.
 void ResetHeapPeak();
+// From now on an allocation that would take the live bytes above limit fails
+// with std::bad_alloc, as when the system runs out; 0 lifts the limit.
+void LimitHeap(std::size_t limit);
 
 }  // namespace vellumar::testing
