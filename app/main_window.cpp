@@ -274,8 +274,6 @@ void TForm1::SetCaption(const std::string& text) { setWindowTitle(Q(text)); }
 
 int TForm1::SliderPosition(Slider slider) const { return ScrollBar(slider)->value(); }
 
-void TForm1::SetSliderPosition(Slider slider, int position) { ScrollBar(slider)->setValue(position); }
-
 // QScrollBar reports a value moved by a new range through valueChanged, which
 // reaches the engine's change handler before these return.
 void TForm1::SetSliderMax(Slider slider, int maximum) { ScrollBar(slider)->setMaximum(maximum); }

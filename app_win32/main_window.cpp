@@ -361,8 +361,6 @@ void TForm1::SetCaption(const std::string& text) { ::SetWindowTextW(window_, Wid
 
 int TForm1::SliderPosition(Slider slider) const { return SliderOf(slider).Position(); }
 
-void TForm1::SetSliderPosition(Slider slider, int position) { SliderOf(slider).SetPosition(position); }
-
 void TForm1::SetSliderMax(Slider slider, int maximum) { SliderOf(slider).SetMaximum(maximum); }
 
 void TForm1::SetSliderMin(Slider slider, int minimum) { SliderOf(slider).SetMinimum(minimum); }

@@ -65,7 +65,6 @@ public:
     void SetStatus(const std::string& text) override;
     void SetCaption(const std::string& text) override;
     int SliderPosition(Slider slider) const override;
-    void SetSliderPosition(Slider slider, int position) override;
     void SetSliderMax(Slider slider, int maximum) override;
     void SetSliderMin(Slider slider, int minimum) override;
     void SetSliderSmallChange(Slider slider, int step) override;

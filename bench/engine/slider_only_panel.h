@@ -18,7 +18,6 @@ public:
     void SetStatus(const std::string&) override {}
     void SetCaption(const std::string&) override {}
     int SliderPosition(Slider slider) const override { return slider == Slider::AutoPosition ? position : 20; }
-    void SetSliderPosition(Slider, int) override {}
     void SetSliderMax(Slider, int) override {}
     void SetSliderMin(Slider, int) override {}
     void SetSliderSmallChange(Slider, int) override {}

@@ -29,7 +29,6 @@ public:
     void SetStatus(const std::string& text) override { status_ = text; }
     void SetCaption(const std::string& text) override { caption_ = text; }
     int SliderPosition(Slider slider) const override { return sliders_.at(slider).Position(); }
-    void SetSliderPosition(Slider slider, int position) override { sliders_.at(slider).SetPosition(position); }
     void SetSliderMax(Slider slider, int maximum) override { sliders_.at(slider).SetMaximum(maximum); }
     void SetSliderMin(Slider slider, int minimum) override { sliders_.at(slider).SetMinimum(minimum); }
     void SetSliderSmallChange(Slider slider, int step) override { sliders_.at(slider).SetSmallChange(step); }
