@@ -27,17 +27,7 @@ e2e_begin() {
   trap e2e_end EXIT
 }
 
-# Ends a process of ours, by force if it does not end within five seconds.
-end_process() {
-  local i
-  kill -TERM "$1" 2>/dev/null
-  for ((i = 0; i < 50; i++)); do
-    kill -0 "$1" 2>/dev/null || break
-    sleep 0.1
-  done
-  kill -KILL "$1" 2>/dev/null
-  wait "$1" 2>/dev/null
-}
+source "$(dirname "${BASH_SOURCE[0]}")/../support/end_process.sh"
 
 e2e_end() {
   local status=$? pid

@@ -55,17 +55,7 @@ fi
 SWAY_PIDS=()
 SWAY_DIRS=()
 
-# Ends a process of ours, by force if it does not end within five seconds.
-end_process() {
-  local pid=$1 i
-  kill -TERM "$pid" 2>/dev/null
-  for ((i = 0; i < 50; i++)); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  kill -KILL "$pid" 2>/dev/null
-  wait "$pid" 2>/dev/null
-}
+source "$(dirname "${BASH_SOURCE[0]}")/../support/end_process.sh"
 
 stop_sways() {
   local i
