@@ -89,10 +89,10 @@ public:
     // position and both buttons up.
     virtual PointerReading ReadPointer() = 0;
 
-    // Puts the pointer on a pixel at once, without button events and without
-    // an input event as from the mouse (the start position's preview). Targets
-    // beyond the desktop land on its nearest edge. False when the system
-    // refused.
+    // Puts the pointer on a pixel at once, without button events (the start
+    // position's preview); applications may see it as an ordinary motion.
+    // Targets beyond the desktop land on its nearest edge. False when the
+    // system refused.
     virtual bool PlacePointer(Pixel target) = 0;
 
     // Injects one event into the system's input stream as if from the mouse,

@@ -22,7 +22,8 @@ struct DesktopAction {
 // An in-memory desktop for tests, with two faces: the Desktop the program uses,
 // and an inspection side on which a test sets the pointer, buttons, keys,
 // screen size and abilities, makes injections fail, and reads back every
-// injected event and placement.
+// injected event and placement. It has no edges: every target is kept as
+// given, so a test sees exactly what the program asked for.
 class SimulatedDesktop final : public Desktop {
 public:
     explicit SimulatedDesktop(std::int32_t width = 1024, std::int32_t height = 768);
