@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "platform/simulated/simulated_desktop.h"
+#include "platform/xwayland_desktop.h"
 #ifdef VELLUMAR_DESKTOP_X11
 #include "platform/x11/x11_desktop.h"
 #endif
@@ -116,6 +117,12 @@ std::string ListOfNames() {
     return list;
 }
 
+bool WaylandSession() {
+    const char* display = std::getenv("WAYLAND_DISPLAY");
+    const char* type = std::getenv("XDG_SESSION_TYPE");
+    return (display != nullptr && *display != '\0') || (type != nullptr && std::string_view(type) == "wayland");
+}
+
 std::string Chosen(const Desktop& desktop, const std::string& place, const std::string& why) {
     return "Desktop: " + desktop.Name() + (place.empty() ? "" : " " + place) + " (" + why + ").";
 }
@@ -167,7 +174,13 @@ DesktopOpening OpenForSession() {
     for (const Candidate& candidate : candidates) {
         std::string why_not;
         if (std::unique_ptr<Desktop> desktop = candidate.backend->open(why_not)) {
-            std::string explanation = Chosen(*desktop, candidate.backend->place(), candidate.why);
+            std::string why = candidate.why;
+            if (candidate.backend->name == "x11" && WaylandSession()) {
+                desktop = std::make_unique<XWaylandDesktop>(std::move(desktop));
+                why += ", on a Wayland session: it sees the pointer only over X11 windows, so recording and Loop "
+                       "are off; --desktop x11 turns them on";
+            }
+            std::string explanation = Chosen(*desktop, candidate.backend->place(), why);
             if (!refusals.empty()) {
                 explanation += " Not opened:" + refusals;
             }

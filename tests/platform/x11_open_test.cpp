@@ -137,6 +137,26 @@ TEST(X11DesktopChoice, AServerWithoutXtestIsRefused) {
                                        "\" has no XTEST extension, which replaying needs.");
 }
 
+// XWayland sees the pointer only over X11 windows: chosen by itself on a
+// Wayland session the X11 desktop offers neither recording nor Esc; asked for
+// by name it is the whole X11 desktop.
+TEST(X11DesktopChoice, OnAWaylandSessionXWaylandReadsNothingUnlessAskedFor) {
+    XvfbServer server;
+    const ScopedVariable display("DISPLAY", server.DisplayName());
+    const ScopedVariable wayland_display("WAYLAND_DISPLAY", "vellumar-no-such-compositor");
+    const DesktopOpening automatic = OpenDesktop("");
+    ASSERT_NE(automatic.desktop, nullptr) << automatic.explanation;
+    EXPECT_EQ(automatic.desktop->Abilities(), (DesktopAbilities{false, false}));
+    EXPECT_FALSE(automatic.desktop->ReadPointer().position.has_value());
+    EXPECT_NE(automatic.explanation.find("--desktop x11"), std::string::npos) << automatic.explanation;
+    EXPECT_TRUE(automatic.desktop->PlacePointer({10, 20})) << "it still drives the pointer";
+
+    const DesktopOpening asked = OpenDesktop("x11");
+    ASSERT_NE(asked.desktop, nullptr) << asked.explanation;
+    EXPECT_EQ(asked.desktop->Abilities(), (DesktopAbilities{true, true}));
+    EXPECT_EQ(asked.desktop->ReadPointer().position, (Pixel{10, 20}));
+}
+
 #ifdef VELLUMAR_HAS_WLROOTS_DESKTOP
 constexpr const char* kKnownBackends = "wlroots, x11 and simulated";
 #else

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <memory>
+
+#include "platform/desktop.h"
+
+namespace vellumar {
+
+// The X11 desktop of XWayland, chosen by itself on a Wayland session: it sees
+// the pointer, the buttons and the keys only while they are over X11 windows,
+// so it says it reads neither, and recording (and Loop, which needs Esc) are
+// not offered. A person who wants them all the same asks for x11 by name
+// (docs/behaviour.md, "XWayland").
+class XWaylandDesktop final : public Desktop {
+public:
+    explicit XWaylandDesktop(std::unique_ptr<Desktop> x11) : x11_(std::move(x11)) {}
+
+    std::string Name() const override { return x11_->Name() + " (XWayland)"; }
+    DesktopAbilities Abilities() const override { return {false, false}; }
+    PointerReading ReadPointer() override { return {}; }
+    bool PlacePointer(Pixel target) override { return x11_->PlacePointer(target); }
+    InjectionResult Inject(const PointerEvent& event) override { return x11_->Inject(event); }
+    bool KeyDown(Key) override { return false; }
+    ScreenSize PrimaryScreen() override { return x11_->PrimaryScreen(); }
+
+private:
+    std::unique_ptr<Desktop> x11_;
+};
+
+}  // namespace vellumar
