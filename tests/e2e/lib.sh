@@ -10,6 +10,9 @@ E2E_STEP_PAUSE=0.12
 E2E_WATCH_GEOMETRY=700x768+300+0
 
 e2e_begin() {
+  # The program is to drive this X server of ours, whatever session the tests
+  # were started from.
+  unset WAYLAND_DISPLAY XDG_SESSION_TYPE
   # Absolute, since the run moves to its own working folder.
   E2E_NAME=$1
   E2E_APP=$(realpath "$2")

@@ -96,6 +96,8 @@ TEST(X11DesktopOpen, OpensAServerWithXtest) {
 TEST(X11DesktopChoice, TheSessionsDisplayPicksX11) {
     XvfbServer server;
     const ScopedVariable display("DISPLAY", server.DisplayName());
+    const ScopedVariable wayland_display("WAYLAND_DISPLAY", std::nullopt);
+    const ScopedVariable session_type("XDG_SESSION_TYPE", std::nullopt);
     const DesktopOpening opening = OpenDesktop("");
     ASSERT_NE(opening.desktop, nullptr) << opening.explanation;
     EXPECT_EQ(opening.desktop->Name(), "X11");
