@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the program and its tests need, when
 # any is missing. Without root it prints the exact command to run instead.
-#   install-deps.sh [--with-windows] [--with-packaging]
+#   install-deps.sh [--with-windows] [--with-packaging] [--with-gnome]
 # --with-windows: the mingw-w64 cross compiler and Wine; --with-packaging: the
-# tools that make and check the Debian package and the Windows zip.
+# tools that make and check the Debian package and the Windows zip;
+# --with-gnome: the GNOME backend's libraries and a headless GNOME desktop for
+# its tests (mutter, PipeWire, WirePlumber, a Python D-Bus for the stand-in
+# portal).
 set -euo pipefail
 
 packages=(
@@ -18,6 +21,9 @@ for option in "$@"; do
   case $option in
     --with-windows) packages+=(g++-mingw-w64-i686-posix wine wine32:i386) ;;
     --with-packaging) packages+=(dpkg-dev file lintian appstream desktop-file-utils man-db mmdebstrap unzip) ;;
+    --with-gnome)
+      packages+=(libsystemd-dev libpipewire-0.3-dev libwayland-dev libwayland-bin wayland-protocols
+                 mutter pipewire pipewire-bin wireplumber dbus-daemon dbus-bin python3-dbus python3-gi) ;;
     *)
       echo "install-deps: unknown option $option" >&2
       exit 2
