@@ -4,6 +4,7 @@
 //   enter X Y / leave
 //   motion X Y
 //   press left X Y / release right X Y ...
+//   no pointer           the seat lost its pointer
 // in surface pixels, which on a fullscreen window at scale 1 are the
 // monitor's. Runs until killed or the compositor goes.
 #include <linux/input-event-codes.h>
@@ -69,12 +70,18 @@ const wl_pointer_listener kPointerListener{OnEnter,      OnLeave,    OnMotion,  
                                            OnFrame,      OnAxisSource, OnAxisStop, OnAxisDiscrete, nullptr};
 
 // A virtual pointer appears on the seat only when a remote-desktop session
-// first moves it, so the capability can come late.
+// first moves it, and goes with the last session, so the capability comes and
+// goes while the window is up.
 void OnCapabilities(void* data, wl_seat* seat, std::uint32_t capabilities) {
     auto* client = static_cast<Client*>(data);
-    if ((capabilities & WL_SEAT_CAPABILITY_POINTER) != 0 && client->pointer == nullptr) {
+    const bool pointer = (capabilities & WL_SEAT_CAPABILITY_POINTER) != 0;
+    if (pointer && client->pointer == nullptr) {
         client->pointer = wl_seat_get_pointer(seat);
         wl_pointer_add_listener(client->pointer, &kPointerListener, client);
+    } else if (!pointer && client->pointer != nullptr) {
+        wl_pointer_release(client->pointer);
+        client->pointer = nullptr;
+        std::printf("no pointer\n");
     }
 }
 

@@ -15,6 +15,7 @@ PointerSeen Parse(const std::string& line) {
     std::istringstream words(line);
     PointerSeen seen;
     words >> seen.kind;
+    if (seen.kind == "no") return PointerSeen{"no pointer", "", {}};
     if (seen.kind == "press" || seen.kind == "release") words >> seen.button;
     words >> seen.at.x >> seen.at.y;
     return seen;
@@ -35,9 +36,19 @@ PointerLogWindow::PointerLogWindow() : client_({POINTER_LOG_CLIENT}) {
 
 std::optional<std::size_t> PointerLogWindow::Await(const PointerSeen& wanted, std::chrono::milliseconds timeout,
                                                    std::size_t from) {
+    return AwaitEvent([&](const PointerSeen& seen) { return seen == wanted; }, timeout, from);
+}
+
+std::optional<std::size_t> PointerLogWindow::AwaitKind(const std::string& kind, std::chrono::milliseconds timeout,
+                                                       std::size_t from) {
+    return AwaitEvent([&](const PointerSeen& seen) { return seen.kind == kind; }, timeout, from);
+}
+
+std::optional<std::size_t> PointerLogWindow::AwaitEvent(const std::function<bool(const PointerSeen&)>& matches,
+                                                        std::chrono::milliseconds timeout, std::size_t from) {
     // Lines and events differ by the one "mapped" line at the start.
     const auto line = client_.AwaitLine(
-        [&](const std::string& text) { return IsEvent(text) && Parse(text) == wanted; }, timeout, from + 1);
+        [&](const std::string& text) { return IsEvent(text) && matches(Parse(text)); }, timeout, from + 1);
     if (!line) return std::nullopt;
     return *line - 1;
 }

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -35,12 +36,18 @@ public:
     // nothing when none came within the timeout.
     std::optional<std::size_t> Await(const PointerSeen& wanted, std::chrono::milliseconds timeout,
                                      std::size_t from = 0);
+    // The same for the first event of this kind, wherever it happened.
+    std::optional<std::size_t> AwaitKind(const std::string& kind, std::chrono::milliseconds timeout,
+                                         std::size_t from = 0);
     std::vector<PointerSeen> Events();
     // Whether, after all events so far, the given button is held.
     bool Held(const std::string& button);
     std::size_t Count() { return Events().size(); }
 
 private:
+    std::optional<std::size_t> AwaitEvent(const std::function<bool(const PointerSeen&)>& matches,
+                                          std::chrono::milliseconds timeout, std::size_t from);
+
     ChildProcess client_;
 };
 
