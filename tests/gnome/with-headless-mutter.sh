@@ -1,29 +1,39 @@
 #!/usr/bin/env bash
 # Runs a command on a throwaway GNOME desktop: a private session bus
 # (dbus-run-session) with PipeWire, WirePlumber and a headless mutter showing
-# one 1024x768 virtual monitor, each in a runtime folder of its own. The
-# command finds WAYLAND_DISPLAY, XDG_RUNTIME_DIR and DBUS_SESSION_BUS_ADDRESS
-# set. Every server is stopped by its PID when the command ends, also on a
-# signal or a timeout; the exit status is the command's.
+# virtual monitors (one of 1024x768 unless told), in a runtime folder of its
+# own. The command finds WAYLAND_DISPLAY, XDG_RUNTIME_DIR and
+# DBUS_SESSION_BUS_ADDRESS set. Every server is stopped by its PID when the
+# command ends, also on a signal or a timeout; the exit status is the
+# command's.
 #
-#   with-headless-mutter.sh [--logs DIR] COMMAND [ARGUMENT...]
+#   with-headless-mutter.sh [--logs DIR] [--monitor WxH]... COMMAND [ARGUMENT...]
+#
+# mutter makes the first monitor the primary one and puts the others to its
+# right.
 #
 # mutter runs as root as well as under any other user; nothing here needs
 # root.
 set -euo pipefail
 
+options=("$@")
 logs=""
-if [[ "${1:-}" == "--logs" ]]; then
-  logs=$2
-  shift 2
-fi
-[[ $# -gt 0 ]] || { echo "usage: $0 [--logs DIR] COMMAND [ARGUMENT...]" >&2; exit 2; }
+monitors=()
+while [[ $# -gt 0 ]]; do
+  case $1 in
+    --logs) logs=$2; shift 2 ;;
+    --monitor) monitors+=(--virtual-monitor "$2"); shift 2 ;;
+    *) break ;;
+  esac
+done
+[[ $# -gt 0 ]] || { echo "usage: $0 [--logs DIR] [--monitor WxH]... COMMAND [ARGUMENT...]" >&2; exit 2; }
+[[ ${#monitors[@]} -gt 0 ]] || monitors=(--virtual-monitor 1024x768)
 
 # dbus-run-session ends its bus when the command ends; the servers are this
 # script's children inside it, so this script is what runs in there.
 if [[ -z "${VELLUMAR_HEADLESS_MUTTER_INSIDE:-}" ]]; then
   exec timeout --kill-after=10 "${VELLUMAR_HEADLESS_MUTTER_TIMEOUT:-300}" \
-    dbus-run-session -- env VELLUMAR_HEADLESS_MUTTER_INSIDE=1 "$0" ${logs:+--logs "$logs"} "$@"
+    dbus-run-session -- env VELLUMAR_HEADLESS_MUTTER_INSIDE=1 "$0" "${options[@]}"
 fi
 
 runtime=$(mktemp -d "${TMPDIR:-/tmp}/vellumar-gnome.XXXXXX")
@@ -82,7 +92,7 @@ server_pids+=($!)
 await "PipeWire" test -S "$runtime/pipewire-0"
 wireplumber >"$logs/wireplumber.log" 2>&1 &
 server_pids+=($!)
-mutter --wayland --headless --no-x11 --virtual-monitor 1024x768 --wayland-display "$WAYLAND_DISPLAY" \
+mutter --wayland --headless --no-x11 "${monitors[@]}" --wayland-display "$WAYLAND_DISPLAY" \
   >"$logs/mutter.log" 2>&1 &
 server_pids+=($!)
 await "mutter's Wayland socket" test -S "$runtime/$WAYLAND_DISPLAY"
