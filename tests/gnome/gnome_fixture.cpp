@@ -20,6 +20,7 @@ PointerEvent MoveTo(std::int32_t x, std::int32_t y, ButtonAction left, ButtonAct
 
 void GnomeDesktopTest::SetUp() {
     window_ = std::make_unique<PointerLogWindow>();
+    BeforeOpen();
     std::string why_not;
     desktop_ = GnomeDesktop::Open(why_not);
     ASSERT_NE(desktop_, nullptr) << why_not;

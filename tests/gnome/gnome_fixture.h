@@ -17,6 +17,8 @@ class GnomeDesktopTest : public ::testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;
+    // What must be on the desktop before the backend opens.
+    virtual void BeforeOpen() {}
 
     // Injects and expects success.
     void InjectOk(const PointerEvent& event);

@@ -1,43 +1,17 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <optional>
 #include <string>
 
 #include "platform/wayland/gnome/gnome_desktop.h"
 #include "tests/gnome/child_process.h"
 #include "tests/gnome/eventually.h"
+#include "tests/gnome/scoped_variable.h"
 
 namespace vellumar {
 namespace {
 
 using namespace std::chrono_literals;
-
-// Sets an environment variable for one scope, and puts the old value back.
-class ScopedVariable {
-public:
-    ScopedVariable(const char* name, const std::optional<std::string>& value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        if (value) {
-            setenv(name, value->c_str(), 1);
-        } else {
-            unsetenv(name);
-        }
-    }
-    ~ScopedVariable() {
-        if (old_) {
-            setenv(name_, old_->c_str(), 1);
-        } else {
-            unsetenv(name_);
-        }
-    }
-    ScopedVariable(const ScopedVariable&) = delete;
-    ScopedVariable& operator=(const ScopedVariable&) = delete;
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
 
 TEST(GnomeOpen, OpensOnHeadlessMutterWithWhatGnomeGives) {
     std::string why_not;
@@ -87,9 +61,9 @@ TEST_P(GnomeOpenRefusal, SaysWhyInOneSentence) {
         ASSERT_TRUE(line.has_value()) << "the empty bus did not start";
         address = empty_bus->Lines()[*line];
     }
-    const ScopedVariable bus_address("DBUS_SESSION_BUS_ADDRESS", address);
+    const testing::ScopedVariable bus_address("DBUS_SESSION_BUS_ADDRESS", address);
     // Without an address sd-bus looks for $XDG_RUNTIME_DIR/bus, which is not there.
-    const ScopedVariable runtime("XDG_RUNTIME_DIR", std::string("/nonexistent"));
+    const testing::ScopedVariable runtime("XDG_RUNTIME_DIR", std::string("/nonexistent"));
     std::string why_not;
     EXPECT_EQ(GnomeDesktop::Open(why_not), nullptr);
     EXPECT_NE(why_not.find(refusal.sentence_part), std::string::npos) << why_not;

@@ -9,7 +9,9 @@
 #include "platform/wayland/gnome/cursor_stream.h"
 #include "platform/wayland/gnome/cursor_track.h"
 #include "platform/wayland/gnome/mutter_session.h"
+#include "platform/wayland/gnome/portal_session.h"
 #include "platform/wayland/gnome/remote_session.h"
+#include "platform/wayland/gnome/restore_token_store.h"
 #include "platform/wayland/gnome/session_bus.h"
 
 namespace vellumar {
@@ -23,7 +25,13 @@ constexpr auto kFormatTimeout = 5s;
 // motion on an idle compositor.
 constexpr auto kLandingTimeout = 250ms;
 
+// The portal where there is one, since it is how the person's desktop wants
+// to be asked; mutter's own interfaces where there is none (a headless
+// mutter).
 std::unique_ptr<gnome::RemoteSession> OpenSession(gnome::SessionBus& bus) {
+    if (const auto version = gnome::PortalSession::Available(bus)) {
+        return std::make_unique<gnome::PortalSession>(bus, *version, gnome::RestoreTokenStore::ForUser());
+    }
     if (gnome::MutterSession::Present(bus)) return std::make_unique<gnome::MutterSession>(bus);
     throw std::runtime_error(
         "Neither the desktop portal's remote desktop nor GNOME's own (mutter's) is on the session bus, so the "

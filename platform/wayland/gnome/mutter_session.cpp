@@ -89,14 +89,14 @@ void MutterSession::StartAndAwaitStream() {
 bool MutterSession::MovePointer(double x, double y) {
     const BusMessage call =
         bus_.NewCall(kRemoteDesktopName, remote_desktop_path_, kRemoteDesktopSession, "NotifyPointerMotionAbsolute");
-    if (sd_bus_message_append(call.get(), "sdd", stream_path_.c_str(), x, y) < 0) return false;
+    if (!call || sd_bus_message_append(call.get(), "sdd", stream_path_.c_str(), x, y) < 0) return false;
     return bus_.Send(call);
 }
 
 bool MutterSession::SetButton(int evdev_button, bool pressed) {
     const BusMessage call =
         bus_.NewCall(kRemoteDesktopName, remote_desktop_path_, kRemoteDesktopSession, "NotifyPointerButton");
-    if (sd_bus_message_append(call.get(), "ib", evdev_button, static_cast<int>(pressed)) < 0) return false;
+    if (!call || sd_bus_message_append(call.get(), "ib", evdev_button, static_cast<int>(pressed)) < 0) return false;
     return bus_.Send(call);
 }
 
