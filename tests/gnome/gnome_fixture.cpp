@@ -2,6 +2,8 @@
 
 #include <chrono>
 
+#include "tests/gnome/eventually.h"
+
 namespace vellumar::testing {
 
 namespace {
@@ -36,7 +38,9 @@ void GnomeDesktopTest::SetUp() {
 }
 
 void GnomeDesktopTest::TearDown() {
-    if (window_->Held("left") || window_->Held("right")) {
+    // The releases a case ended with may still be on their way.
+    const auto both_up = [this] { return !window_->Held("left") && !window_->Held("right"); };
+    if (!Eventually(both_up, kSeenTimeout)) {
         ADD_FAILURE() << "a button was left held";
         if (desktop_ != nullptr) {
             EXPECT_TRUE(desktop_->Inject(PointerEvent{std::nullopt, ButtonAction::Release, ButtonAction::Release}).ok());

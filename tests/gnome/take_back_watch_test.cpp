@@ -31,12 +31,11 @@ struct WatchCase {
     bool taken_back;
 };
 
-// Timing of the watch: memory 500 ms, settle 100 ms, tolerance 1 pixel, on a
-// 1024x768 monitor.
+// A pause of 500 ms ends a run; 1 pixel of tolerance; a 1024x768 monitor.
 class TakeBackWatchCases : public ::testing::TestWithParam<WatchCase> {};
 
 TEST_P(TakeBackWatchCases, JudgesTheReports) {
-    TakeBackWatch watch(TakeBackWatch::Timing{500ms, 100ms, 1});
+    TakeBackWatch watch(TakeBackWatch::Limits{500ms, 1, 4096});
     watch.SetMonitor(ScreenSize{1024, 768});
     const TakeBackWatch::TimePoint start{};
     for (const Step& step : GetParam().steps) {
@@ -56,42 +55,59 @@ TEST_P(TakeBackWatchCases, JudgesTheReports) {
     EXPECT_EQ(watch.TakenBack(), GetParam().taken_back);
 }
 
-// A replay at 20 ms from 0 ms: (100,100), (110,100), ... one step a tick.
-std::vector<Step> Run(int from, int ticks) {
+// A replay at 20 ms a tick from a time on: tick t goes to Target(t).
+Pixel Target(int tick) { return Pixel{100 + tick * 10, 100}; }
+
+std::vector<Step> Run(int from, int first_tick, int ticks) {
     std::vector<Step> steps;
-    for (int tick = 0; tick < ticks; ++tick) steps.push_back(Inject(from + tick * 20, Pixel{100 + tick * 10, 100}));
+    for (int tick = first_tick; tick < first_tick + ticks; ++tick) steps.push_back(Inject(from + tick * 20, Target(tick)));
     return steps;
 }
 
-std::vector<Step> With(std::vector<Step> steps, const std::vector<Step>& more) {
-    steps.insert(steps.end(), more.begin(), more.end());
+std::vector<Step> Then(std::vector<std::vector<Step>> parts) {
+    std::vector<Step> steps;
+    for (const auto& part : parts) steps.insert(steps.end(), part.begin(), part.end());
     return steps;
 }
+
+// Ticks 0 to 9, with tick 5 shown at 120 ms.
+const std::vector<Step> kConfirmedRun = Then({Run(0, 0, 6), {See(120, Target(5))}, Run(0, 6, 4)});
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, TakeBackWatchCases,
     ::testing::Values(
-        WatchCase{"TheLastTargetSeen", With(Run(0, 10), {See(190, Pixel{190, 100})}), false},
-        WatchCase{"AnEarlierTargetSeenLate", With(Run(0, 10), {See(190, Pixel{110, 100})}), false},
-        WatchCase{"ElsewhereSeen", With(Run(0, 10), {See(190, Pixel{500, 500})}), true},
-        WatchCase{"ElsewhereSeenBeforeTheRunSettled", With(Run(0, 10), {See(90, Pixel{500, 500})}), false},
-        WatchCase{"ElsewhereSeenWithoutARun", {See(190, Pixel{500, 500})}, false},
-        WatchCase{"ElsewhereSeenAfterTheRunWentQuiet", With(Run(0, 10), {See(800, Pixel{500, 500})}), false},
-        WatchCase{"ATargetLeftLongAgoSeen", With(Run(0, 40), {See(790, Pixel{110, 100})}), true},
-        WatchCase{"NoPositionSeen", With(Run(0, 10), {See(190, std::nullopt)}), false},
-        WatchCase{"WithinTolerance", With(Run(0, 10), {See(190, Pixel{191, 99})}), false},
-        WatchCase{"BeyondTolerance", With(Run(0, 10), {See(190, Pixel{192, 100})}), true},
+        WatchCase{"TheLastTargetShown", Then({Run(0, 0, 10), {See(190, Target(9))}}), false},
+        WatchCase{"AnEarlierTargetShownLate", Then({Run(0, 0, 10), {See(190, Target(1))}}), false},
+        WatchCase{"ElsewhereAfterAConfirmation", Then({kConfirmedRun, {See(190, Pixel{500, 500})}}), true},
+        WatchCase{"ElsewhereBeforeAnyConfirmation", Then({Run(0, 0, 10), {See(190, Pixel{500, 500})}}), false},
+        WatchCase{"ElsewhereWithoutARun", {See(190, Pixel{500, 500})}, false},
+        WatchCase{"ElsewhereAfterTheRunWentQuiet", Then({kConfirmedRun, {See(800, Pixel{500, 500})}}), false},
+        WatchCase{"ReportsFarBehindTheMotions",
+                  Then({Run(0, 0, 100), {See(1990, Target(5)), See(1995, Target(50)), See(1999, Target(51))}}),
+                  false},
+        WatchCase{"ATargetBeforeTheLastShown", Then({kConfirmedRun, {See(190, Target(8)), See(195, Target(3))}}),
+                  true},
+        WatchCase{"ATargetVisitedTwice",
+                  {Inject(0, {10, 10}), Inject(20, {20, 20}), Inject(40, {10, 10}), See(45, Pixel{10, 10}),
+                   See(50, Pixel{20, 20}), See(55, Pixel{10, 10})},
+                  false},
+        WatchCase{"NoPosition", Then({kConfirmedRun, {See(190, std::nullopt)}}), false},
+        WatchCase{"WithinTolerance", Then({kConfirmedRun, {See(190, Pixel{191, 99})}}), false},
+        WatchCase{"BeyondTolerance", Then({kConfirmedRun, {See(190, Pixel{192, 100})}}), true},
         WatchCase{"AnOffMonitorTargetOnItsEdge",
-                  With(Run(0, 10), {Inject(200, Pixel{-10, 50}), See(210, Pixel{0, 50})}), false},
+                  Then({kConfirmedRun, {Inject(200, Pixel{-10, 50}), See(210, Pixel{0, 50})}}), false},
         WatchCase{"AnOffMonitorTargetOnAnotherEdgePixel",
-                  With(Run(0, 10), {Inject(200, Pixel{-10, 50}), See(210, Pixel{0, 60})}), true},
+                  Then({kConfirmedRun, {Inject(200, Pixel{-10, 50}), See(210, Pixel{0, 60})}}), true},
         WatchCase{"ABeyondTheCornerTargetInTheCorner",
-                  With(Run(0, 10), {Inject(200, Pixel{2000, 900}), See(210, Pixel{1023, 767})}), false},
+                  Then({kConfirmedRun, {Inject(200, Pixel{2000, 900}), See(210, Pixel{1023, 767})}}), false},
         WatchCase{"ForgottenAfterTheStop",
-                  With(Run(0, 10), {See(190, Pixel{500, 500}), Forget(195), See(199, Pixel{600, 600})}), false},
+                  Then({kConfirmedRun, {See(190, Pixel{500, 500}), Forget(195), See(199, Pixel{600, 600})}}), false},
         WatchCase{"ANewRunAfterAPauseStartsClean",
-                  With(With(Run(0, 10), {See(190, Pixel{500, 500})}), Run(1000, 10)), false},
-        WatchCase{"TakenBackLaterInALongRun", With(Run(0, 100), {See(1500, Pixel{700, 80})}), true}),
+                  Then({kConfirmedRun, {See(190, Pixel{500, 500})}, Run(1000, 0, 10), {See(1190, Pixel{600, 600})}}),
+                  false},
+        WatchCase{"TakenBackLateInALongRun",
+                  Then({Run(0, 0, 100), {See(1990, Target(99)), See(1995, Pixel{700, 80})}}), true},
+        WatchCase{"ManyTargetsUnshownThenTheLast", Then({Run(0, 0, 300), {See(5990, Target(299))}}), false}),
     [](const ::testing::TestParamInfo<WatchCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -21,9 +21,9 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr auto kFormatTimeout = 5s;
-// A report comes with the next frame, at most a refresh or two after the
-// motion on an idle compositor.
-constexpr auto kLandingTimeout = 250ms;
+// A report comes with the next frame, a refresh or two after the motion on an
+// idle compositor; a busy one may take many times that.
+constexpr auto kLandingTimeout = 1s;
 
 // The portal where there is one, since it is how the person's desktop wants
 // to be asked; mutter's own interfaces where there is none (a headless
@@ -92,8 +92,10 @@ InjectionResult GnomeDesktop::Inject(const PointerEvent& event) {
             track_->Forget();
             return InjectionResult{"The pointer was moved by hand, so the replay stopped."};
         }
-        if (!session_->MovePointer(event.move_to->x, event.move_to->y)) return lost;
+        // Noted before it is sent: the stream may show it before the send
+        // returns.
         track_->Injected(*event.move_to);
+        if (!session_->MovePointer(event.move_to->x, event.move_to->y)) return lost;
     }
     for (const auto& [action, code] : {std::pair{event.left, BTN_LEFT}, std::pair{event.right, BTN_RIGHT}}) {
         if (action != ButtonAction::Keep && !session_->SetButton(code, action == ButtonAction::Press)) return lost;

@@ -57,7 +57,7 @@ public:
     PointerReading ReadPointer() override { return PointerReading{}; }
     // A motion (GNOME has no warp), confirmed by the stream: true once it
     // shows the pointer landed, false when the session is gone or it did not
-    // show that in a quarter of a second.
+    // show that within a second.
     bool PlacePointer(Pixel target) override;
     InjectionResult Inject(const PointerEvent& event) override;
     bool KeyDown(Key) override { return false; }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <optional>
 
@@ -13,14 +15,20 @@ namespace vellumar::gnome {
 // program read Esc or the buttons, so this is how a person stops a replay
 // there.
 //
-// A run is a series of injected motions with no pause longer than memory
-// between them. Within a run, a report is judged once the run is settle old:
-// it must show the pointer where one of the targets of the last memory put it
-// (a report comes a frame or more after the motion it shows), within
-// tolerance pixels. A target off the monitor may show as its nearest edge
-// pixel, since the compositor keeps the pointer on the desktop. A report
-// without a position (the pointer hidden or on another monitor) proves
-// nothing and is not judged. Reports outside a run are not judged either:
+// A run is a series of injected motions with no pause longer than limits.pause
+// between them. The compositor applies the motions in order and each report
+// shows the pointer as one frame found it, a frame or more later, so within a
+// run the reports go through the run's targets in order, however late they
+// come. A report that shows one of the targets from the last one shown on
+// confirms the run up to it; once a report has confirmed the run, a report
+// that shows none of them means something else moved the pointer. Before the
+// first confirmation, reports may still show where the pointer was before the
+// run, and are not judged.
+//
+// A target beyond the monitor may show as its nearest edge pixel, since the
+// compositor keeps the pointer on the desktop; within limits.tolerance pixels
+// counts as there. A report without a position (the pointer hidden or on
+// another monitor) proves nothing. Reports outside a run are not judged:
 // between replays the pointer is the person's.
 //
 // Not thread safe; times are given by the caller.
@@ -28,14 +36,16 @@ class TakeBackWatch {
 public:
     using TimePoint = std::chrono::steady_clock::time_point;
 
-    struct Timing {
-        std::chrono::milliseconds memory{500};
-        std::chrono::milliseconds settle{100};
+    struct Limits {
+        std::chrono::milliseconds pause{500};
         std::int32_t tolerance = 1;
+        // Targets kept while no report confirms any (the pointer is off the
+        // monitor): 20 seconds of a 5 ms replay.
+        std::size_t kept_targets = 4096;
     };
 
     TakeBackWatch() = default;
-    explicit TakeBackWatch(Timing timing) : timing_(timing) {}
+    explicit TakeBackWatch(Limits limits) : limits_(limits) {}
 
     // The monitor the reports are in.
     void SetMonitor(ScreenSize size) { monitor_ = size; }
@@ -49,18 +59,15 @@ public:
     void Forget();
 
 private:
-    struct Target {
-        Pixel pixel;
-        TimePoint at;
-    };
-
-    bool PutThere(const Target& target, Pixel seen) const;
+    bool PutThere(Pixel target, Pixel seen) const;
     bool Near(Pixel a, Pixel b) const;
 
-    Timing timing_;
+    Limits limits_;
     ScreenSize monitor_;
-    std::deque<Target> targets_;
-    TimePoint run_start_;
+    // The run's targets from the last one a report showed on.
+    std::deque<Pixel> targets_;
+    TimePoint last_injection_;
+    bool confirmed_ = false;
     bool taken_back_ = false;
 };
 
