@@ -28,13 +28,15 @@ void GnomeDesktopTest::SetUp() {
     ASSERT_NE(desktop_, nullptr) << why_not;
     // The session's virtual pointer, and with it the seat's pointer for the
     // window, appears with the first motion; the window binds its pointer
-    // only then and may miss that motion, so the pointer is nudged until the
-    // window sees it.
+    // only then and may miss that motion. mutter may also show the window a
+    // moment before it puts it over the whole monitor. So the pointer is
+    // nudged until the window sees it at the very pixel it was put on.
     for (int attempt = 0; attempt < 30; ++attempt) {
-        desktop_->PlacePointer(Pixel{2 + attempt % 2, 3});
-        if (window_->AwaitKind("enter", 100ms)) return;
+        const Pixel nudge{2 + attempt % 2, 3};
+        desktop_->PlacePointer(nudge);
+        if (window_->AwaitAt(nudge, 100ms)) return;
     }
-    FAIL() << "the window's pointer never entered";
+    FAIL() << "the window never saw the pointer where it was put";
 }
 
 void GnomeDesktopTest::TearDown() {

@@ -48,9 +48,9 @@ TEST_F(GnomeInjection, PressesAndReleasesHappenAtTheirSamples) {
     };
     const std::size_t start = window_->Count();
     for (const PointerEvent& event : replay) InjectOk(event);
-    std::size_t from = start;
+    // The warm-up's last nudge may still show as a motion before the first.
+    std::size_t from = ExpectSeen({"motion", "", {100, 100}}, start);
     for (const PointerSeen& wanted : std::vector<PointerSeen>{
-             {"motion", "", {100, 100}},
              {"motion", "", {110, 120}},
              {"press", "left", {110, 120}},
              {"motion", "", {130, 140}},

@@ -69,8 +69,11 @@ int main() {
         std::fprintf(stderr, "injection_figures: %s\n", why_not.c_str());
         return 1;
     }
-    for (int attempt = 0; attempt < 30 && !window.AwaitKind("enter", 100ms); ++attempt) {
-        desktop->PlacePointer(Pixel{2 + attempt % 2, 3});
+    // As the tests do: until the window sees the pointer where it was put.
+    for (int attempt = 0; attempt < 30; ++attempt) {
+        const Pixel nudge{2 + attempt % 2, 3};
+        desktop->PlacePointer(nudge);
+        if (window.AwaitAt(nudge, 100ms)) break;
     }
 
     Print("Inject, a motion", Timed(1000, [&](int index) { Check(desktop->Inject(PointerEvent{Along(index)})); }));

@@ -39,9 +39,10 @@ std::optional<std::size_t> PointerLogWindow::Await(const PointerSeen& wanted, st
     return AwaitEvent([&](const PointerSeen& seen) { return seen == wanted; }, timeout, from);
 }
 
-std::optional<std::size_t> PointerLogWindow::AwaitKind(const std::string& kind, std::chrono::milliseconds timeout,
-                                                       std::size_t from) {
-    return AwaitEvent([&](const PointerSeen& seen) { return seen.kind == kind; }, timeout, from);
+std::optional<std::size_t> PointerLogWindow::AwaitAt(Pixel at, std::chrono::milliseconds timeout, std::size_t from) {
+    return AwaitEvent(
+        [&](const PointerSeen& seen) { return (seen.kind == "enter" || seen.kind == "motion") && seen.at == at; },
+        timeout, from);
 }
 
 std::optional<std::size_t> PointerLogWindow::AwaitEvent(const std::function<bool(const PointerSeen&)>& matches,

@@ -36,9 +36,8 @@ public:
     // nothing when none came within the timeout.
     std::optional<std::size_t> Await(const PointerSeen& wanted, std::chrono::milliseconds timeout,
                                      std::size_t from = 0);
-    // The same for the first event of this kind, wherever it happened.
-    std::optional<std::size_t> AwaitKind(const std::string& kind, std::chrono::milliseconds timeout,
-                                         std::size_t from = 0);
+    // The same for the pointer entering or moving at this pixel.
+    std::optional<std::size_t> AwaitAt(Pixel at, std::chrono::milliseconds timeout, std::size_t from = 0);
     std::vector<PointerSeen> Events();
     // Whether, after all events so far, the given button is held.
     bool Held(const std::string& button);

@@ -14,16 +14,14 @@ namespace vellumar::gnome {
 
 namespace {
 
-// Room for the largest cursor bitmap mutter puts into the metadata (it sends
-// 384 by 384); the size agreed is the compositor's own within this range.
+// Bytes of cursor metadata with a bitmap of this size.
 constexpr std::uint32_t CursorMetaSize(std::uint32_t width, std::uint32_t height) {
     return sizeof(spa_meta_cursor) + sizeof(spa_meta_bitmap) + width * height * 4;
 }
 
-// The formats mutter offers; which one is agreed does not matter, since no
-// frame is read.
-constexpr std::array<spa_video_format, 4> kFormats{SPA_VIDEO_FORMAT_BGRx, SPA_VIDEO_FORMAT_BGRA, SPA_VIDEO_FORMAT_RGBx,
-                                                   SPA_VIDEO_FORMAT_RGBA};
+// mutter's formats; which one is agreed does not matter, since no frame is
+// read.
+constexpr std::array<spa_video_format, 2> kFormats{SPA_VIDEO_FORMAT_BGRx, SPA_VIDEO_FORMAT_BGRA};
 
 const spa_pod* BuildFormat(spa_pod_builder& builder) {
     spa_rectangle default_size{1024, 768};
@@ -52,12 +50,15 @@ const spa_pod* BuildBuffers(spa_pod_builder& builder) {
         SPA_POD_CHOICE_FLAGS_Int(1 << SPA_DATA_MemFd)));
 }
 
-const spa_pod* BuildMeta(spa_pod_builder& builder, spa_meta_type type, std::uint32_t size,
-                         std::uint32_t largest_size) {
+// A stream carries only the metadata both ends declare, so the cursor's is
+// asked for here too, with room for any bitmap mutter puts in it (it sends up
+// to 384 by 384): the size agreed is then the compositor's own.
+const spa_pod* BuildCursorMeta(spa_pod_builder& builder) {
+    const auto smallest = static_cast<int>(CursorMetaSize(64, 64));
     return static_cast<const spa_pod*>(spa_pod_builder_add_object(
-        &builder, SPA_TYPE_OBJECT_ParamMeta, SPA_PARAM_Meta, SPA_PARAM_META_type, SPA_POD_Id(type),
+        &builder, SPA_TYPE_OBJECT_ParamMeta, SPA_PARAM_Meta, SPA_PARAM_META_type, SPA_POD_Id(SPA_META_Cursor),
         SPA_PARAM_META_size,
-        SPA_POD_CHOICE_RANGE_Int(static_cast<int>(size), static_cast<int>(size), static_cast<int>(largest_size))));
+        SPA_POD_CHOICE_RANGE_Int(smallest, smallest, static_cast<int>(CursorMetaSize(1024, 1024)))));
 }
 
 }  // namespace
@@ -65,11 +66,18 @@ const spa_pod* BuildMeta(spa_pod_builder& builder, spa_meta_type type, std::uint
 struct CursorStream::Loop {
     explicit Loop(CursorSink& cursor_sink) : sink(cursor_sink) { pw_init(nullptr, nullptr); }
 
-    // The loop's thread is stopped first, so no event runs into what follows.
+    // The loop's thread is stopped and the listeners taken off first, so no
+    // event runs into what follows.
     ~Loop() {
         if (thread_loop != nullptr) pw_thread_loop_stop(thread_loop);
-        if (stream != nullptr) pw_stream_destroy(stream);
-        if (core != nullptr) pw_core_disconnect(core);
+        if (stream != nullptr) {
+            spa_hook_remove(&stream_listener);
+            pw_stream_destroy(stream);
+        }
+        if (core != nullptr) {
+            spa_hook_remove(&core_listener);
+            pw_core_disconnect(core);
+        }
         if (context != nullptr) pw_context_destroy(context);
         if (thread_loop != nullptr) pw_thread_loop_destroy(thread_loop);
         pw_deinit();
@@ -141,10 +149,9 @@ struct CursorStream::Loop {
         std::array<std::uint8_t, 1024> storage{};
         spa_pod_builder builder{};
         spa_pod_builder_init(&builder, storage.data(), storage.size());
-        std::array<const spa_pod*, 3> params{
+        std::array<const spa_pod*, 2> params{
             BuildBuffers(builder),
-            BuildMeta(builder, SPA_META_Cursor, CursorMetaSize(64, 64), CursorMetaSize(1024, 1024)),
-            BuildMeta(builder, SPA_META_Header, sizeof(spa_meta_header), sizeof(spa_meta_header)),
+            BuildCursorMeta(builder),
         };
         pw_stream_update_params(loop->stream, params.data(), params.size());
     }

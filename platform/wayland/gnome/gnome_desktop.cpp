@@ -3,7 +3,6 @@
 #include <linux/input-event-codes.h>
 
 #include <chrono>
-#include <exception>
 #include <stdexcept>
 
 #include "platform/wayland/gnome/cursor_stream.h"
@@ -25,6 +24,10 @@ constexpr auto kFormatTimeout = 5s;
 // idle compositor; a busy one may take many times that.
 constexpr auto kLandingTimeout = 1s;
 
+InjectionResult BusLost() {
+    return InjectionResult{"The session bus connection to GNOME was lost, so the pointer can no longer be driven."};
+}
+
 // The portal where there is one, since it is how the person's desktop wants
 // to be asked; mutter's own interfaces where there is none (a headless
 // mutter).
@@ -45,7 +48,7 @@ std::unique_ptr<GnomeDesktop> GnomeDesktop::Open(std::string& why_not) {
         auto bus = gnome::SessionBus::Open();
         auto session = OpenSession(*bus);
         return std::unique_ptr<GnomeDesktop>(new GnomeDesktop(std::move(bus), std::move(session)));
-    } catch (const std::exception& failure) {
+    } catch (const std::runtime_error& failure) {
         why_not = failure.what();
         return nullptr;
     }
@@ -60,12 +63,7 @@ GnomeDesktop::GnomeDesktop(std::unique_ptr<gnome::SessionBus> bus, std::unique_p
     }
 }
 
-// The stream stops first, so it reports into nothing; then the session ends
-// on the bus it uses.
-GnomeDesktop::~GnomeDesktop() {
-    stream_.reset();
-    session_.reset();
-}
+GnomeDesktop::~GnomeDesktop() = default;
 
 std::string GnomeDesktop::SessionGone() {
     if (session_->Closed()) return "The GNOME remote desktop session was closed, so the pointer can no longer be driven.";
@@ -86,7 +84,6 @@ bool GnomeDesktop::PlacePointer(Pixel target) {
 InjectionResult GnomeDesktop::Inject(const PointerEvent& event) {
     std::lock_guard lock(mutex_);
     if (std::string gone = SessionGone(); !gone.empty()) return InjectionResult{gone};
-    const InjectionResult lost{"The session bus connection to GNOME was lost, so the pointer can no longer be driven."};
     if (event.move_to) {
         if (track_->TakenBack()) {
             track_->Forget();
@@ -95,10 +92,10 @@ InjectionResult GnomeDesktop::Inject(const PointerEvent& event) {
         // Noted before it is sent: the stream may show it before the send
         // returns.
         track_->Injected(*event.move_to);
-        if (!session_->MovePointer(event.move_to->x, event.move_to->y)) return lost;
+        if (!session_->MovePointer(event.move_to->x, event.move_to->y)) return BusLost();
     }
     for (const auto& [action, code] : {std::pair{event.left, BTN_LEFT}, std::pair{event.right, BTN_RIGHT}}) {
-        if (action != ButtonAction::Keep && !session_->SetButton(code, action == ButtonAction::Press)) return lost;
+        if (action != ButtonAction::Keep && !session_->SetButton(code, action == ButtonAction::Press)) return BusLost();
     }
     return InjectionResult{};
 }

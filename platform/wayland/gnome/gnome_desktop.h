@@ -73,6 +73,9 @@ private:
     // With mutex_ held: the sentence for a session that can take no events.
     std::string SessionGone();
 
+    // In the order they are made, so they go in the reverse one: the stream
+    // stops before the track it reports into, and the session ends on the bus
+    // it uses.
     std::mutex mutex_;
     std::unique_ptr<gnome::SessionBus> bus_;
     std::unique_ptr<gnome::RemoteSession> session_;
