@@ -1,16 +1,23 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
+#include "engine/replayer.h"
 #include "tests/gnome/eventually.h"
 #include "tests/gnome/gnome_fixture.h"
 #include "tests/gnome/replay_loop.h"
+#include "timer/posix/posix_timer_service.h"
 
 namespace vellumar::testing {
 namespace {
@@ -126,6 +133,78 @@ TEST_F(GnomeTakeBack, AfterAStopTheNextReplayRuns) {
     const ReplayOutcome next = PlayAsReplayer(*desktop_, events, 20ms);
     EXPECT_EQ(next.failure, "");
     EXPECT_EQ(next.played, events.size());
+    ExpectBothUp();
+}
+
+// What the engine's replayer tells, kept for the test's thread.
+class ReplayEnding final : public ReplayEvents {
+public:
+    void Progress(std::uint32_t position) override { progress_ = position; }
+    void Finished(ReplayEnd end, const std::string& failure) override {
+        std::lock_guard lock(mutex_);
+        end_ = end;
+        failure_ = failure;
+        finished_.notify_all();
+    }
+
+    // How the replay ended, once it has; nothing within the timeout.
+    std::optional<std::pair<ReplayEnd, std::string>> Await(std::chrono::milliseconds timeout) {
+        std::unique_lock lock(mutex_);
+        if (!finished_.wait_for(lock, timeout, [&] { return end_.has_value(); })) return std::nullopt;
+        return std::pair{*end_, failure_};
+    }
+    std::uint32_t Progress() const { return progress_; }
+
+private:
+    std::atomic<std::uint32_t> progress_{0};
+    std::mutex mutex_;
+    std::condition_variable finished_;
+    std::optional<ReplayEnd> end_;
+    std::string failure_;
+};
+
+PlayTable TableOf(const std::vector<PointerEvent>& events, const std::vector<int>& codes) {
+    PlayTable table(static_cast<std::uint32_t>(events.size()));
+    for (std::size_t index = 0; index < events.size(); ++index) {
+        table.Append(TracePoint{events[index].move_to->x, events[index].move_to->y, codes[index % codes.size()]});
+    }
+    return table;
+}
+
+// The engine's own replayer on its real timer, over the GNOME desktop.
+class GnomeEngineReplay : public GnomeTakeBack {
+protected:
+    PosixTimerService timers_;
+    ReplayEnding ending_;
+};
+
+TEST_F(GnomeEngineReplay, AnUntouchedReplayPlaysToItsEnd) {
+    const std::vector<int> codes{0, 1, 1, 3, 2, 0};
+    const std::vector<PointerEvent> path = PathReplay({30, 700}, {990, 40}, 90, codes);
+    Replayer replayer(*desktop_, timers_);
+    replayer.Start(TableOf(path, codes), ReplayParameters{10, 0, 1, true}, ending_);
+    const auto end = ending_.Await(10s);
+    ASSERT_TRUE(end.has_value()) << "the replay did not end";
+    EXPECT_EQ(end->first, ReplayEnd::Completed) << end->second;
+    EXPECT_EQ(replayer.Stop(), ReplayEnd::Completed);
+    ExpectSeen({"motion", "", *path.back().move_to}, 0);
+    ExpectBothUp();
+}
+
+TEST_F(GnomeEngineReplay, TakingTheMouseBackEndsTheReplayAsFailedWithBothButtonsUp) {
+    const std::vector<int> codes{3};
+    const std::vector<PointerEvent> path = PathReplay({100, 600}, {900, 100}, 200, codes);
+    Replayer replayer(*desktop_, timers_);
+    replayer.Start(TableOf(path, codes), ReplayParameters{20, 0, 1, true}, ending_);
+    ASSERT_TRUE(Eventually([&] { return ending_.Progress() >= 20; }, 5s));
+    HandMovesAwayFrom({500, 300});
+    const auto end = ending_.Await(10s);
+    ASSERT_TRUE(end.has_value()) << "the replay did not end";
+    EXPECT_EQ(end->first, ReplayEnd::Failed);
+    EXPECT_EQ(end->second, kTakenBack);
+    EXPECT_LT(ending_.Progress(), path.size());
+    EXPECT_EQ(replayer.Stop(), ReplayEnd::Failed);
+    EXPECT_TRUE(window_->Await({"press", "right", *path[0].move_to}, 3s));
     ExpectBothUp();
 }
 
