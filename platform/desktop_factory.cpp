@@ -16,6 +16,9 @@
 #ifdef VELLUMAR_HAS_WLROOTS_DESKTOP
 #include "platform/wayland/wlroots/open_wlroots_desktop.h"
 #endif
+#ifdef VELLUMAR_DESKTOP_GNOME
+#include "platform/wayland/gnome/gnome_desktop.h"
+#endif
 
 namespace vellumar {
 
@@ -36,6 +39,13 @@ struct Backend {
     // Probes the system and opens the backend, or says in why_not why not.
     std::unique_ptr<Desktop> (*open)(std::string& why_not);
 };
+
+bool SameName(std::string_view a, std::string_view b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        return std::tolower(static_cast<unsigned char>(x)) ==
+               std::tolower(static_cast<unsigned char>(y));
+    });
+}
 
 [[maybe_unused]] std::optional<std::string> VariableValue(const char* name) {
     const char* value = std::getenv(name);
@@ -72,6 +82,26 @@ std::string WaylandPlace() {
 }
 #endif
 
+#ifdef VELLUMAR_DESKTOP_GNOME
+// GNOME names itself in XDG_CURRENT_DESKTOP, a colon-separated list
+// ("ubuntu:GNOME" on Ubuntu).
+std::optional<std::string> GnomeCalledFor() {
+    if (!VariableValue("WAYLAND_DISPLAY") && VariableValue("XDG_SESSION_TYPE") != "wayland") return std::nullopt;
+    const std::string desktops = VariableValue("XDG_CURRENT_DESKTOP").value_or("");
+    std::size_t start = 0;
+    while (start <= desktops.size()) {
+        const std::size_t end = std::min(desktops.find(':', start), desktops.size());
+        if (SameName(std::string_view(desktops).substr(start, end - start), "GNOME")) {
+            return "a Wayland session of GNOME (XDG_CURRENT_DESKTOP=" + desktops + ")";
+        }
+        start = end + 1;
+    }
+    return std::nullopt;
+}
+
+std::string GnomePlace() { return ""; }
+#endif
+
 #ifdef VELLUMAR_DESKTOP_WIN32
 std::optional<std::string> Win32CalledFor() { return "the program runs on Windows"; }
 
@@ -85,6 +115,9 @@ std::unique_ptr<Desktop> OpenWin32Desktop(std::string&) { return std::make_uniqu
 // DISPLAY of XWayland picks X11 only where no Wayland backend opens.
 const std::vector<Backend>& Backends() {
     static const std::vector<Backend> backends{
+#ifdef VELLUMAR_DESKTOP_GNOME
+        {"gnome", GnomeCalledFor, GnomePlace, OpenGnomeDesktop},
+#endif
 #ifdef VELLUMAR_HAS_WLROOTS_DESKTOP
         {"wlroots", WaylandCalledFor, WaylandPlace, OpenWlrootsDesktop},
 #endif
@@ -98,12 +131,6 @@ const std::vector<Backend>& Backends() {
     return backends;
 }
 
-bool SameName(std::string_view a, std::string_view b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        return std::tolower(static_cast<unsigned char>(x)) ==
-               std::tolower(static_cast<unsigned char>(y));
-    });
-}
 
 std::string ListOfNames() {
     const std::vector<std::string> names = DesktopBackendNames();

@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the program and its tests need, when
 # any is missing. Without root it prints the exact command to run instead.
-#   install-deps.sh [--with-windows] [--with-packaging]
+#   install-deps.sh [--with-windows] [--with-packaging] [--with-wayland] [--with-gnome]
 # --with-windows: the mingw-w64 cross compiler and Wine; --with-packaging: the
-# tools that make and check the Debian package and the Windows zip.
+# tools that make and check the Debian package and the Windows zip;
+# --with-wayland: the wlroots backend's libraries and sway for its tests;
+# --with-gnome: the GNOME backend's libraries and a headless GNOME desktop for
+# its tests (mutter, PipeWire, WirePlumber, a Python D-Bus for the stand-in
+# portal).
 set -euo pipefail
 
 packages=(
@@ -21,6 +25,9 @@ for option in "$@"; do
     --with-packaging) packages+=(dpkg-dev file lintian appstream desktop-file-utils man-db mmdebstrap unzip) ;;
     # The wlroots backend and its tests on headless sway.
     --with-wayland) packages+=(libwayland-dev libwayland-bin wayland-protocols sway) ;;
+    --with-gnome)
+      packages+=(libsystemd-dev libpipewire-0.3-dev libwayland-dev libwayland-bin wayland-protocols
+                 mutter pipewire pipewire-bin wireplumber dbus-daemon dbus-bin python3-dbus python3-gi) ;;
     *)
       echo "install-deps: unknown option $option" >&2
       exit 2

@@ -159,17 +159,15 @@ TEST(X11DesktopChoice, OnAWaylandSessionXWaylandReadsNothingUnlessAskedFor) {
     EXPECT_EQ(asked.desktop->ReadPointer().position, (Pixel{10, 20}));
 }
 
-#ifdef VELLUMAR_HAS_WLROOTS_DESKTOP
-constexpr const char* kKnownBackends = "wlroots, x11 and simulated";
-#else
-constexpr const char* kKnownBackends = "x11 and simulated";
-#endif
-
+// The list names what this build has: the Wayland backends where their
+// libraries were found, then x11, then simulated.
 TEST(X11DesktopChoice, AnUnknownNameListsTheKnownOnes) {
     const DesktopOpening opening = OpenDesktop("quartz");
     EXPECT_EQ(opening.desktop, nullptr);
-    EXPECT_EQ(opening.explanation,
-              "There is no desktop backend named \"quartz\"; the known ones are " + std::string(kKnownBackends) + ".");
+    const std::string start = "There is no desktop backend named \"quartz\"; the known ones are ";
+    EXPECT_EQ(opening.explanation.rfind(start, 0), 0U) << opening.explanation;
+    EXPECT_NE(opening.explanation.find("x11"), std::string::npos) << opening.explanation;
+    EXPECT_TRUE(opening.explanation.ends_with(" and simulated.")) << opening.explanation;
 }
 
 }  // namespace

@@ -1,0 +1,109 @@
+#include "platform/wayland/gnome/gnome_desktop.h"
+
+#include <linux/input-event-codes.h>
+
+#include <chrono>
+#include <stdexcept>
+
+#include "platform/wayland/gnome/cursor_stream.h"
+#include "platform/wayland/gnome/cursor_track.h"
+#include "platform/wayland/gnome/mutter_session.h"
+#include "platform/wayland/gnome/portal_session.h"
+#include "platform/wayland/gnome/remote_session.h"
+#include "platform/wayland/gnome/restore_token_store.h"
+#include "platform/wayland/gnome/session_bus.h"
+
+namespace vellumar {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto kFormatTimeout = 5s;
+// A report comes with the next frame, a refresh or two after the motion on an
+// idle compositor; a busy one may take many times that.
+constexpr auto kLandingTimeout = 1s;
+
+InjectionResult BusLost() {
+    return InjectionResult{"The session bus connection to GNOME was lost, so the pointer can no longer be driven."};
+}
+
+// The portal where there is one, since it is how the person's desktop wants
+// to be asked; mutter's own interfaces where there is none (a headless
+// mutter).
+std::unique_ptr<gnome::RemoteSession> OpenSession(gnome::SessionBus& bus) {
+    if (const auto version = gnome::PortalSession::Available(bus)) {
+        return std::make_unique<gnome::PortalSession>(bus, *version, gnome::RestoreTokenStore::ForUser());
+    }
+    if (gnome::MutterSession::Present(bus)) return std::make_unique<gnome::MutterSession>(bus);
+    throw std::runtime_error(
+        "Neither the desktop portal's remote desktop nor GNOME's own (mutter's) is on the session bus, so the "
+        "pointer cannot be driven.");
+}
+
+}  // namespace
+
+std::unique_ptr<GnomeDesktop> GnomeDesktop::Open(std::string& why_not) {
+    try {
+        auto bus = gnome::SessionBus::Open();
+        auto session = OpenSession(*bus);
+        return std::unique_ptr<GnomeDesktop>(new GnomeDesktop(std::move(bus), std::move(session)));
+    } catch (const std::runtime_error& failure) {
+        why_not = failure.what();
+        return nullptr;
+    }
+}
+
+GnomeDesktop::GnomeDesktop(std::unique_ptr<gnome::SessionBus> bus, std::unique_ptr<gnome::RemoteSession> session)
+    : bus_(std::move(bus)), session_(std::move(session)), track_(std::make_unique<gnome::CursorTrack>()) {
+    stream_ = std::make_unique<gnome::CursorStream>(session_->TakeStream(), *track_);
+    if (!track_->AwaitSize(std::chrono::steady_clock::now() + kFormatTimeout)) {
+        const std::string ended = track_->Ended();
+        throw std::runtime_error(ended.empty() ? "The monitor's stream did not start within five seconds." : ended);
+    }
+}
+
+GnomeDesktop::~GnomeDesktop() = default;
+
+std::string GnomeDesktop::SessionGone() {
+    if (session_->Closed()) return "The GNOME remote desktop session was closed, so the pointer can no longer be driven.";
+    return track_->Ended();
+}
+
+bool GnomeDesktop::PlacePointer(Pixel target) {
+    {
+        std::lock_guard lock(mutex_);
+        if (!SessionGone().empty()) return false;
+        // A placement happens between replays, when the pointer is the person's.
+        track_->Forget();
+        if (!session_->MovePointer(target.x, target.y)) return false;
+    }
+    return track_->AwaitLanding(target, std::chrono::steady_clock::now() + kLandingTimeout);
+}
+
+InjectionResult GnomeDesktop::Inject(const PointerEvent& event) {
+    std::lock_guard lock(mutex_);
+    if (std::string gone = SessionGone(); !gone.empty()) return InjectionResult{gone};
+    if (event.move_to) {
+        if (track_->TakenBack()) {
+            track_->Forget();
+            return InjectionResult{"The pointer was moved by hand, so the replay stopped."};
+        }
+        // Noted before it is sent: the stream may show it before the send
+        // returns.
+        track_->Injected(*event.move_to);
+        if (!session_->MovePointer(event.move_to->x, event.move_to->y)) return BusLost();
+    }
+    for (const auto& [action, code] : {std::pair{event.left, BTN_LEFT}, std::pair{event.right, BTN_RIGHT}}) {
+        if (action != ButtonAction::Keep && !session_->SetButton(code, action == ButtonAction::Press)) return BusLost();
+    }
+    return InjectionResult{};
+}
+
+ScreenSize GnomeDesktop::PrimaryScreen() { return track_->Size(); }
+
+std::optional<Pixel> GnomeDesktop::CursorPosition() { return track_->Position(); }
+
+std::unique_ptr<Desktop> OpenGnomeDesktop(std::string& why_not) { return GnomeDesktop::Open(why_not); }
+
+}  // namespace vellumar

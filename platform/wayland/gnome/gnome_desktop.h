@@ -1,0 +1,89 @@
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "platform/desktop.h"
+
+namespace vellumar {
+
+namespace gnome {
+class SessionBus;
+class RemoteSession;
+class CursorTrack;
+class CursorStream;
+}  // namespace gnome
+
+// The desktop of a GNOME Wayland session, driven through a remote-desktop
+// session of the compositor bound to a screen-cast stream of one monitor:
+// the desktop portal's where it is on the bus (the person is asked once, and
+// a restore token kept in the configuration folder spares the later runs
+// that), else mutter's own interfaces (a headless mutter has no portal).
+//
+// Desktop pixels are the streamed monitor's pixels: mutter's primary monitor,
+// or the one the person picked in the portal's dialog. Motion is absolute in
+// them; the compositor keeps the pointer on the desktop.
+//
+// What GNOME does not give: a program cannot read the buttons or any key
+// outside its own windows, so both abilities are off, ReadPointer gives no
+// position and both buttons up, and KeyDown is always false (no Esc stop).
+// The pointer's position comes only from the stream's cursor metadata, for
+// CursorPosition and the safety stop: once a replay's motions run, a report
+// showing the pointer where none of them put it means the person took the
+// mouse back, and the next motion fails with a sentence instead of being
+// sent, so the replay ends and releases both buttons.
+//
+// Buttons: the virtual pointer's BTN_LEFT and BTN_RIGHT are the person's left
+// and right, since no handedness setting applies to it. mutter drops a
+// release of a button its virtual pointer does not hold (it logs a warning),
+// and releases every held button itself when the session ends, also when
+// this process dies.
+//
+// Threads: one mutex serialises every use of the bus; the stream reports on
+// a thread of its own. Destroy the object only once no call is running.
+class GnomeDesktop final : public Desktop {
+public:
+    // Probes and opens; nullptr with a sentence in why_not when that fails.
+    static std::unique_ptr<GnomeDesktop> Open(std::string& why_not);
+
+    ~GnomeDesktop() override;
+    GnomeDesktop(const GnomeDesktop&) = delete;
+    GnomeDesktop& operator=(const GnomeDesktop&) = delete;
+
+    std::string Name() const override { return "GNOME"; }
+    DesktopAbilities Abilities() const override { return DesktopAbilities{false, false}; }
+    PointerReading ReadPointer() override { return PointerReading{}; }
+    // A motion (GNOME has no warp), confirmed by the stream: true once it
+    // shows the pointer landed, false when the session is gone or it did not
+    // show that within a second.
+    bool PlacePointer(Pixel target) override;
+    InjectionResult Inject(const PointerEvent& event) override;
+    bool KeyDown(Key) override { return false; }
+    ScreenSize PrimaryScreen() override;
+
+    // Where the stream last showed the pointer; nothing while it is hidden,
+    // on another monitor, or not yet shown.
+    std::optional<Pixel> CursorPosition();
+
+private:
+    GnomeDesktop(std::unique_ptr<gnome::SessionBus> bus, std::unique_ptr<gnome::RemoteSession> session);
+
+    // With mutex_ held: the sentence for a session that can take no events.
+    std::string SessionGone();
+
+    // In the order they are made, so they go in the reverse one: the stream
+    // stops before the track it reports into, and the session ends on the bus
+    // it uses.
+    std::mutex mutex_;
+    std::unique_ptr<gnome::SessionBus> bus_;
+    std::unique_ptr<gnome::RemoteSession> session_;
+    std::unique_ptr<gnome::CursorTrack> track_;
+    std::unique_ptr<gnome::CursorStream> stream_;
+};
+
+// Opens the GNOME desktop; nullptr with a sentence in why_not when that fails.
+std::unique_ptr<Desktop> OpenGnomeDesktop(std::string& why_not);
+
+}  // namespace vellumar

@@ -1,0 +1,219 @@
+#include "platform/wayland/gnome/session_bus.h"
+
+#include <systemd/sd-bus.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
+#include <utility>
+
+namespace vellumar::gnome {
+
+namespace {
+
+std::uint64_t MicrosecondsUntil(Deadline deadline) {
+    const auto left = std::chrono::duration_cast<std::chrono::microseconds>(deadline - std::chrono::steady_clock::now());
+    return static_cast<std::uint64_t>(std::max<std::int64_t>(left.count(), 0));
+}
+
+int RunHandler(sd_bus_message* message, void* userdata, sd_bus_error*) {
+    (*static_cast<SignalMatch::Handler*>(userdata))(message);
+    return 0;
+}
+
+// what, followed by what the service or sd-bus said; frees the error.
+[[noreturn]] void ThrowFailure(std::string_view what, int result, sd_bus_error& error) {
+    std::string sentence(what);
+    if (sd_bus_error_is_set(&error)) {
+        sentence += std::string(" (") + error.name +
+                    (error.message != nullptr ? std::string(": ") + error.message : std::string()) + ").";
+    } else if (result == -ETIMEDOUT) {
+        sentence += ": no answer came in time.";
+    } else {
+        sentence += std::string(" (") + std::strerror(-result) + ").";
+    }
+    sd_bus_error_free(&error);
+    throw std::runtime_error(sentence);
+}
+
+}  // namespace
+
+void CheckBus(int result, std::string_view what) {
+    if (result < 0) {
+        throw std::runtime_error(std::string(what) + " (" + std::strerror(-result) + ").");
+    }
+}
+
+void BusMessage::Unref::operator()(sd_bus_message* message) const { sd_bus_message_unref(message); }
+
+SignalMatch::SignalMatch(SignalMatch&& other) noexcept
+    : handler_(std::move(other.handler_)), slot_(std::exchange(other.slot_, nullptr)) {}
+
+SignalMatch& SignalMatch::operator=(SignalMatch&& other) noexcept {
+    if (this != &other) {
+        Release();
+        handler_ = std::move(other.handler_);
+        slot_ = std::exchange(other.slot_, nullptr);
+    }
+    return *this;
+}
+
+SignalMatch::~SignalMatch() { Release(); }
+
+void SignalMatch::Release() {
+    slot_ = sd_bus_slot_unref(slot_);
+    handler_.reset();
+}
+
+std::unique_ptr<SessionBus> SessionBus::Open() {
+    sd_bus* bus = nullptr;
+    const int result = sd_bus_open_user(&bus);
+    if (result < 0) {
+        const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+        if (address == nullptr || *address == '\0') {
+            throw std::runtime_error(
+                "No session bus: DBUS_SESSION_BUS_ADDRESS is not set and there is none in XDG_RUNTIME_DIR.");
+        }
+        throw std::runtime_error(std::string("The session bus cannot be reached (") + std::strerror(-result) + ").");
+    }
+    return std::unique_ptr<SessionBus>(new SessionBus(bus));
+}
+
+SessionBus::~SessionBus() { sd_bus_flush_close_unref(bus_); }
+
+BusMessage SessionBus::NewCall(const std::string& destination, const std::string& path, const char* interface,
+                               const char* member) {
+    sd_bus_message* message = nullptr;
+    if (sd_bus_message_new_method_call(bus_, &message, destination.c_str(), path.c_str(), interface, member) < 0) {
+        return BusMessage();
+    }
+    return BusMessage(message);
+}
+
+BusMessage SessionBus::Call(const BusMessage& call, std::chrono::milliseconds timeout, std::string_view what) {
+    sd_bus_error error = SD_BUS_ERROR_NULL;
+    sd_bus_message* reply = nullptr;
+    const auto usec = static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(timeout).count());
+    const int result = sd_bus_call(bus_, call.get(), usec, &error, &reply);
+    if (result < 0) ThrowFailure(what, result, error);
+    return BusMessage(reply);
+}
+
+bool SessionBus::Send(const BusMessage& call) {
+    if (sd_bus_message_set_expect_reply(call.get(), 0) < 0) return false;
+    return sd_bus_send(bus_, call.get(), nullptr) >= 0;
+}
+
+// sd-bus fails processing only when the connection is no longer usable.
+bool SessionBus::DispatchPending() {
+    for (;;) {
+        const int result = sd_bus_process(bus_, nullptr);
+        if (result <= 0) return result == 0;
+    }
+}
+
+bool SessionBus::DispatchUntil(const std::function<bool()>& done, Deadline deadline) {
+    for (;;) {
+        const int result = sd_bus_process(bus_, nullptr);
+        if (result < 0) return false;
+        if (done()) return true;
+        if (result > 0) continue;
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        if (sd_bus_wait(bus_, MicrosecondsUntil(deadline)) < 0) return false;
+    }
+}
+
+SignalMatch SessionBus::MatchSignal(const std::string& sender, const std::string& path, const char* interface,
+                                    const char* member, SignalMatch::Handler handler) {
+    SignalMatch match;
+    match.handler_ = std::make_unique<SignalMatch::Handler>(std::move(handler));
+    CheckBus(sd_bus_match_signal(bus_, &match.slot_, sender.empty() ? nullptr : sender.c_str(), path.c_str(),
+                                 interface, member, RunHandler, match.handler_.get()),
+             std::string("The session bus refused to pass on the signal ") + member);
+    return match;
+}
+
+std::string SessionBus::StringProperty(const std::string& destination, const std::string& path, const char* interface,
+                                       const char* member, std::string_view what) {
+    sd_bus_error error = SD_BUS_ERROR_NULL;
+    char* value = nullptr;
+    const int result = sd_bus_get_property_string(bus_, destination.c_str(), path.c_str(), interface, member, &error, &value);
+    if (result < 0) ThrowFailure(what, result, error);
+    std::string text(value);
+    std::free(value);
+    return text;
+}
+
+std::uint32_t SessionBus::Uint32Property(const std::string& destination, const std::string& path,
+                                         const char* interface, const char* member, std::string_view what) {
+    sd_bus_error error = SD_BUS_ERROR_NULL;
+    std::uint32_t value = 0;
+    const int result =
+        sd_bus_get_property_trivial(bus_, destination.c_str(), path.c_str(), interface, member, &error, 'u', &value);
+    if (result < 0) ThrowFailure(what, result, error);
+    return value;
+}
+
+bool SessionBus::Reachable(const std::string& name) {
+    char** owned = nullptr;
+    char** activatable = nullptr;
+    if (sd_bus_list_names(bus_, &owned, &activatable) < 0) return false;
+    bool found = false;
+    for (char** list : {owned, activatable}) {
+        for (char** entry = list; entry != nullptr && *entry != nullptr; ++entry) {
+            found = found || name == *entry;
+            std::free(*entry);
+        }
+        std::free(list);
+    }
+    return found;
+}
+
+std::string SessionBus::UniqueName() {
+    const char* name = nullptr;
+    CheckBus(sd_bus_get_unique_name(bus_, &name), "The session bus gave this program no name");
+    return name;
+}
+
+void AppendOptions(sd_bus_message* message, const std::vector<BusOption>& options) {
+    const char* what = "A D-Bus options dictionary could not be built";
+    CheckBus(sd_bus_message_open_container(message, 'a', "{sv}"), what);
+    for (const BusOption& option : options) {
+        CheckBus(sd_bus_message_open_container(message, 'e', "sv"), what);
+        CheckBus(sd_bus_message_append(message, "s", option.key.c_str()), what);
+        if (const auto* text = std::get_if<std::string>(&option.value)) {
+            CheckBus(sd_bus_message_append(message, "v", "s", text->c_str()), what);
+        } else if (const auto* number = std::get_if<std::uint32_t>(&option.value)) {
+            CheckBus(sd_bus_message_append(message, "v", "u", *number), what);
+        } else {
+            CheckBus(sd_bus_message_append(message, "v", "b", static_cast<int>(std::get<bool>(option.value))), what);
+        }
+        CheckBus(sd_bus_message_close_container(message), what);
+    }
+    CheckBus(sd_bus_message_close_container(message), what);
+}
+
+void ReadOptions(sd_bus_message* message,
+                 const std::function<bool(std::string_view, sd_bus_message*, std::string_view)>& read) {
+    const char* what = "A D-Bus answer did not hold the options dictionary it should";
+    CheckBus(sd_bus_message_enter_container(message, 'a', "{sv}"), what);
+    for (;;) {
+        const int entered = sd_bus_message_enter_container(message, 'e', "sv");
+        CheckBus(entered, what);
+        if (entered == 0) break;
+        const char* key = nullptr;
+        CheckBus(sd_bus_message_read(message, "s", &key), what);
+        char type = 0;
+        const char* contents = nullptr;
+        CheckBus(sd_bus_message_peek_type(message, &type, &contents), what);
+        CheckBus(sd_bus_message_enter_container(message, 'v', contents), what);
+        // The key points into the message, which stays as it is while read runs.
+        if (!read(key, message, contents)) CheckBus(sd_bus_message_skip(message, contents), what);
+        CheckBus(sd_bus_message_exit_container(message), what);
+        CheckBus(sd_bus_message_exit_container(message), what);
+    }
+    CheckBus(sd_bus_message_exit_container(message), what);
+}
+
+}  // namespace vellumar::gnome

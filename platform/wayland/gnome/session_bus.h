@@ -1,0 +1,130 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+struct sd_bus;
+struct sd_bus_message;
+struct sd_bus_slot;
+
+namespace vellumar::gnome {
+
+using Deadline = std::chrono::steady_clock::time_point;
+
+// One entry of an a{sv} options dictionary, as the portals and mutter take
+// them.
+struct BusOption {
+    std::string key;
+    std::variant<std::string, std::uint32_t, bool> value;
+};
+
+// Owns one reference to an sd-bus message.
+class BusMessage {
+public:
+    BusMessage() = default;
+    explicit BusMessage(sd_bus_message* message) : message_(message) {}
+    sd_bus_message* get() const { return message_.get(); }
+    explicit operator bool() const { return message_ != nullptr; }
+
+private:
+    struct Unref {
+        void operator()(sd_bus_message* message) const;
+    };
+    std::unique_ptr<sd_bus_message, Unref> message_;
+};
+
+// A signal subscription; it ends when this is destroyed. The handler runs
+// inside SessionBus::Dispatch calls, on the thread that makes them.
+class SignalMatch {
+public:
+    using Handler = std::function<void(sd_bus_message*)>;
+
+    SignalMatch() = default;
+    SignalMatch(SignalMatch&& other) noexcept;
+    SignalMatch& operator=(SignalMatch&&) noexcept;
+    ~SignalMatch();
+
+private:
+    friend class SessionBus;
+    void Release();
+
+    // The slot is released before the handler it points at.
+    std::unique_ptr<Handler> handler_;
+    sd_bus_slot* slot_ = nullptr;
+};
+
+// The session bus, through sd-bus: blocking calls with deadlines for setting a
+// session up, and calls that expect no answer for the pointer events, so a
+// replay tick never waits on the compositor.
+//
+// Threads: none of its own, and not safe to share; its owner serialises every
+// use. Failures of set-up calls throw std::runtime_error with a sentence.
+class SessionBus {
+public:
+    // The bus of DBUS_SESSION_BUS_ADDRESS, else $XDG_RUNTIME_DIR/bus.
+    static std::unique_ptr<SessionBus> Open();
+
+    ~SessionBus();
+    SessionBus(const SessionBus&) = delete;
+    SessionBus& operator=(const SessionBus&) = delete;
+
+    // An empty message when sd-bus cannot build one (out of memory, or the
+    // connection is gone); Call and Send report that as their failure.
+    BusMessage NewCall(const std::string& destination, const std::string& path, const char* interface,
+                       const char* member);
+    // Sends the call and waits for its answer. what names the request in the
+    // sentence thrown when it fails ("GNOME's remote desktop refused to create
+    // a session").
+    BusMessage Call(const BusMessage& call, std::chrono::milliseconds timeout, std::string_view what);
+    // Queues the call with no answer asked for and writes out what the socket
+    // takes now; false once the bus connection is gone.
+    bool Send(const BusMessage& call);
+
+    // Runs the handlers of signals that have arrived, without waiting; false
+    // once the bus connection is gone.
+    bool DispatchPending();
+    // Runs handlers as signals arrive until done() holds; false when the
+    // deadline passes first or the connection is lost.
+    bool DispatchUntil(const std::function<bool()>& done, Deadline deadline);
+
+    SignalMatch MatchSignal(const std::string& sender, const std::string& path, const char* interface,
+                            const char* member, SignalMatch::Handler handler);
+
+    // A property's value; throws with what in the sentence when it cannot be
+    // read.
+    std::string StringProperty(const std::string& destination, const std::string& path, const char* interface,
+                               const char* member, std::string_view what);
+    std::uint32_t Uint32Property(const std::string& destination, const std::string& path, const char* interface,
+                                 const char* member, std::string_view what);
+
+    // Whether a service owns the name now, or the bus can start one for it.
+    bool Reachable(const std::string& name);
+    std::string UniqueName();
+
+private:
+    explicit SessionBus(sd_bus* bus) : bus_(bus) {}
+
+    sd_bus* bus_;
+};
+
+// Appends an a{sv} dictionary.
+void AppendOptions(sd_bus_message* message, const std::vector<BusOption>& options);
+
+// Reads an a{sv} dictionary. For each entry, read is called with the key and
+// the message positioned inside the variant, whose signature is contents; it
+// returns false when it did not read the value, which is then skipped.
+void ReadOptions(sd_bus_message* message,
+                 const std::function<bool(std::string_view key, sd_bus_message* message,
+                                          std::string_view contents)>& read);
+
+// Throws std::runtime_error naming what failed when an sd-bus call returned a
+// negative errno.
+void CheckBus(int result, std::string_view what);
+
+}  // namespace vellumar::gnome

@@ -1,0 +1,43 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <vector>
+
+#include "tests/gnome/eventually.h"
+#include "tests/gnome/gnome_fixture.h"
+#include "tests/gnome/replay_loop.h"
+
+namespace vellumar::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Runs with a second monitor of 800x600 right of the 1024x768 primary one.
+class GnomeCursor : public GnomeDesktopTest {};
+
+TEST_F(GnomeCursor, OnTheOtherMonitorThePointerHasNoPositionAndTheScreenStaysThePrimary) {
+    std::size_t from = window_->Count();
+    InjectOk(MoveTo(1100, 100));
+    from = ExpectSeen({"leave", "", {}}, from);
+    EXPECT_TRUE(Eventually([&] { return !desktop_->CursorPosition().has_value(); }, 1s));
+    EXPECT_EQ(desktop_->PrimaryScreen(), (ScreenSize{1024, 768}));
+    EXPECT_TRUE(desktop_->PlacePointer({1200, 300}));
+    EXPECT_FALSE(desktop_->CursorPosition().has_value());
+    EXPECT_TRUE(desktop_->PlacePointer({500, 300}));
+    EXPECT_EQ(desktop_->CursorPosition(), (Pixel{500, 300}));
+    ExpectSeen({"enter", "", {500, 300}}, from);
+}
+
+// Off the primary monitor the stream shows no position, which stops nothing.
+TEST_F(GnomeCursor, AReplayAcrossBothMonitorsIsNotStopped) {
+    std::vector<PointerEvent> events = PathReplay({900, 300}, {1400, 350}, 40, {0, 1, 1, 0});
+    const std::vector<PointerEvent> back = PathReplay({1400, 350}, {800, 300}, 40, {0, 2, 2, 0});
+    events.insert(events.end(), back.begin(), back.end());
+    const ReplayOutcome outcome = PlayAsReplayer(*desktop_, events, 20ms);
+    EXPECT_EQ(outcome.failure, "");
+    EXPECT_EQ(outcome.played, events.size());
+    ExpectSeen({"motion", "", {800, 300}}, 0);
+}
+
+}  // namespace
+}  // namespace vellumar::testing

@@ -1,0 +1,106 @@
+#!/usr/bin/env bash
+# Runs a command on a throwaway GNOME desktop: a private session bus
+# (dbus-run-session) with PipeWire, WirePlumber and a headless mutter showing
+# virtual monitors (one of 1024x768 unless told), in a runtime folder of its
+# own. The command finds WAYLAND_DISPLAY, XDG_RUNTIME_DIR and
+# DBUS_SESSION_BUS_ADDRESS set. Every server is stopped by its PID when the
+# command ends, also on a signal or a timeout; the exit status is the
+# command's.
+#
+#   with-headless-mutter.sh [--logs DIR] [--monitor WxH]... COMMAND [ARGUMENT...]
+#
+# mutter makes the first monitor the primary one and puts the others to its
+# right.
+#
+# mutter runs as root as well as under any other user; nothing here needs
+# root.
+set -euo pipefail
+
+options=("$@")
+logs=""
+monitors=()
+while [[ $# -gt 0 ]]; do
+  case $1 in
+    --logs) logs=$2; shift 2 ;;
+    --monitor) monitors+=(--virtual-monitor "$2"); shift 2 ;;
+    *) break ;;
+  esac
+done
+[[ $# -gt 0 ]] || { echo "usage: $0 [--logs DIR] [--monitor WxH]... COMMAND [ARGUMENT...]" >&2; exit 2; }
+[[ ${#monitors[@]} -gt 0 ]] || monitors=(--virtual-monitor 1024x768)
+
+# dbus-run-session ends its bus when the command ends; the servers are this
+# script's children inside it, so this script is what runs in there.
+if [[ -z "${VELLUMAR_HEADLESS_MUTTER_INSIDE:-}" ]]; then
+  exec timeout --kill-after=10 "${VELLUMAR_HEADLESS_MUTTER_TIMEOUT:-300}" \
+    dbus-run-session -- env VELLUMAR_HEADLESS_MUTTER_INSIDE=1 "$0" "${options[@]}"
+fi
+
+runtime=$(mktemp -d "${TMPDIR:-/tmp}/vellumar-gnome.XXXXXX")
+logs=${logs:-$runtime/logs}
+mkdir -p "$logs"
+server_pids=()
+
+stop_servers() {
+  local pid index
+  # Last started first: mutter before the PipeWire it streams into.
+  for ((index = ${#server_pids[@]} - 1; index >= 0; index--)); do
+    pid=${server_pids[index]}
+    kill -TERM "$pid" 2>/dev/null || continue
+    for _ in $(seq 50); do
+      kill -0 "$pid" 2>/dev/null || break
+      sleep 0.1
+    done
+    kill -KILL "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+  done
+  rm -rf "$runtime"
+}
+trap stop_servers EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+
+fail() {
+  echo "with-headless-mutter: $1" >&2
+  for log in "$logs"/*.log; do
+    [[ -f "$log" ]] && { echo "--- $log" >&2; tail -n 20 "$log" >&2; }
+  done
+  exit 1
+}
+
+# Waits up to ten seconds for a command to succeed.
+await() {
+  local what=$1
+  shift
+  for _ in $(seq 100); do
+    "$@" >/dev/null 2>&1 && return 0
+    sleep 0.1
+  done
+  fail "$what did not come up within ten seconds"
+}
+
+export XDG_RUNTIME_DIR=$runtime
+export WAYLAND_DISPLAY=vellumar-wayland
+# Nothing of the person's own desktop configuration is read or written.
+export XDG_CONFIG_HOME=$runtime/config
+export XDG_DATA_HOME=$runtime/data
+export XDG_STATE_HOME=$runtime/state
+unset DISPLAY
+
+pipewire >"$logs/pipewire.log" 2>&1 &
+server_pids+=($!)
+await "PipeWire" test -S "$runtime/pipewire-0"
+wireplumber >"$logs/wireplumber.log" 2>&1 &
+server_pids+=($!)
+mutter --wayland --headless --no-x11 "${monitors[@]}" --wayland-display "$WAYLAND_DISPLAY" \
+  >"$logs/mutter.log" 2>&1 &
+server_pids+=($!)
+await "mutter's Wayland socket" test -S "$runtime/$WAYLAND_DISPLAY"
+await "mutter's screen cast" dbus-send --session --print-reply --dest=org.gnome.Mutter.ScreenCast \
+  /org/gnome/Mutter/ScreenCast org.freedesktop.DBus.Introspectable.Introspect
+# WirePlumber links a stream to its target only once it has joined PipeWire.
+await "WirePlumber" sh -c 'pw-cli list-objects Client | grep -q "application.name = \"WirePlumber\""'
+
+status=0
+"$@" || status=$?
+exit "$status"
