@@ -42,8 +42,10 @@ private:
 };
 
 std::string StopHint(const Desktop& desktop) {
-    return desktop.Abilities().reads_keys ? "hold Esc or press Ctrl+C to stop"
-                                          : "press Ctrl+C to stop (Esc cannot be read on this desktop)";
+    const DesktopAbilities abilities = desktop.Abilities();
+    if (abilities.reads_keys) return "hold Esc or press Ctrl+C to stop";
+    if (abilities.stops_when_taken_back) return "move the mouse or press Ctrl+C to stop";
+    return "press Ctrl+C to stop (Esc cannot be read on this desktop)";
 }
 
 std::string WhereItStopped(const ReplayWatch& watch, std::uint32_t count) {
@@ -109,6 +111,10 @@ int RunReplay(CommandContext& context, const ReplayOptions& options) {
         case ReplayEnd::Failed: return Fail(context, replayer.Failure());
         case ReplayEnd::Escape:
             context.err << kProgramName << ": replay stopped by Esc " << WhereItStopped(watch, count) << '\n';
+            return kExitSuccess;
+        case ReplayEnd::TakenBack:
+            context.err << kProgramName << ": replay stopped as the mouse was moved by hand "
+                        << WhereItStopped(watch, count) << '\n';
             return kExitSuccess;
         case ReplayEnd::Completed:
         case ReplayEnd::Stopped: break;

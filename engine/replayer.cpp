@@ -86,7 +86,11 @@ void Replayer::Tick() {
                        ReplayPixel(WrappingAdd(point.Y, offset_y_.load(std::memory_order_relaxed)), screen.height)};
     if (const auto event = TransitionEvent(tick_.buttons, point.Buttons, target)) {
         if (const InjectionResult result = desktop_.Inject(*event); !result.ok()) {
-            Finish(ReplayEnd::Failed, result.failure);
+            if (result.taken_back) {
+                Finish(ReplayEnd::TakenBack, {});
+            } else {
+                Finish(ReplayEnd::Failed, result.failure);
+            }
             return;
         }
     }

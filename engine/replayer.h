@@ -17,6 +17,8 @@ enum class ReplayEnd {
     Escape,
     // The owner called Stop while it ran.
     Stopped,
+    // The person moved the mouse, where the desktop notices it.
+    TakenBack,
     // The desktop refused an injection; the reason comes with it.
     Failed,
 };

@@ -58,6 +58,10 @@ struct DesktopAbilities {
     // KeyDown answers for the keys anywhere on the desktop (Esc stops a
     // replay, Ctrl and Shift choose the start slider's step).
     bool reads_keys = true;
+    // A replay's next injection fails once the person has moved the mouse
+    // (the replay then stops): a way to stop a replay where Esc cannot be
+    // read.
+    bool stops_when_taken_back = false;
 
     friend bool operator==(const DesktopAbilities&, const DesktopAbilities&) = default;
 };
@@ -66,6 +70,9 @@ struct DesktopAbilities {
 // on ("The X server maps no physical button to the right button.").
 struct [[nodiscard]] InjectionResult {
     std::string failure;
+    // Not a fault: the person has taken the mouse back, and a replay is to
+    // stop (where stops_when_taken_back).
+    bool taken_back = false;
 
     bool ok() const { return failure.empty(); }
 };

@@ -41,6 +41,7 @@ InjectionResult SimulatedDesktop::Inject(const PointerEvent& event) {
     std::lock_guard lock(mutex_);
     actions_.push_back({DesktopAction::Kind::Injection, event});
     if (!injection_failure_.empty()) return {injection_failure_};
+    if (mouse_taken_back_ && event.move_to) return {"The pointer was moved by hand.", true};
     if (event.move_to) pointer_ = *event.move_to;
     Apply(event.left, left_);
     Apply(event.right, right_);
@@ -105,6 +106,11 @@ void SimulatedDesktop::SetAbilities(DesktopAbilities abilities) {
 void SimulatedDesktop::SetPositionReadsFail(bool fail) {
     std::lock_guard lock(mutex_);
     position_reads_fail_ = fail;
+}
+
+void SimulatedDesktop::SetMouseTakenBack(bool taken_back) {
+    std::lock_guard lock(mutex_);
+    mouse_taken_back_ = taken_back;
 }
 
 void SimulatedDesktop::SetInjectionFailure(std::string failure) {

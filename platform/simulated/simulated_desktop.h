@@ -50,6 +50,9 @@ public:
     // While not empty, every injection fails with this sentence and changes
     // nothing; it is still logged.
     void SetInjectionFailure(std::string failure);
+    // While set, every move injected is refused as the mouse taken back by
+    // hand (button-only events still go through, as a release must).
+    void SetMouseTakenBack(bool taken_back);
 
     std::vector<DesktopAction> Actions() const;
     void ClearActions();
@@ -66,6 +69,7 @@ private:
     DesktopAbilities abilities_;
     bool position_reads_fail_ = false;
     std::string injection_failure_;
+    bool mouse_taken_back_ = false;
     std::vector<DesktopAction> actions_;
 };
 

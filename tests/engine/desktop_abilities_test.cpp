@@ -22,6 +22,22 @@ TEST_F(InjectOnlyDesktopTest, LoopIsNotOfferedWhereEscCannotStopIt) {
     EXPECT_EQ(MouseEvents().size(), 4U) << "the three samples and the release";
 }
 
+// GNOME stops a replay when the person takes the mouse back: Loop can end.
+TEST_F(InjectOnlyDesktopTest, LoopIsOfferedWhereTakingTheMouseBackStopsIt) {
+    desktop_.SetAbilities({false, false, true});
+    CreateWithDefaultPair(DistinctSamples(3));
+    EXPECT_TRUE(panel_.IsEnabled(Control::Loop));
+    panel_.CheckLoop(true);
+    engine_->AutoClick();
+    Tick(5);
+    desktop_.SetMouseTakenBack(true);
+    Tick(2);
+    EXPECT_EQ(engine_->State(), Activity::Idle);
+    EXPECT_TRUE(panel_.Errors().empty()) << "a stop the person made, like Esc";
+    EXPECT_FALSE(desktop_.ButtonDown(MouseButton::Left) || desktop_.ButtonDown(MouseButton::Right));
+    EXPECT_TRUE(panel_.IsEnabled(Control::Loop));
+}
+
 TEST_F(InjectOnlyDesktopTest, StartSaysInOneSentenceThatRecordingIsNotPossible) {
     CreateWithDefaultPair(DistinctSamples(3));
     const auto before = panel_.EnabledControls();

@@ -18,7 +18,7 @@ TEST(GnomeOpen, OpensOnHeadlessMutterWithWhatGnomeGives) {
     const auto desktop = GnomeDesktop::Open(why_not);
     ASSERT_NE(desktop, nullptr) << why_not;
     EXPECT_EQ(desktop->Name(), "GNOME");
-    EXPECT_EQ(desktop->Abilities(), (DesktopAbilities{false, false}));
+    EXPECT_EQ(desktop->Abilities(), (DesktopAbilities{false, false, true})) << "it stops a replay taken back";
     EXPECT_EQ(desktop->PrimaryScreen(), (ScreenSize{1024, 768}));
     const PointerReading reading = desktop->ReadPointer();
     EXPECT_FALSE(reading.position.has_value());

@@ -24,7 +24,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const std::string kTakenBack = "The pointer was moved by hand, so the replay stopped.";
+const std::string kTakenBack = "The pointer was moved by hand.";
 
 // A second remote-desktop session moves the one pointer of the seat, as the
 // person's mouse would.
@@ -191,7 +191,7 @@ TEST_F(GnomeEngineReplay, AnUntouchedReplayPlaysToItsEnd) {
     ExpectBothUp();
 }
 
-TEST_F(GnomeEngineReplay, TakingTheMouseBackEndsTheReplayAsFailedWithBothButtonsUp) {
+TEST_F(GnomeEngineReplay, TakingTheMouseBackEndsTheReplayWithBothButtonsUp) {
     const std::vector<int> codes{3};
     const std::vector<PointerEvent> path = PathReplay({100, 600}, {900, 100}, 200, codes);
     Replayer replayer(*desktop_, timers_);
@@ -200,10 +200,10 @@ TEST_F(GnomeEngineReplay, TakingTheMouseBackEndsTheReplayAsFailedWithBothButtons
     HandMovesAwayFrom({500, 300});
     const auto end = ending_.Await(10s);
     ASSERT_TRUE(end.has_value()) << "the replay did not end";
-    EXPECT_EQ(end->first, ReplayEnd::Failed);
-    EXPECT_EQ(end->second, kTakenBack);
+    EXPECT_EQ(end->first, ReplayEnd::TakenBack);
+    EXPECT_EQ(end->second, "") << "not a fault";
     EXPECT_LT(ending_.Progress(), path.size());
-    EXPECT_EQ(replayer.Stop(), ReplayEnd::Failed);
+    EXPECT_EQ(replayer.Stop(), ReplayEnd::TakenBack);
     EXPECT_TRUE(window_->Await({"press", "right", *path[0].move_to}, 3s));
     ExpectBothUp();
 }

@@ -87,7 +87,7 @@ InjectionResult GnomeDesktop::Inject(const PointerEvent& event) {
     if (event.move_to) {
         if (track_->TakenBack()) {
             track_->Forget();
-            return InjectionResult{"The pointer was moved by hand, so the replay stopped."};
+            return InjectionResult{"The pointer was moved by hand.", true};
         }
         // Noted before it is sent: the stream may show it before the send
         // returns.

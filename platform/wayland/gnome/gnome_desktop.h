@@ -53,7 +53,7 @@ public:
     GnomeDesktop& operator=(const GnomeDesktop&) = delete;
 
     std::string Name() const override { return "GNOME"; }
-    DesktopAbilities Abilities() const override { return DesktopAbilities{false, false}; }
+    DesktopAbilities Abilities() const override { return DesktopAbilities{false, false, true}; }
     PointerReading ReadPointer() override { return PointerReading{}; }
     // A motion (GNOME has no warp), confirmed by the stream: true once it
     // shows the pointer landed, false when the session is gone or it did not
