@@ -26,7 +26,8 @@ constexpr int kClientHeight = 323;
 
 QString Q(const std::string& text) { return QString::fromStdString(text); }
 
-// The design's font, or the nearest Japanese sans font a Linux desktop has.
+// MS PGothic, which the window's layout is made for, or the nearest Japanese
+// sans font a Linux desktop has (docs/behaviour.md, "The window's font").
 // Only installed families are named: fontconfig would otherwise answer a
 // missing family with a Latin-only substitute before the next name is tried.
 QFont WindowFont() {
@@ -53,7 +54,7 @@ QLabel* MakeLabel(QWidget* parent, const char* name, int left, int top, const ch
     return label;
 }
 
-// The fixed titles left of the sliders were laid out for the design's font;
+// The fixed titles left of the sliders are laid out for MS PGothic;
 // where the font at hand is wider they are narrowed to end before the slider
 // instead of running under it.
 void NarrowToFit(QLabel* label, int room) {

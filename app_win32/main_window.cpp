@@ -64,8 +64,9 @@ bool FontInstalled(const wchar_t* face) {
     return found;
 }
 
-// The design's font, 12 pixels high, or the system's message font at that
-// height where it is missing.
+// MS PGothic, 12 pixels high, which the window's layout is made for, or the
+// system's message font at that height where it is missing (docs/behaviour.md,
+// "The window's font").
 HFONT MakeWindowFont() {
     for (const wchar_t* face : {L"ＭＳ Ｐゴシック", L"MS PGothic"}) {
         if (FontInstalled(face)) {
@@ -177,7 +178,7 @@ void TForm1::FitLabel(HWND label) const {
     ::InvalidateRect(label, nullptr, TRUE);
 }
 
-// The fixed titles left of the sliders were laid out for the design's font;
+// The fixed titles left of the sliders are laid out for MS PGothic;
 // where the font at hand is wider they are narrowed to end before the slider
 // instead of running under it.
 void TForm1::NarrowToFit(std::initializer_list<ControlId> labels, int room) {
@@ -234,7 +235,7 @@ void TForm1::CreateControls() {
     loop_ = MakeChild(L"BUTTON", kLoopId, WS_TABSTOP | BS_AUTOCHECKBOX, 192, 136, 49, 17, "Loop");
     load_ = MakeButton(kLoadId, 8, 104, "Load(&L)");
 
-    // Placed by hand rather than docked, at the designed height; its one part
+    // Placed by hand rather than docked, at the window's layout height; its one part
     // takes the whole bar so that a chosen file name can be read in full.
     status_bar_ = MakeChild(STATUSCLASSNAMEW, kStatusBarId, CCS_NORESIZE | CCS_NOPARENTALIGN | CCS_NODIVIDER, 0, 304,
                             kClientWidth, 19, "");

@@ -46,7 +46,7 @@ client_x=$((X + border))
 client_y=$((Y + HEIGHT - 323 - border))
 ((WIDTH - 2 * border == 250)) || fail "client area is not 250 pixels wide (window $WIDTH)"
 
-# Centre of a control from its designed rectangle.
+# Centre of a control from its rectangle in the window's layout.
 click() {
   xdotool mousemove $((client_x + $1 + $3 / 2)) $((client_y + $2 + $4 / 2)) click 1
   sleep 0.3
