@@ -235,7 +235,7 @@ void TForm1::CreateControls() {
     loop_ = MakeChild(L"BUTTON", kLoopId, WS_TABSTOP | BS_AUTOCHECKBOX, 192, 136, 49, 17, "Loop");
     load_ = MakeButton(kLoadId, 8, 104, "Load(&L)");
 
-    // Placed by hand rather than docked, at the window's layout height; its one part
+    // Placed by hand rather than docked, at the layout's height; its one part
     // takes the whole bar so that a chosen file name can be read in full.
     status_bar_ = MakeChild(STATUSCLASSNAMEW, kStatusBarId, CCS_NORESIZE | CCS_NOPARENTALIGN | CCS_NODIVIDER, 0, 304,
                             kClientWidth, 19, "");

@@ -163,7 +163,7 @@ TEST_F(Win32WindowTest, ControlsStandWhereTheDesignPutsThem) {
     }
 }
 
-// Labels grow with their text from their designed corner; the fixed titles
+// Labels grow with their text from their corner in the layout; the fixed titles
 // left of the sliders end before them.
 TEST_F(Win32WindowTest, LabelsStartAtTheirCornerAndFitTheirText) {
     Create();
