@@ -116,7 +116,7 @@ void Engine::StopClick() {
         trace_file_name_ = kDefaultTraceName;
         step_file_name_ = kDefaultStepName;
         ShowLastSampleIndex();
-        panel_.SetStatus("Default[default.trc]");
+        ShowStatus("Default[default.trc]");
         panel_.SetEnabled(Control::Offset_x, true);
         panel_.SetEnabled(Control::Offset_y, true);
     });

@@ -47,6 +47,7 @@ void Engine::AutoClick() {
         panel_.SetProgressPosition(start);
         panel_.SetProgressMax(static_cast<int>(step_count_));
         panel_.SetProgressPosition(start);
+        if (const auto hint = StopHint()) panel_.SetStatus(*hint);
     });
 }
 
@@ -81,7 +82,15 @@ void Engine::FinishOnWindowThread() {
     RestoreAfterReplay();
 }
 
+std::optional<std::string> Engine::StopHint() {
+    const DesktopAbilities abilities = core_.desktop().Abilities();
+    if (abilities.reads_keys) return std::nullopt;
+    if (abilities.stops_when_taken_back) return "Move the mouse to stop the replay";
+    return "Close the window to stop the replay";
+}
+
 void Engine::RestoreAfterReplay() {
+    if (StopHint()) panel_.SetStatus(status_);
     for (Control control : {Control::Start, Control::Auto, Control::Load}) panel_.SetEnabled(control, true);
     if (unsaved_recording_) panel_.SetEnabled(Control::Save, true);
     for (Control control : {Control::WriteInterval, Control::ReadInterval, Control::AutoPosition}) {

@@ -16,8 +16,10 @@ TEST_F(InjectOnlyDesktopTest, LoopIsNotOfferedWhereEscCannotStopIt) {
     EXPECT_FALSE(panel_.IsEnabled(Control::Loop));
     EXPECT_TRUE(panel_.IsEnabled(Control::Auto));
     engine_->AutoClick();
+    EXPECT_EQ(panel_.Status(), "Close the window to stop the replay") << "Esc cannot, so the window says what does";
     Tick(4);
     EXPECT_EQ(engine_->State(), Activity::Idle);
+    EXPECT_EQ(panel_.Status(), "Default[default.stp]") << "the pair's status comes back";
     EXPECT_FALSE(panel_.IsEnabled(Control::Loop)) << "nor after a replay";
     EXPECT_EQ(MouseEvents().size(), 4U) << "the three samples and the release";
 }
@@ -29,6 +31,7 @@ TEST_F(InjectOnlyDesktopTest, LoopIsOfferedWhereTakingTheMouseBackStopsIt) {
     EXPECT_TRUE(panel_.IsEnabled(Control::Loop));
     panel_.CheckLoop(true);
     engine_->AutoClick();
+    EXPECT_EQ(panel_.Status(), "Move the mouse to stop the replay");
     Tick(5);
     desktop_.SetMouseTakenBack(true);
     Tick(2);
