@@ -123,10 +123,16 @@ samples=$(wc -l <default.trc)
 
 [[ -n ${WAYLAND_DISPLAY:-} ]] || fail "the test runs on a Wayland display (with-sway.sh)"
 # No DISPLAY reaches the program, and sway here runs no XWayland: a window
-# that appears at all is a native Wayland one.
-env -u DISPLAY -u QT_QPA_PLATFORM "$app" --verbose >app.log 2>&1 &
+# that appears at all is a native Wayland one. The suppressions are for a
+# sanitizer build: what the desktop's libraries keep until the end is not the
+# program's leak.
+env -u DISPLAY -u QT_QPA_PLATFORM \
+  LSAN_OPTIONS="suppressions=$(realpath "$(dirname "$0")/../support/desktop_libraries.lsan.supp")" \
+  "$app" --verbose >app.log 2>&1 &
 APP_PID=$!
 wait_until 10 window_count_is 1 || fail "the program's window did not appear on sway"
+tr '\0' '\n' <"/proc/$APP_PID/environ" | grep -qE '^(DISPLAY|QT_QPA_PLATFORM)=' &&
+  fail "the program was given DISPLAY or QT_QPA_PLATFORM"
 grep -q '^Vellumar10: Desktop: wlroots ' app.log || fail "the program did not say it chose the wlroots desktop"
 read -r main_window shell app_id left top width height content_x content_y title < <(program_windows)
 [[ $shell == xdg_shell && $app_id == vellumar10 ]] ||
