@@ -134,7 +134,7 @@ wait_until 10 window_count_is 1 || fail "the program's window did not appear on 
 tr '\0' '\n' <"/proc/$APP_PID/environ" | grep -qE '^(DISPLAY|QT_QPA_PLATFORM)=' &&
   fail "the program was given DISPLAY or QT_QPA_PLATFORM"
 grep -q '^Vellumar10: Desktop: wlroots ' app.log || fail "the program did not say it chose the wlroots desktop"
-read -r main_window shell app_id left top width height content_x content_y title < <(program_windows)
+read -r main_window shell app_id left top width height content_x content_y _ < <(program_windows)
 [[ $shell == xdg_shell && $app_id == vellumar10 ]] ||
   fail "the program's window is a $shell surface with app_id \"$app_id\", not a native xdg_shell toplevel of vellumar10"
 
@@ -144,7 +144,7 @@ read -r main_window shell app_id left top width height content_x content_y title
 # watcher is.
 swaymsg "[con_id=$main_window] move position 740 40" >/dev/null || fail "sway could not move the program's window"
 wait_until 5 window_lies_at 740 40 || fail "the program's window did not move"
-read -r main_window shell app_id left top width height content_x content_y title < <(program_windows)
+read -r main_window shell app_id left top width height content_x content_y _ < <(program_windows)
 awk -F, -v l="$left" -v t="$top" -v r=$((left + width)) -v b=$((top + height)) \
   '$1 >= l && $1 < r && $2 >= t && $2 < b { exit 1 }' default.trc ||
   fail "a sample lies under the program's window ($width x $height at $left,$top)"

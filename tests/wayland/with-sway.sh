@@ -175,8 +175,10 @@ run_on_session() {
 }
 
 if [[ -n $shared ]]; then
-  mkdir -p "$shared" && chown "$owner": "$shared" ||
-    { echo "with-sway.sh: cannot hand $shared to $owner" >&2; exit 1; }
+  if ! { mkdir -p "$shared" && chown "$owner": "$shared"; }; then
+    echo "with-sway.sh: cannot hand $shared to $owner" >&2
+    exit 1
+  fi
 fi
 
 program=$(realpath "$1")
