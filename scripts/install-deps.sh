@@ -24,7 +24,7 @@ for option in "$@"; do
     --with-windows) packages+=(g++-mingw-w64-i686-posix wine wine32:i386) ;;
     --with-packaging) packages+=(dpkg-dev file lintian appstream desktop-file-utils man-db mmdebstrap unzip) ;;
     # The wlroots backend and its tests on headless sway.
-    --with-wayland) packages+=(libwayland-dev libwayland-bin wayland-protocols sway) ;;
+    --with-wayland) packages+=(libwayland-dev libwayland-bin wayland-protocols sway qt6-wayland grim wtype) ;;
     --with-gnome)
       packages+=(libsystemd-dev libpipewire-0.3-dev libwayland-dev libwayland-bin wayland-protocols
                  mutter pipewire pipewire-bin wireplumber dbus-daemon dbus-bin python3-dbus python3-gi) ;;

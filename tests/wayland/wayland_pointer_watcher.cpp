@@ -1,9 +1,11 @@
 // A second Wayland client that watches the pointer as any other program would
 // see it: a full-output surface on the overlay layer of every output, printing
 // one line per pointer event, so the tests can check what injected input
-// really did.
+// really did. With --below-windows the surfaces lie on the bottom layer
+// instead, as a desktop background would: the windows above it keep the
+// pointer events over them, and stay visible.
 //
-// Usage: wayland_pointer_watcher [--timeout SECONDS]
+// Usage: wayland_pointer_watcher [--timeout SECONDS] [--below-windows]
 //
 // Lines, each flushed at once:
 //   output NAME X Y W H            NAME's surface is on screen, covering this
@@ -93,6 +95,7 @@ struct Watcher {
     zxdg_output_manager_v1* output_manager = nullptr;
     wl_pointer* pointer = nullptr;
     std::vector<std::unique_ptr<Output>> outputs;
+    zwlr_layer_shell_v1_layer layer = ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY;
     Output* under_pointer = nullptr;
     wl_fixed_t x = 0;
     wl_fixed_t y = 0;
@@ -194,7 +197,7 @@ void ShowOn(Output& output) {
     }
     output.surface = wl_compositor_create_surface(watcher.compositor);
     output.layer = zwlr_layer_shell_v1_get_layer_surface(watcher.layer_shell, output.surface,
-                                                         output.output, ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY,
+                                                         output.output, watcher.layer,
                                                          "wayland_pointer_watcher");
     zwlr_layer_surface_v1_set_anchor(output.layer, ZWLR_LAYER_SURFACE_V1_ANCHOR_TOP |
                                                        ZWLR_LAYER_SURFACE_V1_ANCHOR_BOTTOM |
@@ -404,11 +407,19 @@ void WatchUntilStopped(wl_display* display, double timeout_seconds) {
 
 int main(int argc, char** argv) {
     double timeout_seconds = 120;
-    if (argc == 3 && std::string_view(argv[1]) == "--timeout") {
-        timeout_seconds = std::strtod(argv[2], nullptr);
+    bool usage_error = false;
+    for (int i = 1; i < argc && !usage_error; ++i) {
+        const std::string_view argument = argv[i];
+        if (argument == "--timeout" && i + 1 < argc) {
+            timeout_seconds = std::strtod(argv[++i], nullptr);
+        } else if (argument == "--below-windows") {
+            watcher.layer = ZWLR_LAYER_SHELL_V1_LAYER_BOTTOM;
+        } else {
+            usage_error = true;
+        }
     }
-    if ((argc != 1 && argc != 3) || timeout_seconds <= 0) {
-        std::fprintf(stderr, "usage: wayland_pointer_watcher [--timeout SECONDS]\n");
+    if (usage_error || timeout_seconds <= 0) {
+        std::fprintf(stderr, "usage: wayland_pointer_watcher [--timeout SECONDS] [--below-windows]\n");
         return 2;
     }
     if (pipe(stop_pipe) != 0) {

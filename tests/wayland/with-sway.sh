@@ -2,7 +2,7 @@
 # Runs a command on a throwaway headless sway: one 1024x768 output,
 # HEADLESS-1 at the layout's origin, no input devices, software rendering.
 #
-# Usage: with-sway.sh [--nested] [--each-test] COMMAND [ARGS...]
+# Usage: with-sway.sh [--nested] [--each-test] [--share FOLDER] COMMAND [ARGS...]
 #   --nested     the command runs on a second sway nested in the first (its
 #                Wayland backend), whose outputs are windows of the first, so
 #                an output can be removed by closing its window: headless sway
@@ -10,6 +10,9 @@
 #                refuses to commit the change). Its first output is WL-1.
 #   --each-test  COMMAND is a GoogleTest program: each of its tests (after any
 #                --gtest_filter given) runs alone, on a sway of its own.
+#   --share      FOLDER (made when missing) belongs to the command's user
+#                while it runs, so it can leave files there for a person to
+#                look at; afterwards it is the caller's again.
 #
 # sway refuses to run as root, so as root sway and the command run as the
 # system user vellumar-test (created when missing); otherwise as the caller.
@@ -23,16 +26,22 @@ set -uo pipefail
 
 nested=0
 each_test=0
+shared=
 while [[ $# -gt 0 ]]; do
   case $1 in
     --nested) nested=1 ;;
     --each-test) each_test=1 ;;
+    --share)
+      [[ $# -ge 2 ]] || { echo "with-sway.sh: --share needs a folder" >&2; exit 2; }
+      shared=$2
+      shift
+      ;;
     *) break ;;
   esac
   shift
 done
 if [[ $# -eq 0 ]]; then
-  echo "usage: with-sway.sh [--nested] [--each-test] COMMAND [ARGS...]" >&2
+  echo "usage: with-sway.sh [--nested] [--each-test] [--share FOLDER] COMMAND [ARGS...]" >&2
   exit 2
 fi
 for tool in sway swaymsg setpriv timeout; do
@@ -65,7 +74,10 @@ stop_sways() {
   SWAY_PIDS=()
   SWAY_DIRS=()
 }
-trap stop_sways EXIT
+give_back_shared() {
+  [[ -n $shared && -d $shared ]] && chown -R "$(id -u):$(id -g)" "$shared"
+}
+trap 'stop_sways; give_back_shared' EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM
 
@@ -161,6 +173,13 @@ run_on_session() {
   stop_sways
   return "$status"
 }
+
+if [[ -n $shared ]]; then
+  if ! { mkdir -p "$shared" && chown "$owner": "$shared"; }; then
+    echo "with-sway.sh: cannot hand $shared to $owner" >&2
+    exit 1
+  fi
+fi
 
 program=$(realpath "$1")
 shift
