@@ -537,7 +537,9 @@ struct LateClick {
     const char* name;
     ControlId button;
     Delivery delivery;
-    ControlId clicked_before;  // to reach the state where the button is offered; 0 for none
+    // Clicked first, to reach the state where the button is offered (Save
+    // needs a recording that stopped).
+    std::vector<ControlId> clicked_before;
     std::size_t timers_before;
     wchar_t mnemonic = 0;
 };
@@ -567,7 +569,8 @@ protected:
 
 TEST_P(LateClickTest, IsDroppedAndTheSameClickActsOnceOffered) {
     CreateWithDefaultPair(50);
-    if (GetParam().clicked_before != 0) Click(GetParam().clicked_before);
+    for (ControlId id : GetParam().clicked_before) Click(id);
+    const std::string step_file = StepFileText();
     ModalAnswerer answerer;
     HWND button = Child(GetParam().button);
     const bool box_open = GetParam().delivery == Delivery::kNotificationWhileABoxIsOpen;
@@ -576,36 +579,36 @@ TEST_P(LateClickTest, IsDroppedAndTheSameClickActsOnceOffered) {
     Deliver(GetParam().button, GetParam().delivery);
     EXPECT_EQ(timers_.RunningCount(), GetParam().timers_before);
     EXPECT_TRUE(answerer.Captions().empty()) << answerer.Captions().front();
-    EXPECT_EQ(StepFileText(), "50\r\n") << "the default pair was written";
+    EXPECT_EQ(StepFileText(), step_file) << "the default pair was written";
 
     ::EnableWindow(form_->Handle(), TRUE);
     ::EnableWindow(button, TRUE);
     Deliver(GetParam().button, GetParam().delivery);
     const bool acted = timers_.RunningCount() != GetParam().timers_before || !answerer.Captions().empty() ||
-                       StepFileText() != "50\r\n";
+                       StepFileText() != step_file;
     EXPECT_TRUE(acted) << "the same click for the offered button did nothing";
 }
 
 INSTANTIATE_TEST_SUITE_P(
     EveryButton, LateClickTest,
-    ::testing::Values(LateClick{"StartNotified", kStartId, Delivery::kNotification, ControlId{}, 0},
-                      LateClick{"StopNotified", kStopId, Delivery::kNotification, kStartId, 1},
-                      LateClick{"SaveNotified", kSaveId, Delivery::kNotification, ControlId{}, 0},
-                      LateClick{"AutoNotified", kAutoId, Delivery::kNotification, ControlId{}, 0},
-                      LateClick{"LoadNotified", kLoadId, Delivery::kNotification, ControlId{}, 0},
-                      LateClick{"StartByButtonMessage", kStartId, Delivery::kButtonClickMessage, ControlId{}, 0},
-                      LateClick{"AutoByButtonMessage", kAutoId, Delivery::kButtonClickMessage, ControlId{}, 0},
-                      LateClick{"LoadByButtonMessage", kLoadId, Delivery::kButtonClickMessage, ControlId{}, 0},
-                      LateClick{"StartByMnemonic", kStartId, Delivery::kMnemonic, ControlId{}, 0, L'r'},
-                      LateClick{"StopByMnemonic", kStopId, Delivery::kMnemonic, kStartId, 1, L's'},
-                      LateClick{"AutoByMnemonic", kAutoId, Delivery::kMnemonic, ControlId{}, 0, L'a'},
-                      LateClick{"LoadByMnemonic", kLoadId, Delivery::kMnemonic, ControlId{}, 0, L'l'},
+    ::testing::Values(LateClick{"StartNotified", kStartId, Delivery::kNotification, {}, 0},
+                      LateClick{"StopNotified", kStopId, Delivery::kNotification, {kStartId}, 1},
+                      LateClick{"SaveNotified", kSaveId, Delivery::kNotification, {kStartId, kStopId}, 0},
+                      LateClick{"AutoNotified", kAutoId, Delivery::kNotification, {}, 0},
+                      LateClick{"LoadNotified", kLoadId, Delivery::kNotification, {}, 0},
+                      LateClick{"StartByButtonMessage", kStartId, Delivery::kButtonClickMessage, {}, 0},
+                      LateClick{"AutoByButtonMessage", kAutoId, Delivery::kButtonClickMessage, {}, 0},
+                      LateClick{"LoadByButtonMessage", kLoadId, Delivery::kButtonClickMessage, {}, 0},
+                      LateClick{"StartByMnemonic", kStartId, Delivery::kMnemonic, {}, 0, L'r'},
+                      LateClick{"StopByMnemonic", kStopId, Delivery::kMnemonic, {kStartId}, 1, L's'},
+                      LateClick{"AutoByMnemonic", kAutoId, Delivery::kMnemonic, {}, 0, L'a'},
+                      LateClick{"LoadByMnemonic", kLoadId, Delivery::kMnemonic, {}, 0, L'l'},
                       LateClick{"StartWhileABoxIsOpen", kStartId, Delivery::kNotificationWhileABoxIsOpen,
-                                ControlId{}, 0},
+                                {}, 0},
                       LateClick{"AutoWhileABoxIsOpen", kAutoId, Delivery::kNotificationWhileABoxIsOpen,
-                                ControlId{}, 0},
+                                {}, 0},
                       LateClick{"LoadWhileABoxIsOpen", kLoadId, Delivery::kNotificationWhileABoxIsOpen,
-                                ControlId{}, 0}),
+                                {}, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Win32WindowTest, AScrollForADisabledSliderOrWhileABoxIsOpenIsDropped) {
