@@ -38,9 +38,13 @@ run_tests build
 echo "== AddressSanitizer and UndefinedBehaviorSanitizer"
 configure_and_build build-asan -DCMAKE_BUILD_TYPE=Debug -DVELLUMAR_SANITIZE=address,undefined \
   -DVELLUMAR_BUILD_APP=ON -DVELLUMAR_BUILD_TESTS=ON -DVELLUMAR_BUILD_BENCH=OFF -DVELLUMAR_FUZZ=OFF
-# The ten-million-sample recording takes minutes under the sanitizers; the
-# plain build runs it.
-run_tests build-asan -LE "large|counted_heap"
+# The plain build alone runs: the ten-million-sample recording (minutes under
+# the sanitizers), the counting allocator's tests (it replaces the
+# sanitizer's operator new), and the tests on headless mutter and the window
+# natively on sway, whose desktop libraries (PipeWire, Qt's Wayland plugin)
+# keep allocations and threads of their own that the sanitizers cannot tell
+# from the program's.
+run_tests build-asan -LE "large|counted_heap|gnome|native_window"
 
 echo "== ThreadSanitizer"
 # The timer's own tests, the engine recording and replaying over the real
