@@ -10,22 +10,13 @@
 # Usage: run-wlroots-replay-bench.sh WAYLAND_WATCHER WLROOTS_REPLAYER RAW_MOTION_WATCHER BARE_XTEST_REPLAYER STATS RESULT_DIR [RUNS]
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
+source "$here/../../tests/support/waiting.sh"
 top=$(cd "$here/../.." && pwd)
 samples=500
 
 # Every sample at a new position, so every tick is one motion event.
 write_trace() {
   awk -v n="$samples" 'BEGIN { for (i = 0; i < n; i++) printf "%d,%d,0\r\n", 320 + i, 100 + (i * 7) % 500 }' >"$1"
-}
-
-wait_until() {
-  local seconds=$1 i
-  shift
-  for ((i = 0; i < seconds * 20; i++)); do
-    "$@" && return 0
-    sleep 0.05
-  done
-  return 1
 }
 
 # On sway, as its user: WAYLAND_WATCHER WLROOTS_REPLAYER STATS RUNS.

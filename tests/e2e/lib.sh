@@ -31,6 +31,7 @@ e2e_begin() {
 }
 
 source "$(dirname "${BASH_SOURCE[0]}")/../support/end_process.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../support/waiting.sh"
 
 e2e_end() {
   local status=$? pid
@@ -63,31 +64,6 @@ fail() {
 show_file() {
   echo "--- $1:" >&2
   if [[ -f $1 ]]; then sed -n '1,400{s/\r/\\r/;p}' "$1" >&2; else echo "(missing)" >&2; fi
-}
-
-# Waits until the command succeeds, polling every 50 ms, for at most the given
-# number of seconds.
-wait_until() {
-  local seconds=$1 i
-  shift
-  local tries=$((seconds * 20))
-  for ((i = 0; i < tries; i++)); do
-    "$@" && return 0
-    sleep 0.05
-  done
-  return 1
-}
-
-# Waits until the file has not grown for half a second, for at most the given
-# number of seconds.
-wait_until_quiet() {
-  local file=$1 seconds=$2 size=-1 i
-  for ((i = 0; i < seconds * 2; i++)); do
-    [[ $(stat -c %s "$file") -eq $size ]] && return 0
-    size=$(stat -c %s "$file")
-    sleep 0.5
-  done
-  return 1
 }
 
 start_app() {

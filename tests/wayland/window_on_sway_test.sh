@@ -11,6 +11,7 @@
 # pair, the logs and the screenshots.
 set -uo pipefail
 source "$(dirname "$0")/../support/end_process.sh"
+source "$(dirname "$0")/../support/waiting.sh"
 
 app=$(realpath "$1")
 watcher=$(realpath "$2")
@@ -31,27 +32,6 @@ fail() {
   echo "FAIL: $*" >&2
   [[ -s app.log ]] && { echo "--- program output:" >&2; cat app.log >&2; }
   exit 1
-}
-
-wait_until() {
-  local seconds=$1 i
-  shift
-  for ((i = 0; i < seconds * 20; i++)); do
-    "$@" && return 0
-    sleep 0.05
-  done
-  return 1
-}
-
-# Waits until the file has not grown for half a second, at most the given seconds.
-wait_until_quiet() {
-  local file=$1 seconds=$2 size=-1 i
-  for ((i = 0; i < seconds * 2; i++)); do
-    [[ $(stat -c %s "$file") -eq $size ]] && return 0
-    size=$(stat -c %s "$file")
-    sleep 0.5
-  done
-  return 1
 }
 
 # The program's windows in sway's tree, one line each:
