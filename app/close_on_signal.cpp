@@ -31,8 +31,7 @@ CloseOnSignal::CloseOnSignal(QWidget& window) : window_(window) {
     notifier_ = new QSocketNotifier(wake_pipe[0], QSocketNotifier::Read, this);
     connect(notifier_, &QSocketNotifier::activated, this, [this] {
         char bytes[16];
-        while (::read(wake_pipe[0], bytes, sizeof bytes) > 0) {
-        }
+        while (::read(wake_pipe[0], bytes, sizeof bytes) > 0) {}
         window_.close();
     });
     struct sigaction action = {};

@@ -31,8 +31,8 @@ QString Q(const std::string& text) { return QString::fromStdString(text); }
 // Only installed families are named: fontconfig would otherwise answer a
 // missing family with a Latin-only substitute before the next name is tried.
 QFont WindowFont() {
-    const QStringList preferred = {QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("MS PGothic"),
-                                   QStringLiteral("IPAPGothic"),     QStringLiteral("IPAGothic"),
+    const QStringList preferred = {QStringLiteral("ＭＳ Ｐゴシック"),  QStringLiteral("MS PGothic"),
+                                   QStringLiteral("IPAPGothic"),       QStringLiteral("IPAGothic"),
                                    QStringLiteral("Noto Sans CJK JP"), QStringLiteral("VL PGothic")};
     const QStringList installed = QFontDatabase::families();
     QFont font;
@@ -304,7 +304,8 @@ void TForm1::ShowMessage(const std::string& text, const std::string& caption) {
 
 namespace {
 
-std::optional<std::string> RunFileDialog(QWidget* parent, QFileDialog::AcceptMode mode, const std::string& last_name) {
+std::optional<std::string> RunFileDialog(QWidget* parent, QFileDialog::AcceptMode mode,
+                                         const std::string& last_name) {
     QFileDialog dialog(parent);
     dialog.setAcceptMode(mode);
     dialog.setFileMode(QFileDialog::AnyFile);

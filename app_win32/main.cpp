@@ -10,7 +10,8 @@
 // Tab, Enter and the mnemonics (Alt with the underlined letter) are the
 // dialog keys: IsDialogMessage gives them to the window's controls.
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show) {
-    INITCOMMONCONTROLSEX controls{sizeof controls, ICC_BAR_CLASSES | ICC_PROGRESS_CLASS | ICC_STANDARD_CLASSES};
+    INITCOMMONCONTROLSEX controls{sizeof controls,
+                                  ICC_BAR_CLASSES | ICC_PROGRESS_CLASS | ICC_STANDARD_CLASSES};
     ::InitCommonControlsEx(&controls);
     vellumar::Win32Desktop desktop;
     try {

@@ -70,8 +70,9 @@ bool FontInstalled(const wchar_t* face) {
 HFONT MakeWindowFont() {
     for (const wchar_t* face : {L"ＭＳ Ｐゴシック", L"MS PGothic"}) {
         if (FontInstalled(face)) {
-            return ::CreateFontW(-12, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, SHIFTJIS_CHARSET, OUT_DEFAULT_PRECIS,
-                                 CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, face);
+            return ::CreateFontW(-12, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, SHIFTJIS_CHARSET,
+                                 OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                                 DEFAULT_PITCH | FF_DONTCARE, face);
         }
     }
     NONCLIENTMETRICSW metrics{};
@@ -98,7 +99,8 @@ void RegisterWindowClass(HINSTANCE instance, WNDPROC procedure) {
 
 std::wstring WindowText(HWND window) {
     std::wstring text(static_cast<std::size_t>(::GetWindowTextLengthW(window)) + 1, L'\0');
-    text.resize(static_cast<std::size_t>(::GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
+    text.resize(
+        static_cast<std::size_t>(::GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
     return text;
 }
 
@@ -107,7 +109,8 @@ SIZE TextSize(HWND control) {
     const std::wstring text = WindowText(control);
     SIZE size{};
     HDC context = ::GetDC(control);
-    HGDIOBJ previous = ::SelectObject(context, reinterpret_cast<HGDIOBJ>(::SendMessageW(control, WM_GETFONT, 0, 0)));
+    HGDIOBJ previous =
+        ::SelectObject(context, reinterpret_cast<HGDIOBJ>(::SendMessageW(control, WM_GETFONT, 0, 0)));
     ::GetTextExtentPoint32W(context, text.c_str(), static_cast<int>(text.size()), &size);
     ::SelectObject(context, previous);
     ::ReleaseDC(control, context);
@@ -121,8 +124,9 @@ TForm1::TForm1(HINSTANCE instance, Desktop& desktop, TimerService& timers)
     RegisterWindowClass(instance, &TForm1::WindowProc);
     RECT frame{0, 0, kClientWidth, kClientHeight};
     ::AdjustWindowRectEx(&frame, kWindowStyle, FALSE, kWindowExStyle);
-    window_ = ::CreateWindowExW(kWindowExStyle, kWindowClass, L"Form1", kWindowStyle, CW_USEDEFAULT, CW_USEDEFAULT,
-                                frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr, instance, this);
+    window_ = ::CreateWindowExW(kWindowExStyle, kWindowClass, L"Form1", kWindowStyle, CW_USEDEFAULT,
+                                CW_USEDEFAULT, frame.right - frame.left, frame.bottom - frame.top, nullptr,
+                                nullptr, instance, this);
     if (window_ == nullptr) throw std::runtime_error("Cannot create the window");
     // No destructor runs for a half-made window: it goes here, before the
     // object its messages would reach.
@@ -146,11 +150,11 @@ TForm1::~TForm1() {
     ::DeleteObject(font_);
 }
 
-HWND TForm1::MakeChild(const wchar_t* window_class, ControlId id, DWORD style, int left, int top, int width, int height,
-                       const char* text) {
-    HWND child =
-        ::CreateWindowExW(0, window_class, Widen(text).c_str(), WS_CHILD | WS_VISIBLE | style, left, top, width, height,
-                          window_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance_, nullptr);
+HWND TForm1::MakeChild(const wchar_t* window_class, ControlId id, DWORD style, int left, int top, int width,
+                       int height, const char* text) {
+    HWND child = ::CreateWindowExW(0, window_class, Widen(text).c_str(), WS_CHILD | WS_VISIBLE | style, left,
+                                   top, width, height, window_,
+                                   reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance_, nullptr);
     if (child == nullptr) throw std::runtime_error("Cannot create a control of the window");
     ::SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
     return child;
@@ -201,7 +205,8 @@ void TForm1::NarrowToFit(std::initializer_list<ControlId> labels, int room) {
         if (narrow_font_ != nullptr) ::DeleteObject(narrow_font_);
         narrow_font_ = ::CreateFontIndirectW(&narrow);
         for (ControlId id : labels) {
-            ::SendMessageW(::GetDlgItem(window_, id), WM_SETFONT, reinterpret_cast<WPARAM>(narrow_font_), FALSE);
+            ::SendMessageW(::GetDlgItem(window_, id), WM_SETFONT, reinterpret_cast<WPARAM>(narrow_font_),
+                           FALSE);
         }
     }
     for (ControlId id : labels) FitLabel(::GetDlgItem(window_, id));
@@ -237,8 +242,8 @@ void TForm1::CreateControls() {
 
     // Placed by hand rather than docked, at the layout's height; its one part
     // takes the whole bar so that a chosen file name can be read in full.
-    status_bar_ = MakeChild(STATUSCLASSNAMEW, kStatusBarId, CCS_NORESIZE | CCS_NOPARENTALIGN | CCS_NODIVIDER, 0, 304,
-                            kClientWidth, 19, "");
+    status_bar_ = MakeChild(STATUSCLASSNAMEW, kStatusBarId, CCS_NORESIZE | CCS_NOPARENTALIGN | CCS_NODIVIDER,
+                            0, 304, kClientWidth, 19, "");
     int parts[] = {-1};
     ::SendMessageW(status_bar_, SB_SETPARTS, 1, reinterpret_cast<LPARAM>(parts));
 
@@ -249,9 +254,9 @@ void TForm1::CreateControls() {
 // it is enabled, and on its rectangle of the window, which sees it while the
 // control is disabled and the window gets the control's mouse messages.
 void TForm1::AddHints() {
-    tool_tips_ = ::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
-                                   CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, window_, nullptr,
-                                   instance_, nullptr);
+    tool_tips_ = ::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
+                                   WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT, CW_USEDEFAULT,
+                                   CW_USEDEFAULT, CW_USEDEFAULT, window_, nullptr, instance_, nullptr);
     if (tool_tips_ == nullptr) throw std::runtime_error("Cannot create the hints of the window");
     // Long hints wrap instead of running across the screen.
     ::SendMessageW(tool_tips_, TTM_SETMAXTIPWIDTH, 0, 320);
@@ -370,7 +375,9 @@ void TForm1::SetSliderSmallChange(Slider slider, int step) { SliderOf(slider).Se
 
 bool TForm1::LoopChecked() const { return ::SendMessageW(loop_, BM_GETCHECK, 0, 0) == BST_CHECKED; }
 
-int TForm1::ProgressPosition() const { return static_cast<int>(::SendMessageW(progress_bar_, PBM_GETPOS, 0, 0)); }
+int TForm1::ProgressPosition() const {
+    return static_cast<int>(::SendMessageW(progress_bar_, PBM_GETPOS, 0, 0));
+}
 
 void TForm1::SetProgressPosition(int position) { ::SendMessageW(progress_bar_, PBM_SETPOS, position, 0); }
 
@@ -445,7 +452,8 @@ LRESULT CALLBACK TForm1::WindowProc(HWND window, UINT message, WPARAM wparam, LP
 LRESULT TForm1::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
     switch (message) {
         case WM_COMMAND:
-            if (HIWORD(wparam) == BN_CLICKED && TakesInput(reinterpret_cast<HWND>(lparam))) OnCommand(LOWORD(wparam));
+            if (HIWORD(wparam) == BN_CLICKED && TakesInput(reinterpret_cast<HWND>(lparam)))
+                OnCommand(LOWORD(wparam));
             return 0;
         case WM_HSCROLL:
             if (ScrollSlider* slider = SliderWithHandle(reinterpret_cast<HWND>(lparam));
@@ -472,8 +480,8 @@ LRESULT TForm1::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
 }
 
 ScrollSlider* TForm1::SliderWithHandle(HWND bar) const {
-    for (ScrollSlider* slider : {read_interval_.get(), write_interval_.get(), auto_position_.get(), offset_x_.get(),
-                                 offset_y_.get()}) {
+    for (ScrollSlider* slider : {read_interval_.get(), write_interval_.get(), auto_position_.get(),
+                                 offset_x_.get(), offset_y_.get()}) {
         if (slider != nullptr && slider->Handle() == bar) return slider;
     }
     return nullptr;

@@ -85,11 +85,12 @@ private:
     void CreateControls();
     void AddHints();
     void ConnectControls();
-    HWND MakeChild(const wchar_t* window_class, ControlId id, DWORD style, int left, int top, int width, int height,
-                   const char* text);
+    HWND MakeChild(const wchar_t* window_class, ControlId id, DWORD style, int left, int top, int width,
+                   int height, const char* text);
     void MakeLabel(ControlId id, int left, int top, const char* text);
     HWND MakeButton(ControlId id, int left, int top, const char* text);
-    std::unique_ptr<ScrollSlider> MakeSlider(ControlId id, int left, int top, int minimum, int maximum, int position);
+    std::unique_ptr<ScrollSlider> MakeSlider(ControlId id, int left, int top, int minimum, int maximum,
+                                             int position);
     void FitLabel(HWND label) const;
     void NarrowToFit(std::initializer_list<ControlId> labels, int room);
 

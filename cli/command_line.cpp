@@ -149,8 +149,9 @@ bool ParseWhole(std::string_view text, Integer& value) {
 int ParseInterval(const std::string& text) {
     int value = 0;
     if (!ParseWhole(text, value) || value < kMinIntervalMs || value > kMaxIntervalMs) {
-        throw Refusal{"--interval takes a whole number of milliseconds from " + std::to_string(kMinIntervalMs) +
-                      " to " + std::to_string(kMaxIntervalMs) + ", not " + QuotedForMessage(text)};
+        throw Refusal{"--interval takes a whole number of milliseconds from " +
+                      std::to_string(kMinIntervalMs) + " to " + std::to_string(kMaxIntervalMs) + ", not " +
+                      QuotedForMessage(text)};
     }
     return value;
 }
@@ -228,7 +229,8 @@ ReplayOptions ReplayFrom(const Scan& scan) {
     for (const GivenOption& option : scan.options) {
         if (option.name == "--interval") options.interval_ms = ParseInterval(option.value);
         if (option.name == "--from") options.from = ParseFrom(option.value);
-        if (option.name == "--offset") std::tie(options.offset_x, options.offset_y) = ParseOffset(option.value);
+        if (option.name == "--offset")
+            std::tie(options.offset_x, options.offset_y) = ParseOffset(option.value);
         if (option.name == "--repeat") {
             options.passes = ParseRepeat(option.value);
             repeat = true;
@@ -285,8 +287,8 @@ Invocation ParseCommandLine(const std::vector<std::string>& arguments) {
         ScanArguments(arguments, scan);
         invocation.action = ActionFrom(scan);
     } catch (const Refusal& refusal) {
-        invocation.action =
-            UsageError{refusal.message, scan.command != nullptr ? std::string(scan.command->name) : std::string()};
+        invocation.action = UsageError{
+            refusal.message, scan.command != nullptr ? std::string(scan.command->name) : std::string()};
     }
     invocation.global = scan.global;
     return invocation;

@@ -40,13 +40,15 @@ void PrintRow(std::ostream& out, std::string_view label, const std::string& text
 void PrintText(std::ostream& out, const RecordingFiles& files, const InfoFigures& figures) {
     const TraceSummary& summary = figures.summary;
     out << Shown(files.trace) << " and " << Shown(files.step) << ": a valid recording\n";
-    PrintRow(out, "Samples",
-             WithThousandsSeparators(summary.samples) + ", " +
-                 FormatLength(std::uint64_t{summary.samples} * static_cast<std::uint64_t>(figures.interval_ms)) +
-                 " at " + std::to_string(figures.interval_ms) + " ms");
+    PrintRow(
+        out, "Samples",
+        WithThousandsSeparators(summary.samples) + ", " +
+            FormatLength(std::uint64_t{summary.samples} * static_cast<std::uint64_t>(figures.interval_ms)) +
+            " at " + std::to_string(figures.interval_ms) + " ms");
     if (summary.stored_lines < summary.samples) {
         PrintRow(out, "Trace lines",
-                 WithThousandsSeparators(summary.stored_lines) + " of " + WithThousandsSeparators(summary.samples) + "; the other " +
+                 WithThousandsSeparators(summary.stored_lines) + " of " +
+                     WithThousandsSeparators(summary.samples) + "; the other " +
                      WithThousandsSeparators(summary.samples - summary.stored_lines) +
                      " samples replay as 0,0 with no button down");
     }
@@ -54,21 +56,24 @@ void PrintText(std::ostream& out, const RecordingFiles& files, const InfoFigures
         PrintRow(out, "Extent", "none: the recording holds no samples");
     } else {
         const PixelBox& box = *summary.box;
-        PrintRow(out, "Extent",
-                 "x " + std::to_string(box.min_x) + " to " + std::to_string(box.max_x) + ", y " +
-                     std::to_string(box.min_y) + " to " + std::to_string(box.max_y) + " (" +
-                     SizeText(std::int64_t{box.max_x} - box.min_x + 1, std::int64_t{box.max_y} - box.min_y + 1) +
-                     " pixels)");
+        PrintRow(
+            out, "Extent",
+            "x " + std::to_string(box.min_x) + " to " + std::to_string(box.max_x) + ", y " +
+                std::to_string(box.min_y) + " to " + std::to_string(box.max_y) + " (" +
+                SizeText(std::int64_t{box.max_x} - box.min_x + 1, std::int64_t{box.max_y} - box.min_y + 1) +
+                " pixels)");
         const std::optional<MonitorSize> needed = SmallestMonitor(box);
         PrintRow(out, "Monitor needed",
-                 needed ? SizeText(needed->width, needed->height) + " from 0,0"
-                        : "none from 0,0: samples lie left of or above the primary monitor, on a monitor there");
+                 needed
+                     ? SizeText(needed->width, needed->height) + " from 0,0"
+                     : "none from 0,0: samples lie left of or above the primary monitor, on a monitor there");
     }
     if (figures.primary) {
         const ScreenSize screen = *figures.primary;
         const bool fits = !summary.box || FitsOn(*summary.box, screen);
         PrintRow(out, "Primary monitor",
-                 SizeText(screen.width, screen.height) + (fits ? ": the recording fits" : ": the recording does not fit"));
+                 SizeText(screen.width, screen.height) +
+                     (fits ? ": the recording fits" : ": the recording does not fit"));
     }
     PrintRow(out, "Left button", PressesText(summary.left, figures.interval_ms));
     PrintRow(out, "Right button", PressesText(summary.right, figures.interval_ms));

@@ -55,8 +55,8 @@ std::vector<std::uint32_t> Thinned(const std::vector<Candidate>& kept, std::size
         for (const Candidate& candidate : kept) samples.push_back(candidate.index);
         return samples;
     }
-    const std::size_t forced =
-        static_cast<std::size_t>(std::count_if(kept.begin(), kept.end(), [](const Candidate& c) { return c.forced; }));
+    const std::size_t forced = static_cast<std::size_t>(
+        std::count_if(kept.begin(), kept.end(), [](const Candidate& c) { return c.forced; }));
     const std::size_t free = kept.size() - forced;
     const std::size_t budget = max_points > forced ? max_points - forced : 0;
     const std::size_t stride = budget == 0 ? free + 1 : (free + budget - 1) / budget;
@@ -119,7 +119,8 @@ Placement PlacementFor(const PlayTable& table, const Outline& monitor, double& w
     double min_y = static_cast<double>(monitor.y);
     double max_x = static_cast<double>(monitor.x + monitor.width);
     double max_y = static_cast<double>(monitor.y + monitor.height);
-    const std::uint32_t stored = static_cast<std::uint32_t>(std::min<std::size_t>(table.StoredLines(), table.Count()));
+    const std::uint32_t stored =
+        static_cast<std::uint32_t>(std::min<std::size_t>(table.StoredLines(), table.Count()));
     for (std::uint32_t i = 0; i < stored; ++i) {
         const TracePoint point = table.At(i);
         min_x = std::min(min_x, static_cast<double>(point.X));
@@ -283,7 +284,8 @@ void DrawLegend(SvgDocument& svg, const PlotInput& input, std::size_t drawn, dou
 std::vector<std::uint32_t> PlottedSamples(const PlayTable& table, double min_step, std::size_t max_points) {
     const std::uint32_t count = table.Count();
     if (count == 0) return {};
-    const std::uint32_t stored = static_cast<std::uint32_t>(std::min<std::size_t>(table.StoredLines(), count));
+    const std::uint32_t stored =
+        static_cast<std::uint32_t>(std::min<std::size_t>(table.StoredLines(), count));
     SampleFilter filter(min_step);
     for (std::uint32_t i = 0; i < stored; ++i) filter.Consider(i, table.At(i), i + 1 == count);
     // The samples the file does not hold are all 0,0 with no button down:
@@ -301,9 +303,12 @@ Plot DrawPlot(const PlotInput& input) {
     double plot_height = 0;
     const Placement placement = PlacementFor(table, input.monitor, plot_width, plot_height);
     const double legend_left = kMargin + plot_width + 2 * kMargin;
-    SvgDocument svg(legend_left + kLegendWidth, std::max(plot_height, kLegendHeight) + 2 * kMargin, input.title);
-    svg.Rect(0, 0, legend_left + kLegendWidth, std::max(plot_height, kLegendHeight) + 2 * kMargin, "#ffffff", "none");
-    const SvgPoint corner = placement.At(static_cast<double>(input.monitor.x), static_cast<double>(input.monitor.y));
+    SvgDocument svg(legend_left + kLegendWidth, std::max(plot_height, kLegendHeight) + 2 * kMargin,
+                    input.title);
+    svg.Rect(0, 0, legend_left + kLegendWidth, std::max(plot_height, kLegendHeight) + 2 * kMargin, "#ffffff",
+             "none");
+    const SvgPoint corner =
+        placement.At(static_cast<double>(input.monitor.x), static_cast<double>(input.monitor.y));
     svg.Rect(corner.x, corner.y, static_cast<double>(input.monitor.width) * placement.scale,
              static_cast<double>(input.monitor.height) * placement.scale, "#f4f4f8", "#808080", true);
     const std::vector<std::uint32_t> samples = PlottedSamples(table, 1.0 / placement.scale, kMaxPathPoints);

@@ -24,7 +24,8 @@ std::string SizeText(std::int64_t width, std::int64_t height) {
 Outline MonitorOutline(Desktop* desktop, const PixelBox& box) {
     if (desktop != nullptr) {
         const ScreenSize screen = desktop->PrimaryScreen();
-        return {0, 0, screen.width, screen.height, "primary monitor, " + SizeText(screen.width, screen.height)};
+        return {0, 0, screen.width, screen.height,
+                "primary monitor, " + SizeText(screen.width, screen.height)};
     }
     if (const std::optional<MonitorSize> needed = SmallestMonitor(box)) {
         return {0, 0, needed->width, needed->height,
@@ -33,7 +34,8 @@ Outline MonitorOutline(Desktop* desktop, const PixelBox& box) {
     }
     const std::int64_t width = std::int64_t{box.max_x} - box.min_x + 1;
     const std::int64_t height = std::int64_t{box.max_y} - box.min_y + 1;
-    return {box.min_x, box.min_y, width, height, "no desktop: the path's extent,\n" + SizeText(width, height)};
+    return {box.min_x, box.min_y, width, height,
+            "no desktop: the path's extent,\n" + SizeText(width, height)};
 }
 
 }  // namespace

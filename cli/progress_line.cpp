@@ -23,8 +23,9 @@ std::uint64_t MillisecondsLeft(const Progress& progress) {
 std::string ProgressText(const Progress& progress) {
     const std::uint32_t position = std::min(progress.position, progress.total);
     const std::uint32_t filled =
-        progress.total == 0 ? kBarWidth
-                            : static_cast<std::uint32_t>(std::uint64_t{position} * kBarWidth / progress.total);
+        progress.total == 0
+            ? kBarWidth
+            : static_cast<std::uint32_t>(std::uint64_t{position} * kBarWidth / progress.total);
     std::string text(1, '[');
     text.append(filled, '#').append(kBarWidth - filled, '.').append("]  ");
     text += WithThousandsSeparators(position) + " / " + WithThousandsSeparators(progress.total);
@@ -33,7 +34,8 @@ std::string ProgressText(const Progress& progress) {
         return text;
     }
     if (progress.passes > 1) {
-        text += "  pass " + WithThousandsSeparators(progress.pass) + " of " + WithThousandsSeparators(progress.passes);
+        text += "  pass " + WithThousandsSeparators(progress.pass) + " of " +
+                WithThousandsSeparators(progress.passes);
     }
     text += "  " + FormatClock(MillisecondsLeft(progress)) + " left";
     return text;

@@ -26,7 +26,8 @@ namespace {
 // duration always gives the same count.
 class SampleCollector final : public RecordingSink {
 public:
-    SampleCollector(WakeUp& wake_up, std::optional<std::uint32_t> wanted) : wake_up_(wake_up), wanted_(wanted) {}
+    SampleCollector(WakeUp& wake_up, std::optional<std::uint32_t> wanted)
+        : wake_up_(wake_up), wanted_(wanted) {}
 
     void Take(const RecordedSample& sample) override {
         const std::uint32_t taken = taken_.load(std::memory_order_relaxed);
@@ -115,14 +116,17 @@ int RunRecord(CommandContext& context, const RecordOptions& options) {
         return Fail(context, error.what());
     }
     if (collector.UnreadPositions() > 0) {
-        context.err << kProgramName << ": the pointer could not be read at "
-                    << CountOf(collector.UnreadPositions(), "sample", "samples")
-                    << " (it was on a screen this desktop does not drive); they hold the last position read\n";
+        context.err
+            << kProgramName << ": the pointer could not be read at "
+            << CountOf(collector.UnreadPositions(), "sample", "samples")
+            << " (it was on a screen this desktop does not drive); they hold the last position read\n";
     }
     context.out << "Recorded " << CountOf(count, "sample", "samples") << " ("
-                << FormatLength(std::uint64_t{count} * static_cast<std::uint64_t>(options.interval_ms)) << " at "
-                << options.interval_ms << " ms) to " << Shown(files.trace) << " and " << Shown(files.step) << '\n';
-    return reason == WakeUp::Reason::Signalled ? ExitStatusFor(*context.wake_up.ReceivedSignal()) : kExitSuccess;
+                << FormatLength(std::uint64_t{count} * static_cast<std::uint64_t>(options.interval_ms))
+                << " at " << options.interval_ms << " ms) to " << Shown(files.trace) << " and "
+                << Shown(files.step) << '\n';
+    return reason == WakeUp::Reason::Signalled ? ExitStatusFor(*context.wake_up.ReceivedSignal())
+                                               : kExitSuccess;
 }
 
 }  // namespace vellumar::cli

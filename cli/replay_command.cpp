@@ -20,7 +20,8 @@ namespace {
 // Where the replay stands, kept for the progress line and the final words.
 class ReplayWatch final : public ReplayEvents {
 public:
-    ReplayWatch(WakeUp& wake_up, std::uint32_t start) : wake_up_(wake_up), position_(start), last_position_(start) {}
+    ReplayWatch(WakeUp& wake_up, std::uint32_t start)
+        : wake_up_(wake_up), position_(start), last_position_(start) {}
 
     void Progress(std::uint32_t position) override {
         if (position < last_position_) wraps_.fetch_add(1, std::memory_order_relaxed);
@@ -49,7 +50,8 @@ std::string StopHint(const Desktop& desktop) {
 }
 
 std::string WhereItStopped(const ReplayWatch& watch, std::uint32_t count) {
-    return "at sample " + WithThousandsSeparators(watch.Position()) + " of " + WithThousandsSeparators(count) +
+    return "at sample " + WithThousandsSeparators(watch.Position()) + " of " +
+           WithThousandsSeparators(count) +
            (watch.Pass() > 1 ? " in pass " + WithThousandsSeparators(watch.Pass()) : std::string());
 }
 

@@ -15,8 +15,8 @@ namespace {
 int ReportUsageError(CommandContext& context, const UsageError& error) {
     const std::string help =
         std::string(kProgramName) + (error.command.empty() ? "" : " " + error.command) + " --help";
-    context.err << kProgramName << ": " << (error.command.empty() ? "" : error.command + ": ") << error.message
-                << " (see '" << help << "')\n";
+    context.err << kProgramName << ": " << (error.command.empty() ? "" : error.command + ": ")
+                << error.message << " (see '" << help << "')\n";
     return kExitUsage;
 }
 
@@ -37,9 +37,10 @@ int RunProgram(const std::vector<std::string>& arguments, CommandContext& contex
     if (!context.global.desktop.empty()) {
         const std::vector<std::string> names = context.desktop_names();
         if (std::find(names.begin(), names.end(), context.global.desktop) == names.end()) {
-            return ReportUsageError(context, {"there is no desktop " + QuotedForMessage(context.global.desktop) +
-                                                  "; this build knows " + NameList(names),
-                                              ""});
+            return ReportUsageError(context,
+                                    {"there is no desktop " + QuotedForMessage(context.global.desktop) +
+                                         "; this build knows " + NameList(names),
+                                     ""});
         }
     }
     return std::visit(

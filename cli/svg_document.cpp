@@ -55,7 +55,8 @@ void SvgDocument::Rect(double x, double y, double width, double height, std::str
     body_ += "/>\n";
 }
 
-void SvgDocument::Polyline(const std::vector<SvgPoint>& points, std::string_view colour, double stroke_width) {
+void SvgDocument::Polyline(const std::vector<SvgPoint>& points, std::string_view colour,
+                           double stroke_width) {
     std::string coordinates;
     for (const SvgPoint& point : points) {
         if (!coordinates.empty()) coordinates += ' ';
@@ -83,16 +84,18 @@ void SvgDocument::HorizontalGradient(std::string_view id, const std::vector<Grad
     definitions_ += "<linearGradient" + Attribute("id", id) + Attribute("x1", "0") + Attribute("y1", "0") +
                     Attribute("x2", "1") + Attribute("y2", "0") + ">\n";
     for (const GradientStop& stop : stops) {
-        definitions_ += "<stop" + Attribute("offset", Number(stop.offset * 100) + "%") + Attribute("stop-color", stop.colour) + "/>\n";
+        definitions_ += "<stop" + Attribute("offset", Number(stop.offset * 100) + "%") +
+                        Attribute("stop-color", stop.colour) + "/>\n";
     }
     definitions_ += "</linearGradient>\n";
 }
 
 std::string SvgDocument::Finish() const {
-    std::string document = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\"" +
-                           Attribute("width", width_) + Attribute("height", height_) +
-                           Attribute("viewBox", "0 0 " + Number(width_) + " " + Number(height_)) +
-                           Attribute("font-family", "sans-serif") + ">\n";
+    std::string document =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\"" +
+        Attribute("width", width_) + Attribute("height", height_) +
+        Attribute("viewBox", "0 0 " + Number(width_) + " " + Number(height_)) +
+        Attribute("font-family", "sans-serif") + ">\n";
     document += "<title>" + XmlEscaped(title_) + "</title>\n";
     if (!definitions_.empty()) document += "<defs>\n" + definitions_ + "</defs>\n";
     document += body_;

@@ -20,7 +20,8 @@ int RunProgramOnThisSystem(const std::vector<std::string>& arguments) {
         .desktop_names = [] { return DesktopBackendNames(); },
         .timers = SystemTimerService(),
         .wake_up = wake_up,
-        .listen_for_stop_signals = [&] { listener.emplace([&](StopSignal signal) { wake_up.Signal(signal); }); },
+        .listen_for_stop_signals =
+            [&] { listener.emplace([&](StopSignal signal) { wake_up.Signal(signal); }); },
     };
     const int status = RunProgram(arguments, context);
     std::cout.flush();

@@ -30,7 +30,8 @@ std::string FormatLength(std::uint64_t milliseconds) {
 std::string FormatClock(std::uint64_t milliseconds) {
     const std::uint64_t seconds = (milliseconds + 999) / 1000;
     if (seconds < 3600) return std::to_string(seconds / 60) + ":" + TwoDigits(seconds % 60);
-    return std::to_string(seconds / 3600) + ":" + TwoDigits(seconds / 60 % 60) + ":" + TwoDigits(seconds % 60);
+    return std::to_string(seconds / 3600) + ":" + TwoDigits(seconds / 60 % 60) + ":" +
+           TwoDigits(seconds % 60);
 }
 
 }  // namespace vellumar::cli

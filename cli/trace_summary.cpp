@@ -42,7 +42,8 @@ void Include(std::optional<PixelBox>& box, std::int32_t x, std::int32_t y) {
 TraceSummary Summarise(const PlayTable& table) {
     TraceSummary summary;
     summary.samples = table.Count();
-    summary.stored_lines = static_cast<std::uint32_t>(std::min<std::size_t>(table.StoredLines(), table.Count()));
+    summary.stored_lines =
+        static_cast<std::uint32_t>(std::min<std::size_t>(table.StoredLines(), table.Count()));
     PressCounter left;
     PressCounter right;
     for (std::uint32_t i = 0; i < summary.stored_lines; ++i) {

@@ -33,9 +33,9 @@ void Engine::WriteIntervalChange() {
 void Engine::StartClick() {
     if (!Idle()) return;
     Handle([&] {
-        const ControlSnapshot before(panel_, {Control::Start, Control::Stop, Control::Save, Control::Auto,
-                                              Control::Load, Control::WriteInterval, Control::ReadInterval,
-                                              Control::AutoPosition});
+        const ControlSnapshot before(
+            panel_, {Control::Start, Control::Stop, Control::Save, Control::Auto, Control::Load,
+                     Control::WriteInterval, Control::ReadInterval, Control::AutoPosition});
         // Kept until the recording runs: a Start the system refuses leaves the
         // unsaved recording as it was.
         TraceLines previous_lines = std::exchange(trace_lines_, TraceLines());
@@ -98,7 +98,8 @@ void Engine::StopClick() {
     Handle([&] {
         panel_.SetEnabled(Control::Start, true);
         panel_.SetEnabled(Control::Stop, false);
-        for (Control control : {Control::Save, Control::Load, Control::WriteInterval, Control::ReadInterval}) {
+        for (Control control :
+             {Control::Save, Control::Load, Control::WriteInterval, Control::ReadInterval}) {
             panel_.SetEnabled(control, true);
         }
         core_.StopRecording();

@@ -18,11 +18,11 @@ void Engine::ReadIntervalChange() {
 void Engine::AutoClick() {
     if (!Idle() || !HasSamples()) return;
     Handle([&] {
-        const ControlSnapshot before(panel_, {Control::Start, Control::Stop, Control::Auto, Control::Loop,
-                                              Control::Load, Control::Save, Control::WriteInterval,
-                                              Control::ReadInterval, Control::AutoPosition});
-        for (Control control : {Control::Start, Control::Stop, Control::Auto, Control::Loop, Control::Load,
-                                 Control::Save}) {
+        const ControlSnapshot before(
+            panel_, {Control::Start, Control::Stop, Control::Auto, Control::Loop, Control::Load,
+                     Control::Save, Control::WriteInterval, Control::ReadInterval, Control::AutoPosition});
+        for (Control control :
+             {Control::Start, Control::Stop, Control::Auto, Control::Loop, Control::Load, Control::Save}) {
             panel_.SetEnabled(control, false);
         }
         for (Control control : {Control::WriteInterval, Control::ReadInterval, Control::AutoPosition}) {

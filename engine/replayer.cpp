@@ -82,8 +82,9 @@ void Replayer::Tick() {
     tick_.events->Progress(++tick_.progress);
     const TracePoint point = tick_.table.At(tick_.index);
     const ScreenSize screen = desktop_.PrimaryScreen();
-    const Pixel target{ReplayPixel(WrappingAdd(point.X, offset_x_.load(std::memory_order_relaxed)), screen.width),
-                       ReplayPixel(WrappingAdd(point.Y, offset_y_.load(std::memory_order_relaxed)), screen.height)};
+    const Pixel target{
+        ReplayPixel(WrappingAdd(point.X, offset_x_.load(std::memory_order_relaxed)), screen.width),
+        ReplayPixel(WrappingAdd(point.Y, offset_y_.load(std::memory_order_relaxed)), screen.height)};
     if (const auto event = TransitionEvent(tick_.buttons, point.Buttons, target)) {
         if (const InjectionResult result = desktop_.Inject(*event); !result.ok()) {
             if (result.taken_back) {

@@ -44,8 +44,8 @@ struct ReplayParameters {
     // Sample the first pass starts at; later passes start at 0.
     std::uint32_t start = 0;
     // How many times the samples are played; 0 is forever (the window's
-    // Loop), except for an empty table, which plays once. Between two passes one tick is spent on the wrap, with no event
-    // and the buttons kept as they are.
+    // Loop), except for an empty table, which plays once. Between two passes one tick is spent on the wrap,
+    // with no event and the buttons kept as they are.
     std::uint32_t passes = 1;
     // Ends the replay at the first tick that finds Esc held.
     bool stop_on_escape = true;

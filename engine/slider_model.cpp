@@ -5,7 +5,9 @@
 namespace vellumar {
 
 SliderModel::SliderModel(int minimum, int maximum, int position)
-    : minimum_(minimum), maximum_(std::max(minimum, maximum)), position_(std::clamp(position, minimum_, maximum_)) {}
+    : minimum_(minimum),
+      maximum_(std::max(minimum, maximum)),
+      position_(std::clamp(position, minimum_, maximum_)) {}
 
 void SliderModel::SetMaximum(int maximum) {
     maximum_ = std::max(maximum, minimum_);
@@ -20,7 +22,8 @@ void SliderModel::SetMinimum(int minimum) {
 void SliderModel::SetPosition(int position) { MoveTo(position); }
 
 void SliderModel::Step(int direction) {
-    const long long target = static_cast<long long>(position_) + static_cast<long long>(direction) * small_change_;
+    const long long target =
+        static_cast<long long>(position_) + static_cast<long long>(direction) * small_change_;
     MoveTo(static_cast<int>(std::clamp<long long>(target, minimum_, maximum_)));
 }
 

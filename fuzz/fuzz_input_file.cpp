@@ -22,7 +22,8 @@ std::filesystem::path MakePrivateFolder() {
 
 }  // namespace
 
-FuzzInputFile::FuzzInputFile(const char* file_name) : folder_(MakePrivateFolder()), path_(folder_ / file_name) {}
+FuzzInputFile::FuzzInputFile(const char* file_name)
+    : folder_(MakePrivateFolder()), path_(folder_ / file_name) {}
 
 FuzzInputFile::~FuzzInputFile() {
     std::error_code ignored;

@@ -55,8 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::optional<std::uint32_t> read;
     try {
         read = vellumar::ReadStepCount(input.Write(bytes));
-    } catch (const vellumar::TraceError&) {
-    }
+    } catch (const vellumar::TraceError&) {}
     if (expected.has_value() != read.has_value()) {
         Disagree(expected ? "the reader refused a good file" : "the reader accepted a bad file",
                  expected.value_or(-1), read.value_or(-1));

@@ -75,8 +75,8 @@ std::optional<std::size_t> LineNamedIn(std::string_view message) {
 }
 
 [[noreturn]] void Disagree(const char* what, std::size_t model, std::size_t reader) {
-    std::fprintf(stderr, "play table fill disagrees with the model: %s (model %zu, reader %zu)\n", what, model,
-                 reader);
+    std::fprintf(stderr, "play table fill disagrees with the model: %s (model %zu, reader %zu)\n", what,
+                 model, reader);
     __builtin_trap();
 }
 
@@ -100,7 +100,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Disagree(expected.bad_line ? "the reader accepted a bad line" : "the reader refused a good file",
                  expected.bad_line.value_or(0), bad_line.value_or(0));
     }
-    if (bad_line && *bad_line != *expected.bad_line) Disagree("the bad line differs", *expected.bad_line, *bad_line);
+    if (bad_line && *bad_line != *expected.bad_line)
+        Disagree("the bad line differs", *expected.bad_line, *bad_line);
     if (bad_line) return 0;
     if (table.Count() != count) Disagree("the table size differs from the count", count, table.Count());
     for (std::uint32_t i = 0; i < count; ++i) {
@@ -108,7 +109,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     // The preview's reader stops at its sample; the last one makes it read the
     // whole file.
-    if (count > 0 && !(vellumar::ReadSample(input.Write(bytes), count, count - 1) == expected.table[count - 1])) {
+    if (count > 0 &&
+        !(vellumar::ReadSample(input.Write(bytes), count, count - 1) == expected.table[count - 1])) {
         Disagree("the last sample read alone differs", count - 1, count - 1);
     }
     return 0;

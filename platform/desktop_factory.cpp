@@ -42,8 +42,7 @@ struct Backend {
 
 bool SameName(std::string_view a, std::string_view b) {
     return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        return std::tolower(static_cast<unsigned char>(x)) ==
-               std::tolower(static_cast<unsigned char>(y));
+        return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
     });
 }
 
@@ -65,9 +64,7 @@ std::optional<std::string> X11CalledFor() {
 
 std::string X11Place() { return "on display " + VariableValue("DISPLAY").value_or(""); }
 
-std::unique_ptr<Desktop> OpenX11Desktop(std::string& why_not) {
-    return X11Desktop::Open(nullptr, why_not);
-}
+std::unique_ptr<Desktop> OpenX11Desktop(std::string& why_not) { return X11Desktop::Open(nullptr, why_not); }
 #endif
 
 #ifdef VELLUMAR_HAS_WLROOTS_DESKTOP
@@ -86,7 +83,8 @@ std::string WaylandPlace() {
 // GNOME names itself in XDG_CURRENT_DESKTOP, a colon-separated list
 // ("ubuntu:GNOME" on Ubuntu).
 std::optional<std::string> GnomeCalledFor() {
-    if (!VariableValue("WAYLAND_DISPLAY") && VariableValue("XDG_SESSION_TYPE") != "wayland") return std::nullopt;
+    if (!VariableValue("WAYLAND_DISPLAY") && VariableValue("XDG_SESSION_TYPE") != "wayland")
+        return std::nullopt;
     const std::string desktops = VariableValue("XDG_CURRENT_DESKTOP").value_or("");
     std::size_t start = 0;
     while (start <= desktops.size()) {
@@ -131,7 +129,6 @@ const std::vector<Backend>& Backends() {
     return backends;
 }
 
-
 std::string ListOfNames() {
     const std::vector<std::string> names = DesktopBackendNames();
     std::string list;
@@ -147,7 +144,8 @@ std::string ListOfNames() {
 bool WaylandSession() {
     const char* display = std::getenv("WAYLAND_DISPLAY");
     const char* type = std::getenv("XDG_SESSION_TYPE");
-    return (display != nullptr && *display != '\0') || (type != nullptr && std::string_view(type) == "wayland");
+    return (display != nullptr && *display != '\0') ||
+           (type != nullptr && std::string_view(type) == "wayland");
 }
 
 std::string Chosen(const Desktop& desktop, const std::string& place, const std::string& why) {
@@ -204,8 +202,10 @@ DesktopOpening OpenForSession() {
             std::string why = candidate.why;
             if (candidate.backend->name == "x11" && WaylandSession()) {
                 desktop = std::make_unique<XWaylandDesktop>(std::move(desktop));
-                why += ", on a Wayland session: it sees the pointer only over X11 windows, so recording and Loop "
-                       "are off; --desktop x11 turns them on";
+                why +=
+                    ", on a Wayland session: it sees the pointer only over X11 windows, so recording and "
+                    "Loop "
+                    "are off; --desktop x11 turns them on";
             }
             std::string explanation = Chosen(*desktop, candidate.backend->place(), why);
             if (!refusals.empty()) {

@@ -125,9 +125,9 @@ void MMTimer::SetEnabled(bool value) {
 
 void MMTimer::StartLocked() {
     auto run = std::make_shared<Run>(*this, on_timer_, ticks_);
-    timer_id_ = service_.timeSetEvent(static_cast<std::uint32_t>(interval_.load()),
-                                      static_cast<std::uint32_t>(resolution_.load()),
-                                      &MMTimer::TimerProc, run.get());
+    timer_id_ =
+        service_.timeSetEvent(static_cast<std::uint32_t>(interval_.load()),
+                              static_cast<std::uint32_t>(resolution_.load()), &MMTimer::TimerProc, run.get());
     start_failed_.store(timer_id_ == 0);
     if (timer_id_ != 0) {
         run_ = std::move(run);

@@ -4,7 +4,8 @@ namespace vellumar {
 
 void PlayTable::Append(const TracePoint& point) {
     if (stored_ >= count_) return;
-    if (stored_ % kChunkSamples == 0) chunks_.push_back(std::make_unique_for_overwrite<TracePoint[]>(kChunkSamples));
+    if (stored_ % kChunkSamples == 0)
+        chunks_.push_back(std::make_unique_for_overwrite<TracePoint[]>(kChunkSamples));
     chunks_.back()[stored_ % kChunkSamples] = point;
     ++stored_;
 }

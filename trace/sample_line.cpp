@@ -22,17 +22,10 @@ std::int32_t ParseField(std::string_view field, std::string_view field_name, std
     std::int32_t value = 0;
     std::string_view problem;
     switch (ParseStrictInt32(field, value)) {
-    case DecimalStatus::kOk:
-        return value;
-    case DecimalStatus::kEmpty:
-        problem = " is empty";
-        break;
-    case DecimalStatus::kNotANumber:
-        problem = " is not a number";
-        break;
-    case DecimalStatus::kOutOfRange:
-        problem = " is out of range";
-        break;
+        case DecimalStatus::kOk: return value;
+        case DecimalStatus::kEmpty: problem = " is empty"; break;
+        case DecimalStatus::kNotANumber: problem = " is not a number"; break;
+        case DecimalStatus::kOutOfRange: problem = " is out of range"; break;
     }
     ThrowInvalidSample(line, file_name, line_number, std::string(field_name) + std::string(problem));
 }

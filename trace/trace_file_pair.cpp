@@ -81,7 +81,6 @@ std::optional<std::string_view> FindCountRun(LineReader& reader, const std::stri
     return std::nullopt;
 }
 
-
 void RefuseImpossibleCount(const std::filesystem::path& trace_name, std::uint32_t count) {
     if (count > kMaxStepCount) {
         throw TraceError("Cannot read \"" + DisplayName(trace_name) + "\": " + std::to_string(count) +
@@ -150,8 +149,8 @@ std::uint32_t ReadStepCount(const std::filesystem::path& step_name) {
         ThrowInvalidStepFile(display_name, "the sample count " + quoted + " is negative");
     }
     if (status == DecimalStatus::kOutOfRange || value > kMaxStepCount) {
-        ThrowInvalidStepFile(display_name, "the sample count " + quoted + " is more than " +
-                                               std::to_string(kMaxStepCount));
+        ThrowInvalidStepFile(display_name,
+                             "the sample count " + quoted + " is more than " + std::to_string(kMaxStepCount));
     }
     return static_cast<std::uint32_t>(value);
 }

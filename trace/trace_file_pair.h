@@ -23,8 +23,8 @@ inline constexpr std::int64_t kMaxStepCount = 100'000'000;
 // resolve as in ResolveCaseInsensitive, so an existing "default.trc" is
 // replaced when "Default.trc" is asked for. Throws TraceError, also when count
 // exceeds lines.Count() (then before any file is touched).
-void WritePair(const TraceLines& lines, std::uint32_t count,
-               const std::filesystem::path& trace_name, const std::filesystem::path& step_name);
+void WritePair(const TraceLines& lines, std::uint32_t count, const std::filesystem::path& trace_name,
+               const std::filesystem::path& step_name);
 
 // Whether the step file exists. Names are matched without regard to letter
 // case, as on the file systems the format comes from.

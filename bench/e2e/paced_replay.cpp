@@ -46,8 +46,7 @@ void ReplayOnDeadlines(const std::vector<std::pair<int, int>>& positions, std::i
     for (const auto& [x, y] : positions) {
         deadline += period_ns;
         const timespec wake = FromNanoseconds(deadline);
-        while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &wake, nullptr) != 0) {
-        }
+        while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &wake, nullptr) != 0) {}
         if (!step(x, y)) {
             return;
         }

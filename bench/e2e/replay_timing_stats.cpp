@@ -61,12 +61,12 @@ int main(int argc, char** argv) {
     std::sort(deviations.begin(), deviations.end());
     const auto events = static_cast<std::int64_t>(times.size());
     const std::int64_t span = times.back() - times.front();
-    std::printf("%-28s events %4lld  mean interval %8.1f us  |interval-period| p50 %5lld  p99 %6lld  max %6lld us  drift %6lld us\n",
-                argv[1], static_cast<long long>(events),
-                static_cast<double>(span) / static_cast<double>(events - 1),
-                static_cast<long long>(Percentile(deviations, 0.50)),
-                static_cast<long long>(Percentile(deviations, 0.99)),
-                static_cast<long long>(deviations.back()),
-                static_cast<long long>(span - (events - 1) * period_us));
+    std::printf(
+        "%-28s events %4lld  mean interval %8.1f us  |interval-period| p50 %5lld  p99 %6lld  max %6lld us  "
+        "drift %6lld us\n",
+        argv[1], static_cast<long long>(events), static_cast<double>(span) / static_cast<double>(events - 1),
+        static_cast<long long>(Percentile(deviations, 0.50)),
+        static_cast<long long>(Percentile(deviations, 0.99)), static_cast<long long>(deviations.back()),
+        static_cast<long long>(span - (events - 1) * period_us));
     return 0;
 }

@@ -17,7 +17,9 @@ public:
     void SetText(Text, const std::string&) override {}
     void SetStatus(const std::string&) override {}
     void SetCaption(const std::string&) override {}
-    int SliderPosition(Slider slider) const override { return slider == Slider::AutoPosition ? position : 20; }
+    int SliderPosition(Slider slider) const override {
+        return slider == Slider::AutoPosition ? position : 20;
+    }
     void SetSliderMax(Slider, int) override {}
     void SetSliderMin(Slider, int) override {}
     void SetSliderSmallChange(Slider, int) override {}

@@ -35,7 +35,9 @@ int Run(const std::string& mode) {
 
     SimulatedDesktop desktop(1920, 1080);
     SliderOnlyPanel panel;
-    panel.on_error = [](const std::string& message) { std::fprintf(stderr, "error box: %s\n", message.c_str()); };
+    panel.on_error = [](const std::string& message) {
+        std::fprintf(stderr, "error box: %s\n", message.c_str());
+    };
     Engine engine(panel, desktop, SystemTimerService());
     engine.FormCreate();
     const double before = PeakResidentMegabytes();

@@ -28,8 +28,7 @@ void TimerfdLoop(TickRecord& record) {
     schedule.it_value = ToTimespec(record.start_ns() + record.period_ns());
     ::timerfd_settime(fd, TFD_TIMER_ABSTIME, &schedule, nullptr);
     std::uint64_t expirations = 0;
-    while (::read(fd, &expirations, sizeof expirations) == sizeof expirations && !record.Record()) {
-    }
+    while (::read(fd, &expirations, sizeof expirations) == sizeof expirations && !record.Record()) {}
     ::close(fd);
 }
 
@@ -40,8 +39,7 @@ void ClockNanosleepLoop(TickRecord& record) {
     do {
         deadline += record.period_ns();
         const timespec wake = ToTimespec(deadline);
-        while (::clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &wake, nullptr) != 0) {
-        }
+        while (::clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &wake, nullptr) != 0) {}
     } while (!record.Record());
 }
 

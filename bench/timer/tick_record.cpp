@@ -64,8 +64,7 @@ TickRecord::Figures TickRecord::Summarise() const {
             static_cast<long>(served - ticks),
             Micros(phase),
             Micros(drift),
-            wall > 0 ? 100.0 * static_cast<double>(cpu_last_ns_ - cpu_first_ns_) /
-                           static_cast<double>(wall)
+            wall > 0 ? 100.0 * static_cast<double>(cpu_last_ns_ - cpu_first_ns_) / static_cast<double>(wall)
                      : 0.0};
 }
 

@@ -113,13 +113,12 @@ PeriodResult RunPeriod(int period_ms, int ticks) {
 void Print(const PeriodResult& result, int ticks) {
     std::printf("\nPeriod %d ms, %d ticks; lateness against the deadline each tick serves\n",
                 result.period_ms, ticks);
-    std::printf("%-30s %8s %8s %8s %6s %9s %10s %6s\n", "loop", "p50 us", "p99 us", "max us",
-                "missed", "phase us", "drift us", "cpu %");
+    std::printf("%-30s %8s %8s %8s %6s %9s %10s %6s\n", "loop", "p50 us", "p99 us", "max us", "missed",
+                "phase us", "drift us", "cpu %");
     for (std::size_t i = 0; i < Loops().size(); ++i) {
         const TickRecord::Figures& f = result.figures[i];
-        std::printf("%-30s %8.1f %8.1f %8.1f %6ld %9.1f %10.1f %6.3f\n", Loops()[i].name,
-                    f.p50_us, f.p99_us, f.max_us, f.missed, f.phase_us, f.drift_us,
-                    f.cpu_percent);
+        std::printf("%-30s %8.1f %8.1f %8.1f %6ld %9.1f %10.1f %6.3f\n", Loops()[i].name, f.p50_us, f.p99_us,
+                    f.max_us, f.missed, f.phase_us, f.drift_us, f.cpu_percent);
     }
 }
 
@@ -162,18 +161,18 @@ void PrintTargets(const std::vector<PeriodResult>& results, const StopFigures& s
         // Deadlines skipped after a stall are by design, not drift: drift is
         // the last tick's distance from the grid.
         const double drift = std::abs(result.figures[0].phase_us);
-        std::printf("  %2d ms: MMTimer off the grid after the last tick = %.1f us, %ld deadlines "
-                    "skipped (target < 1000 us) %s\n",
-                    result.period_ms, drift, result.figures[0].missed,
-                    drift < 1000.0 ? "met" : "MISSED");
+        std::printf(
+            "  %2d ms: MMTimer off the grid after the last tick = %.1f us, %ld deadlines "
+            "skipped (target < 1000 us) %s\n",
+            result.period_ms, drift, result.figures[0].missed, drift < 1000.0 ? "met" : "MISSED");
         if (result.period_ms == 20) {
             const double cpu = result.figures[0].cpu_percent;
             std::printf("  20 ms: MMTimer CPU = %.3f %% of a core (target < 1) %s\n", cpu,
                         cpu < 1.0 ? "met" : "MISSED");
         }
     }
-    std::printf("  SetEnabled(false) at a 100 ms period: median %.1f us, max %.1f us\n",
-                stops.p50_us, stops.max_us);
+    std::printf("  SetEnabled(false) at a 100 ms period: median %.1f us, max %.1f us\n", stops.p50_us,
+                stops.max_us);
 }
 
 }  // namespace

@@ -76,7 +76,8 @@ int ReplayBare(const std::vector<std::pair<int, int>>& positions, std::int64_t p
                     found.manager = static_cast<zwlr_virtual_pointer_manager_v1*>(
                         wl_registry_bind(registry, name, &zwlr_virtual_pointer_manager_v1_interface, 1));
                 } else if (std::string_view(interface) == wl_seat_interface.name && found.seat == nullptr) {
-                    found.seat = static_cast<wl_seat*>(wl_registry_bind(registry, name, &wl_seat_interface, 1));
+                    found.seat =
+                        static_cast<wl_seat*>(wl_registry_bind(registry, name, &wl_seat_interface, 1));
                 }
             },
         .global_remove = [](void*, wl_registry*, std::uint32_t) {},

@@ -73,8 +73,9 @@ InjectionResult Win32Desktop::Inject(const PointerEvent& event) {
     // SendInput is mouse_event with an answer: none is inserted when another
     // program has blocked input or a window of higher integrity would take it.
     if (::SendInput(1, &input, sizeof input) != 1) {
-        return {"Windows did not take the injected mouse input (is the desktop locked, or a window "
-                "of a program run as administrator in front?)."};
+        return {
+            "Windows did not take the injected mouse input (is the desktop locked, or a window "
+            "of a program run as administrator in front?)."};
     }
     return {};
 }

@@ -46,8 +46,8 @@ std::optional<int> MonitorsEventBase(Display* display) {
 // them would wrap to an unrelated place; clamped, the server then pulls it onto
 // the screen as it does any motion.
 int ToRootCoordinate(std::int64_t value) {
-    return static_cast<int>(std::clamp<std::int64_t>(
-        value, std::numeric_limits<std::int16_t>::min(), std::numeric_limits<std::int16_t>::max()));
+    return static_cast<int>(std::clamp<std::int64_t>(value, std::numeric_limits<std::int16_t>::min(),
+                                                     std::numeric_limits<std::int16_t>::max()));
 }
 
 // Either keysym of a pair; Escape is named twice to fill it (NoSymbol would
@@ -90,8 +90,8 @@ bool KeyCarryingDown(Display* display, const std::array<KeySym, 2>& keysyms) {
     bool found = false;
     for (const int keycode : down) {
         const KeySym* carried = mapping + (keycode - down.front()) * per_keycode;
-        found = found || std::find_first_of(carried, carried + per_keycode, keysyms.begin(),
-                                            keysyms.end()) != carried + per_keycode;
+        found = found || std::find_first_of(carried, carried + per_keycode, keysyms.begin(), keysyms.end()) !=
+                             carried + per_keycode;
     }
     XFree(mapping);
     return found;
@@ -238,8 +238,8 @@ PointerReading X11Desktop::ReadPointer() {
     unsigned mask = 0;
     // The mask comes back even while the pointer is on another screen; the
     // position is then that screen's and means nothing here.
-    const bool same_screen = XQueryPointer(display_, root_, &root_return, &child_return, &root_x,
-                                           &root_y, &window_x, &window_y, &mask) != 0;
+    const bool same_screen = XQueryPointer(display_, root_, &root_return, &child_return, &root_x, &root_y,
+                                           &window_x, &window_y, &mask) != 0;
     PointerReading reading;
     reading.left = (mask & Button1Mask) != 0;
     reading.right = (mask & Button3Mask) != 0;

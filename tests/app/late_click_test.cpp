@@ -86,7 +86,8 @@ struct ClickPair {
 };
 
 void PrintTo(const ClickPair& pair, std::ostream* out) {
-    *out << pair.first << " by mnemonic, then " << pair.second << (pair.second_by_mouse ? " by mouse" : " by mnemonic");
+    *out << pair.first << " by mnemonic, then " << pair.second
+         << (pair.second_by_mouse ? " by mouse" : " by mnemonic");
 }
 
 class ClickPairTest : public LateClickTest, public ::testing::WithParamInterface<ClickPair> {};
@@ -108,22 +109,18 @@ TEST_P(ClickPairTest, OnlyTheFirstDeliveredClickActs) {
 
 INSTANTIATE_TEST_SUITE_P(
     IdleWithALoopedPair, ClickPairTest,
-    ::testing::Values(ClickPair{"Auto", "Start", false, "replaying"},
-                      ClickPair{"Start", "Auto", false, "recording"},
-                      ClickPair{"Start", "Load", false, "recording"},
-                      ClickPair{"Auto", "Load", false, "replaying"},
-                      ClickPair{"Load", "Start", false, "file dialog"},
-                      ClickPair{"Load", "Auto", false, "file dialog"},
-                      ClickPair{"Auto", "Auto", false, "replaying"},
-                      ClickPair{"Start", "Start", false, "recording"},
-                      // The mouse's click is delivered at once, before the mnemonic's.
-                      ClickPair{"Auto", "Start", true, "recording"},
-                      ClickPair{"Start", "Auto", true, "replaying"},
-                      ClickPair{"Load", "Auto", true, "replaying"},
-                      ClickPair{"Start", "Load", true, "file dialog"},
-                      ClickPair{"Auto", "Load", true, "file dialog"}),
+    ::testing::Values(
+        ClickPair{"Auto", "Start", false, "replaying"}, ClickPair{"Start", "Auto", false, "recording"},
+        ClickPair{"Start", "Load", false, "recording"}, ClickPair{"Auto", "Load", false, "replaying"},
+        ClickPair{"Load", "Start", false, "file dialog"}, ClickPair{"Load", "Auto", false, "file dialog"},
+        ClickPair{"Auto", "Auto", false, "replaying"}, ClickPair{"Start", "Start", false, "recording"},
+        // The mouse's click is delivered at once, before the mnemonic's.
+        ClickPair{"Auto", "Start", true, "recording"}, ClickPair{"Start", "Auto", true, "replaying"},
+        ClickPair{"Load", "Auto", true, "replaying"}, ClickPair{"Start", "Load", true, "file dialog"},
+        ClickPair{"Auto", "Load", true, "file dialog"}),
     [](const auto& info) {
-        return std::string(info.param.first) + "Then" + info.param.second + (info.param.second_by_mouse ? "ByMouse" : "");
+        return std::string(info.param.first) + "Then" + info.param.second +
+               (info.param.second_by_mouse ? "ByMouse" : "");
     });
 
 struct LateClick {
@@ -162,7 +159,8 @@ TEST_P(DisabledMeanwhileTest, AClickThatArrivesForADisabledButtonIsDropped) {
 INSTANTIATE_TEST_SUITE_P(EveryButton, DisabledMeanwhileTest,
                          ::testing::Values(LateClick{"Start", nullptr, "nothing", "recording"},
                                            LateClick{"Stop", "Start", "recording", "default pair written"},
-                                           LateClick{"Save", "Start,Stop", "default pair written", "file dialog+default pair written"},
+                                           LateClick{"Save", "Start,Stop", "default pair written",
+                                                     "file dialog+default pair written"},
                                            LateClick{"Auto", nullptr, "nothing", "replaying"},
                                            LateClick{"Load", nullptr, "nothing", "file dialog"}),
                          [](const auto& info) { return std::string(info.param.button); });

@@ -38,7 +38,8 @@ TEST_F(WindowBehaviourTest, StartUpWithoutDefaultPair) {
     EXPECT_EQ(EnabledControls(*form_),
               (std::vector<QString>{"Start", "Load", "Loop", "WriteInterval", "ReadInterval"}));
     const auto& captions = kCaptions;
-    EXPECT_NE(std::find(captions.begin(), captions.end(), form_->windowTitle().toStdString()), captions.end());
+    EXPECT_NE(std::find(captions.begin(), captions.end(), form_->windowTitle().toStdString()),
+              captions.end());
 }
 
 TEST_F(WindowBehaviourTest, StartUpWithDefaultPair) {
@@ -47,9 +48,9 @@ TEST_F(WindowBehaviourTest, StartUpWithDefaultPair) {
     EXPECT_EQ(StatusText(*form_), "Default[default.stp]");
     EXPECT_EQ(Find<QLabel>("Label_step")->text(), "249 Steps");
     EXPECT_EQ(Find<QScrollBar>("AutoPosition")->maximum(), 249);
-    EXPECT_EQ(EnabledControls(*form_), (std::vector<QString>{"Start", "Auto", "Load", "Loop", "WriteInterval",
-                                                             "ReadInterval", "AutoPosition", "Offset_x",
-                                                             "Offset_y"}));
+    EXPECT_EQ(EnabledControls(*form_),
+              (std::vector<QString>{"Start", "Auto", "Load", "Loop", "WriteInterval", "ReadInterval",
+                                    "AutoPosition", "Offset_x", "Offset_y"}));
 }
 
 TEST_F(WindowBehaviourTest, LowerCaseZAtTheWindowDrawsAnotherCaption) {
@@ -172,7 +173,8 @@ TEST_F(WindowBehaviourTest, HoldingTheStartSliderOnAFailingPreviewGivesOneBox) {
     EXPECT_TRUE(boxes[0].contains("default.trc", Qt::CaseInsensitive)) << boxes[0].toStdString();
     EXPECT_FALSE(slider->isSliderDown());
 
-    const auto next = AnsweringModalBoxes([&] { QTest::mouseClick(slider, Qt::LeftButton, {}, right_arrow); });
+    const auto next =
+        AnsweringModalBoxes([&] { QTest::mouseClick(slider, Qt::LeftButton, {}, right_arrow); });
     EXPECT_EQ(next.size(), 1U) << "a new press of the slider tries again";
 }
 
@@ -191,7 +193,8 @@ TEST_F(WindowBehaviourTest, LoadOfATraceWithoutStepFileShowsTheMessageBox) {
         QTest::keyClick(name, Qt::Key_Return);
     });
     typist.start(10);
-    const auto boxes = AnsweringModalBoxes([&] { QTest::mouseClick(Find<QPushButton>("Load"), Qt::LeftButton); });
+    const auto boxes =
+        AnsweringModalBoxes([&] { QTest::mouseClick(Find<QPushButton>("Load"), Qt::LeftButton); });
     ASSERT_EQ(boxes.size(), 1U);
     EXPECT_EQ(boxes[0], QString::fromUtf8("Cannot Open Error!: ファイルが不正です"));
     EXPECT_EQ(StatusText(*form_), "FOpen ERROR[Invalid File]");

@@ -27,9 +27,7 @@ void WindowTest::StartAnsweringModalBoxes(std::vector<QString>& texts) {
     poll_->start(10);
 }
 
-void WindowTest::StopAnsweringModalBoxes() {
-    poll_.reset();
-}
+void WindowTest::StopAnsweringModalBoxes() { poll_.reset(); }
 
 }  // namespace vellumar::testing
 

@@ -25,12 +25,18 @@ struct Placement {
 
 TEST_F(WindowLayoutTest, ControlsStandWhereTheDesignPutsThem) {
     const Placement placements[] = {
-        {"Start", {152, 8, 91, 25}},          {"Stop", {152, 32, 91, 25}},
-        {"Save", {152, 104, 91, 25}},         {"Auto", {152, 56, 91, 25}},
-        {"Load", {8, 104, 91, 25}},           {"ProgressBar", {112, 208, 129, 16}},
-        {"ReadInterval", {112, 184, 129, 16}}, {"WriteInterval", {112, 160, 129, 16}},
-        {"AutoPosition", {112, 232, 129, 16}}, {"Offset_x", {112, 256, 129, 16}},
-        {"Offset_y", {112, 280, 129, 16}},     {"Loop", {192, 136, 49, 17}},
+        {"Start", {152, 8, 91, 25}},
+        {"Stop", {152, 32, 91, 25}},
+        {"Save", {152, 104, 91, 25}},
+        {"Auto", {152, 56, 91, 25}},
+        {"Load", {8, 104, 91, 25}},
+        {"ProgressBar", {112, 208, 129, 16}},
+        {"ReadInterval", {112, 184, 129, 16}},
+        {"WriteInterval", {112, 160, 129, 16}},
+        {"AutoPosition", {112, 232, 129, 16}},
+        {"Offset_x", {112, 256, 129, 16}},
+        {"Offset_y", {112, 280, 129, 16}},
+        {"Loop", {192, 136, 49, 17}},
         {"StatusBar1", {0, 304, 250, 19}},
     };
     for (const Placement& p : placements) {
@@ -100,7 +106,7 @@ QWidget* NextTabStop(QWidget* widget) {
 }
 
 TEST_F(WindowLayoutTest, TabOrderFollowsTheDesign) {
-    const char* order[] = {"Start", "Stop", "Save", "Auto", "ReadInterval", "WriteInterval",
+    const char* order[] = {"Start",        "Stop",     "Save",     "Auto", "ReadInterval", "WriteInterval",
                            "AutoPosition", "Offset_x", "Offset_y", "Loop", "Load"};
     for (std::size_t i = 0; i + 1 < std::size(order); ++i) {
         EXPECT_EQ(NextTabStop(Find<QWidget>(order[i])), Find<QWidget>(order[i + 1]))
@@ -112,8 +118,11 @@ TEST_F(WindowLayoutTest, SlidersStartWithTheirDesignedRanges) {
     const struct {
         const char* name;
         int minimum, maximum, value;
-    } sliders[] = {{"ReadInterval", 5, 100, 20}, {"WriteInterval", 5, 100, 20}, {"AutoPosition", 0, 100, 0},
-                   {"Offset_x", -512, 512, 0},   {"Offset_y", -384, 384, 0}};
+    } sliders[] = {{"ReadInterval", 5, 100, 20},
+                   {"WriteInterval", 5, 100, 20},
+                   {"AutoPosition", 0, 100, 0},
+                   {"Offset_x", -512, 512, 0},
+                   {"Offset_y", -384, 384, 0}};
     for (const auto& s : sliders) {
         const auto* slider = Find<QScrollBar>(s.name);
         EXPECT_EQ(slider->minimum(), s.minimum) << s.name;
@@ -132,7 +141,9 @@ TEST_F(WindowLayoutTest, JapaneseTextsHaveAFontThatDrawsThem) {
     EXPECT_EQ(form_->font().pixelSize(), 12);
     for (const Hint& hint : kHints) {
         const QString text = QString::fromUtf8(hint.text);
-        for (const QChar c : text) EXPECT_TRUE(metrics.inFont(c)) << hint.control << " U+" << std::hex << static_cast<unsigned>(c.unicode());
+        for (const QChar c : text)
+            EXPECT_TRUE(metrics.inFont(c))
+                << hint.control << " U+" << std::hex << static_cast<unsigned>(c.unicode());
     }
 }
 
@@ -143,7 +154,8 @@ TEST_F(WindowLayoutTest, NoLabelRunsUnderTheControlBesideIt) {
         EXPECT_GE(label->width(), label->sizeHint().width()) << name;
         for (const char* beside : {"ProgressBar", "WriteInterval", "ReadInterval", "AutoPosition", "Offset_x",
                                    "Offset_y", "Loop"}) {
-            EXPECT_FALSE(label->geometry().intersects(Find<QWidget>(beside)->geometry())) << name << " / " << beside;
+            EXPECT_FALSE(label->geometry().intersects(Find<QWidget>(beside)->geometry()))
+                << name << " / " << beside;
         }
     }
 }

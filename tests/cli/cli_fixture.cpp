@@ -44,7 +44,8 @@ std::future<int> CliTest::Start(const std::vector<std::string>& arguments) {
     // the program's thread replacing it.
     wake_up_ = std::make_unique<WakeUp>();
     WakeUp& wake_up = *wake_up_;
-    return std::async(std::launch::async, [this, arguments, &wake_up] { return RunWith(arguments, wake_up); });
+    return std::async(std::launch::async,
+                      [this, arguments, &wake_up] { return RunWith(arguments, wake_up); });
 }
 
 int CliTest::RunWith(const std::vector<std::string>& arguments, WakeUp& wake_up) {
@@ -66,7 +67,10 @@ int CliTest::RunWith(const std::vector<std::string>& arguments, WakeUp& wake_up)
                 }
                 return opening;
             },
-        .desktop_names = [] { return std::vector<std::string>{"x11", "simulated"}; },
+        .desktop_names =
+            [] {
+                return std::vector<std::string>{"x11", "simulated"};
+            },
         .timers = SystemTimerService(),
         .wake_up = wake_up,
         .listen_for_stop_signals = [this] { ++stop_signal_listeners_; },
@@ -101,7 +105,8 @@ std::string CliTest::ReadFile(const std::string& name) {
 void CliTest::WritePair(const std::string& name, const std::vector<TracePoint>& samples) {
     std::string trace;
     for (const TracePoint& point : samples) {
-        trace += std::to_string(point.X) + "," + std::to_string(point.Y) + "," + std::to_string(point.Buttons) + "\r\n";
+        trace += std::to_string(point.X) + "," + std::to_string(point.Y) + "," +
+                 std::to_string(point.Buttons) + "\r\n";
     }
     WriteFile(name + ".trc", trace);
     WriteFile(name + ".stp", std::to_string(samples.size()) + "\r\n");

@@ -57,7 +57,8 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{{"replay", "a", "--repeat", "0"}, "1 or more"},
         RefusedCase{{"replay", "a", "--loop", "--repeat", "2"}, "cannot be used together"},
         RefusedCase{{"replay", "a", "--loop=yes"}, "--loop takes no value"},
-        RefusedCase{{"replay", "a", "--offset", "5"}, "X,Y"}, RefusedCase{{"replay", "a", "--offset", "5,y"}, "X,Y"},
+        RefusedCase{{"replay", "a", "--offset", "5"}, "X,Y"},
+        RefusedCase{{"replay", "a", "--offset", "5,y"}, "X,Y"},
         RefusedCase{{"replay", "a", "--offset", "1,2,3"}, "not \"1,2,3\""},
         RefusedCase{{"replay", "a", "--offset", "2147483648,0"}, "X,Y"},
         RefusedCase{{"plot", "a"}, "-o FILE.svg"}, RefusedCase{{"plot", "a", "-o"}, "--output needs a value"},
@@ -80,8 +81,8 @@ TEST(AcceptedCommandLine, RecordWithoutOptionsRunsUntilStoppedAtTwentyMillisecon
 }
 
 TEST(AcceptedCommandLine, ReplayTakesStartOffsetAndRepeatInAnyOrder) {
-    const Invocation invocation =
-        ParseCommandLine({"replay", "--repeat", "2", "run1", "--offset", "-5,7", "--from", "3", "--interval", "100"});
+    const Invocation invocation = ParseCommandLine(
+        {"replay", "--repeat", "2", "run1", "--offset", "-5,7", "--from", "3", "--interval", "100"});
     const auto& replay = std::get<ReplayOptions>(invocation.action);
     EXPECT_EQ(replay.name, "run1");
     EXPECT_EQ(replay.passes, 2U);
@@ -103,7 +104,8 @@ TEST(AcceptedCommandLine, InfoAndPlotTakeTheirOptions) {
     EXPECT_TRUE(info.json);
     EXPECT_EQ(info.interval_ms, 10);
     EXPECT_EQ(std::get<PlotOptions>(ParseCommandLine({"plot", "a", "-o", "a.svg"}).action).output, "a.svg");
-    EXPECT_EQ(std::get<PlotOptions>(ParseCommandLine({"plot", "--output=b.svg", "a"}).action).output, "b.svg");
+    EXPECT_EQ(std::get<PlotOptions>(ParseCommandLine({"plot", "--output=b.svg", "a"}).action).output,
+              "b.svg");
 }
 
 TEST(AcceptedCommandLine, GlobalOptionsGoBeforeOrAfterTheCommand) {

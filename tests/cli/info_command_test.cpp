@@ -10,10 +10,13 @@ namespace {
 
 using InfoCommand = testing::CliTest;
 
-std::size_t LineCount(const std::string& text) { return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')); }
+std::size_t LineCount(const std::string& text) {
+    return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+}
 
 TEST_F(InfoCommand, TellsTheFiguresOfAGoodPair) {
-    WritePair("run1", {{100, 200, 0}, {110, 205, 1}, {120, 210, 1}, {130, 215, 3}, {140, 220, 2}, {1023, 767, 0}});
+    WritePair("run1",
+              {{100, 200, 0}, {110, 205, 1}, {120, 210, 1}, {130, 215, 3}, {140, 220, 2}, {1023, 767, 0}});
     EXPECT_EQ(Run({"info", "run1"}), 0);
     EXPECT_EQ(Out(),
               "run1.trc and run1.stp: a valid recording\n"
@@ -39,13 +42,15 @@ TEST_F(InfoCommand, SaysWhenTheRecordingDoesNotFitThePrimaryMonitor) {
     WritePair("wide", {{0, 0, 0}, {800, 10, 0}});
     EXPECT_EQ(Run({"info", "wide"}), 0);
     EXPECT_NE(Out().find("Monitor needed    801 x 11 from 0,0\n"), std::string::npos) << Out();
-    EXPECT_NE(Out().find("Primary monitor   800 x 600: the recording does not fit\n"), std::string::npos) << Out();
+    EXPECT_NE(Out().find("Primary monitor   800 x 600: the recording does not fit\n"), std::string::npos)
+        << Out();
 }
 
 TEST_F(InfoCommand, SamplesLeftOfThePrimaryMonitorNeedAMonitorThere) {
     WritePair("left", {{-100, 10, 0}, {20, 30, 0}});
     EXPECT_EQ(Run({"info", "left"}), 0);
-    EXPECT_NE(Out().find("Extent            x -100 to 20, y 10 to 30 (121 x 21 pixels)\n"), std::string::npos);
+    EXPECT_NE(Out().find("Extent            x -100 to 20, y 10 to 30 (121 x 21 pixels)\n"),
+              std::string::npos);
     EXPECT_NE(Out().find("Monitor needed    none from 0,0: samples lie left of or above the primary monitor"),
               std::string::npos);
     EXPECT_NE(Out().find("the recording does not fit"), std::string::npos) << Out();
@@ -78,10 +83,12 @@ TEST_F(InfoCommand, ReportsUnknownCodesAndMissingLines) {
     EXPECT_NE(Out().find("Trace lines       3 of 5; the other 2 samples replay as 0,0 with no button down\n"),
               std::string::npos)
         << Out();
-    EXPECT_NE(Out().find("Left button       2 presses, the longest 1 sample (20 ms)\n"), std::string::npos) << Out();
-    EXPECT_NE(Out().find("Unknown codes     1 sample has a button code outside 0 to 3, counted as no button; the "
-                         "first is sample 1 with code 9\n"),
-              std::string::npos)
+    EXPECT_NE(Out().find("Left button       2 presses, the longest 1 sample (20 ms)\n"), std::string::npos)
+        << Out();
+    EXPECT_NE(
+        Out().find("Unknown codes     1 sample has a button code outside 0 to 3, counted as no button; the "
+                   "first is sample 1 with code 9\n"),
+        std::string::npos)
         << Out();
 }
 
@@ -126,7 +133,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BadPair{"1,2,0\r\n", "one\r\n", "\"bad.stp\" is not a valid step file"},
                       BadPair{"1,2,0\r\n", "-1\r\n", "negative"},
                       BadPair{"1,2,0\r\n", "100000001\r\n", "more than 100000000"},
-                      BadPair{"1,2,0\r\n", nullptr, "No recording \"bad.trc\": its step file \"bad.stp\" does not exist"},
+                      BadPair{"1,2,0\r\n", nullptr,
+                              "No recording \"bad.trc\": its step file \"bad.stp\" does not exist"},
                       BadPair{nullptr, "1\r\n", "\"bad.trc\""}));
 
 TEST_F(InfoCommand, JsonHoldsTheFigures) {
@@ -175,7 +183,8 @@ TEST_F(InfoCommand, JsonOfABadPairSaysInvalidWithTheError) {
     WriteFile("bad.trc", "1,2\r\n");
     WriteFile("bad.stp", "1\r\n");
     EXPECT_EQ(Run({"info", "bad", "--json"}), 1);
-    EXPECT_NE(Out().find("\"valid\": false,\n  \"error\": \"\\\"bad.trc\\\" line 1"), std::string::npos) << Out();
+    EXPECT_NE(Out().find("\"valid\": false,\n  \"error\": \"\\\"bad.trc\\\" line 1"), std::string::npos)
+        << Out();
     EXPECT_EQ(LineCount(Err()), 1U);
 }
 

@@ -22,12 +22,14 @@ std::size_t Occurrences(const std::string& text, const std::string& part) {
 
 TEST(PlottedSamples, KeepsFirstLastAndEveryButtonChange) {
     // Standing still with button changes in between: only the changes move nothing.
-    const PlayTable table = TableOf({{5, 5, 0}, {5, 5, 0}, {5, 5, 1}, {5, 5, 1}, {5, 5, 3}, {5, 5, 0}, {5, 5, 0}});
+    const PlayTable table =
+        TableOf({{5, 5, 0}, {5, 5, 0}, {5, 5, 1}, {5, 5, 1}, {5, 5, 3}, {5, 5, 0}, {5, 5, 0}});
     EXPECT_EQ(PlottedSamples(table, 1.0, 100), (std::vector<std::uint32_t>{0, 2, 4, 5, 6}));
 }
 
 TEST(PlottedSamples, DropsSamplesCloserThanTheStepToTheLastKept) {
-    const PlayTable table = TableOf({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}, {4, 0, 0}, {9, 0, 0}, {10, 0, 0}});
+    const PlayTable table =
+        TableOf({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}, {4, 0, 0}, {9, 0, 0}, {10, 0, 0}});
     EXPECT_EQ(PlottedSamples(table, 2.5, 100), (std::vector<std::uint32_t>{0, 3, 5, 6}));
     EXPECT_EQ(PlottedSamples(table, 0.0, 100).size(), 7U);
 }

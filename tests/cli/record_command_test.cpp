@@ -34,11 +34,14 @@ std::vector<std::string> States(const std::string& trace) {
 
 std::size_t Lines(const std::string& trace) {
     std::size_t count = 0;
-    for (std::size_t at = trace.find("\r\n"); at != std::string::npos; at = trace.find("\r\n", at + 2)) ++count;
+    for (std::size_t at = trace.find("\r\n"); at != std::string::npos; at = trace.find("\r\n", at + 2))
+        ++count;
     return count;
 }
 
-void SleepMilliseconds(int milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
+void SleepMilliseconds(int milliseconds) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
 
 TEST_F(RecordCommand, ADurationGivesExactlyItsSamplesInThePairsFormat) {
     desktop_.SetPointer({300, 400});
@@ -74,7 +77,8 @@ TEST_F(RecordCommand, RecordsThePointerAndBothButtonsAsTheyChange) {
     EXPECT_EQ(ReadFile("path.stp"), std::to_string(Lines(trace)) + "\r\n");
 }
 
-class RecordCommandInterrupted : public testing::CliTest, public ::testing::WithParamInterface<std::pair<StopSignal, int>> {};
+class RecordCommandInterrupted : public testing::CliTest,
+                                 public ::testing::WithParamInterface<std::pair<StopSignal, int>> {};
 
 TEST_P(RecordCommandInterrupted, StillWritesThePairAndExitsWith128PlusTheSignal) {
     desktop_.SetPointer({7, 8});
@@ -91,7 +95,8 @@ TEST_P(RecordCommandInterrupted, StillWritesThePairAndExitsWith128PlusTheSignal)
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, RecordCommandInterrupted,
-                         ::testing::Values(std::pair{StopSignal::Interrupt, 130}, std::pair{StopSignal::Terminate, 143},
+                         ::testing::Values(std::pair{StopSignal::Interrupt, 130},
+                                           std::pair{StopSignal::Terminate, 143},
                                            std::pair{StopSignal::Hangup, 129}));
 
 TEST_F(RecordCommand, ReplacesAnOldPairOfTheSameName) {
@@ -104,7 +109,9 @@ TEST_F(RecordCommand, ReplacesAnOldPairOfTheSameName) {
 TEST_F(RecordCommand, NeedsADesktopThatReadsThePointer) {
     desktop_.SetAbilities({false, true});
     EXPECT_EQ(Run({"record", "rec", "--duration", "1"}), 1);
-    EXPECT_EQ(Err(), "vellumar10-cli: The simulated desktop does not let a program read the pointer, so it cannot record\n");
+    EXPECT_EQ(Err(),
+              "vellumar10-cli: The simulated desktop does not let a program read the pointer, so it cannot "
+              "record\n");
     EXPECT_FALSE(std::filesystem::exists("rec.trc"));
     EXPECT_FALSE(std::filesystem::exists("rec.stp"));
 }
@@ -120,14 +127,17 @@ TEST_F(RecordCommand, SaysWhenThePointerCouldNotBeRead) {
     desktop_.SetPointer({5, 6});
     desktop_.SetPositionReadsFail(true);
     EXPECT_EQ(Run({"record", "rec", "--interval", "5", "--duration", "0.015"}), 0);
-    EXPECT_EQ(Err(), "vellumar10-cli: the pointer could not be read at 3 samples (it was on a screen this desktop does "
-                     "not drive); they hold the last position read\n");
+    EXPECT_EQ(
+        Err(),
+        "vellumar10-cli: the pointer could not be read at 3 samples (it was on a screen this desktop does "
+        "not drive); they hold the last position read\n");
 }
 
 TEST_F(RecordCommand, ShowsItsProgressOnATerminal) {
     err_is_terminal_ = true;
     EXPECT_EQ(Run({"record", "rec", "--interval", "5", "--duration", "0.05"}), 0);
-    EXPECT_EQ(Err().rfind("Recording rec.trc every 5 ms; hold Esc or press Ctrl+C to stop.\n\r[", 0), 0U) << Err();
+    EXPECT_EQ(Err().rfind("Recording rec.trc every 5 ms; hold Esc or press Ctrl+C to stop.\n\r[", 0), 0U)
+        << Err();
     const std::string last = Err().substr(Err().rfind('\r'));
     EXPECT_EQ(last.rfind("\r[########################]  10 / 10  0:00 left", 0), 0U) << last;
     desktop_.SetAbilities({true, false});
@@ -135,9 +145,11 @@ TEST_F(RecordCommand, ShowsItsProgressOnATerminal) {
     SleepMilliseconds(40);
     Signal(StopSignal::Interrupt);
     EXPECT_EQ(status.get(), 130);
-    EXPECT_EQ(Err().rfind("Recording rec.trc every 5 ms; press Ctrl+C to stop (Esc cannot be read on this desktop).\n\r",
-                          0),
-              0U)
+    EXPECT_EQ(
+        Err().rfind(
+            "Recording rec.trc every 5 ms; press Ctrl+C to stop (Esc cannot be read on this desktop).\n\r",
+            0),
+        0U)
         << Err();
     EXPECT_NE(Err().find(" samples, "), std::string::npos) << Err();
 }

@@ -24,7 +24,8 @@ std::size_t Injections(const std::vector<DesktopAction>& actions) { return actio
 
 TEST_F(ReplayCommand, PlaysExactPixelsWithButtonsAtTheirSamplesFromTheStartWithOffsetTwice) {
     WritePair("run", {{100, 100, 0}, {110, 120, 1}, {130, 140, 3}, {150, 160, 0}});
-    EXPECT_EQ(Run({"replay", "run", "--interval", "5", "--from", "1", "--offset", "10,-5", "--repeat", "2"}), 0)
+    EXPECT_EQ(Run({"replay", "run", "--interval", "5", "--from", "1", "--offset", "10,-5", "--repeat", "2"}),
+              0)
         << Err();
     const auto press = ButtonAction::Press;
     const auto release = ButtonAction::Release;
@@ -58,7 +59,8 @@ TEST_F(ReplayCommand, EscEndsTheReplayWithBothButtonsReleased) {
     EXPECT_NE(Err().find("vellumar10-cli: replay stopped by Esc at sample "), std::string::npos) << Err();
 }
 
-class ReplayCommandInterrupted : public testing::CliTest, public ::testing::WithParamInterface<std::pair<StopSignal, int>> {};
+class ReplayCommandInterrupted : public testing::CliTest,
+                                 public ::testing::WithParamInterface<std::pair<StopSignal, int>> {};
 
 TEST_P(ReplayCommandInterrupted, LetsGoOfTheButtonsAndExitsWith128PlusTheSignal) {
     WritePair("held", {{1, 1, 3}, {2, 2, 3}, {3, 3, 3}});
@@ -76,7 +78,8 @@ TEST_P(ReplayCommandInterrupted, LetsGoOfTheButtonsAndExitsWith128PlusTheSignal)
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, ReplayCommandInterrupted,
-                         ::testing::Values(std::pair{StopSignal::Interrupt, 130}, std::pair{StopSignal::Terminate, 143},
+                         ::testing::Values(std::pair{StopSignal::Interrupt, 130},
+                                           std::pair{StopSignal::Terminate, 143},
                                            std::pair{StopSignal::Hangup, 129}));
 
 TEST_F(ReplayCommand, WhereEscCannotBeReadItDoesNotStopTheReplay) {
@@ -86,9 +89,10 @@ TEST_F(ReplayCommand, WhereEscCannotBeReadItDoesNotStopTheReplay) {
     WritePair("run", {{1, 1, 0}, {2, 2, 0}, {3, 3, 0}});
     EXPECT_EQ(Run({"replay", "run", "--interval", "5"}), 0);
     EXPECT_EQ(desktop_.Actions().size(), 4U);
-    EXPECT_EQ(Err().rfind("Replaying run.trc every 5 ms; press Ctrl+C to stop (Esc cannot be read on this desktop).\n",
-                          0),
-              0U)
+    EXPECT_EQ(
+        Err().rfind(
+            "Replaying run.trc every 5 ms; press Ctrl+C to stop (Esc cannot be read on this desktop).\n", 0),
+        0U)
         << Err();
 }
 
@@ -98,7 +102,8 @@ TEST_F(ReplayCommand, ShowsProgressOnlyOnATerminal) {
     EXPECT_EQ(Err(), "");
     err_is_terminal_ = true;
     EXPECT_EQ(Run({"replay", "run", "--interval", "5", "--from", "5"}), 0);
-    EXPECT_EQ(Err().rfind("Replaying run.trc every 5 ms; hold Esc or press Ctrl+C to stop.\n\r[", 0), 0U) << Err();
+    EXPECT_EQ(Err().rfind("Replaying run.trc every 5 ms; hold Esc or press Ctrl+C to stop.\n\r[", 0), 0U)
+        << Err();
     // The last drawing shows the whole recording played, and ends its line.
     const std::string last = Err().substr(Err().rfind('\r'));
     EXPECT_EQ(last.rfind("\r[########################]  20 / 20  0:00 left", 0), 0U) << last;
@@ -129,7 +134,8 @@ TEST_F(ReplayCommand, FailsInOneLineWithoutADesktopOrWithABadPair) {
     EXPECT_EQ(Err(), "vellumar10-cli: No X display: DISPLAY is not set.\n");
     session_has_desktop_ = true;
     EXPECT_EQ(Run({"replay", "missing"}), 1);
-    EXPECT_EQ(Err(), "vellumar10-cli: No recording \"missing.trc\": its step file \"missing.stp\" does not exist\n");
+    EXPECT_EQ(Err(),
+              "vellumar10-cli: No recording \"missing.trc\": its step file \"missing.stp\" does not exist\n");
     WriteFile("run.trc", "1,1,0\r\n1,1\r\n");
     WriteFile("run.stp", "2\r\n");
     EXPECT_EQ(Run({"replay", "run"}), 1);

@@ -44,8 +44,8 @@ TEST(StopSignalListener, HandsOnEachSignalToTheProcessInsteadOfEndingIt) {
         ASSERT_EQ(::kill(::getpid(), SIGTERM), 0);
         ASSERT_EQ(heard.WaitFor(2).size(), 2U);
         ASSERT_EQ(::kill(::getpid(), SIGHUP), 0);
-        EXPECT_EQ(heard.WaitFor(3),
-                  (std::vector<StopSignal>{StopSignal::Interrupt, StopSignal::Terminate, StopSignal::Hangup}));
+        EXPECT_EQ(heard.WaitFor(3), (std::vector<StopSignal>{StopSignal::Interrupt, StopSignal::Terminate,
+                                                             StopSignal::Hangup}));
     }
     sigset_t mask;
     pthread_sigmask(SIG_SETMASK, nullptr, &mask);

@@ -20,11 +20,19 @@ TEST(TextFormat, CountsHaveThousandsSeparators) {
 }
 
 TEST(TextFormat, LengthsReadLikeAPersonSaysThem) {
-    const std::pair<std::uint64_t, const char*> cases[] = {
-        {0, "0 ms"},          {240, "240 ms"},        {999, "999 ms"},        {1000, "1.0 s"},
-        {24'680, "24.7 s"},   {59'940, "59.9 s"},     {59'950, "1 min 0 s"},  {723'400, "12 min 3 s"},
-        {3'599'499, "59 min 59 s"}, {3'600'000, "1 h 0 min"}, {7'500'000, "2 h 5 min"}};
-    for (const auto& [milliseconds, text] : cases) EXPECT_EQ(FormatLength(milliseconds), text) << milliseconds;
+    const std::pair<std::uint64_t, const char*> cases[] = {{0, "0 ms"},
+                                                           {240, "240 ms"},
+                                                           {999, "999 ms"},
+                                                           {1000, "1.0 s"},
+                                                           {24'680, "24.7 s"},
+                                                           {59'940, "59.9 s"},
+                                                           {59'950, "1 min 0 s"},
+                                                           {723'400, "12 min 3 s"},
+                                                           {3'599'499, "59 min 59 s"},
+                                                           {3'600'000, "1 h 0 min"},
+                                                           {7'500'000, "2 h 5 min"}};
+    for (const auto& [milliseconds, text] : cases)
+        EXPECT_EQ(FormatLength(milliseconds), text) << milliseconds;
 }
 
 TEST(TextFormat, ClockRoundsUpToWholeSeconds) {
@@ -42,7 +50,8 @@ TEST(ProgressText, ShowsBarSampleTotalAndTimeLeft) {
 TEST(ProgressText, CountsThePassesAndTheirWrapTicks) {
     // The rest of pass 1 (60 samples) and pass 2 (one wrap tick and 100 samples).
     EXPECT_EQ(MillisecondsLeft({40, 100, 1, 2, 10}), (60 + 101) * 10U);
-    EXPECT_EQ(ProgressText({40, 100, 1, 2, 10}), "[#########...............]  40 / 100  pass 1 of 2  0:02 left");
+    EXPECT_EQ(ProgressText({40, 100, 1, 2, 10}),
+              "[#########...............]  40 / 100  pass 1 of 2  0:02 left");
     EXPECT_EQ(MillisecondsLeft({40, 100, 2, 2, 10}), 600U);
     EXPECT_EQ(ProgressText({7, 10, 3, 0, 20}), "[################........]  7 / 10  pass 3, until stopped");
 }

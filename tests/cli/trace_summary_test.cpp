@@ -45,17 +45,16 @@ TEST_P(Presses, CountUpToDownChangesAndTheLongestRun) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, Presses,
-    ::testing::Values(
-        PressCase{{0, 0, 0}, {0, 0}, {0, 0}, {}},
-        // A press at the very first sample counts: a replay starts with both up.
-        PressCase{{1, 1, 0, 1}, {2, 2}, {0, 0}, {}},
-        // Both buttons move independently; 1 -> 3 is a right press only.
-        PressCase{{1, 3, 3, 2, 0, 2}, {1, 3}, {2, 3}, {}},
-        // A press still held at the end runs to the end.
-        PressCase{{0, 2, 2, 2}, {0, 0}, {1, 3}, {}},
-        // Codes beyond 0..3 count as no button and are reported.
-        PressCase{{1, 7, 1, -1, 0}, {2, 1}, {0, 0}, {2, 1, 7}},
-        PressCase{{3, 4, 3}, {2, 1}, {2, 1}, {1, 1, 4}}));
+    ::testing::Values(PressCase{{0, 0, 0}, {0, 0}, {0, 0}, {}},
+                      // A press at the very first sample counts: a replay starts with both up.
+                      PressCase{{1, 1, 0, 1}, {2, 2}, {0, 0}, {}},
+                      // Both buttons move independently; 1 -> 3 is a right press only.
+                      PressCase{{1, 3, 3, 2, 0, 2}, {1, 3}, {2, 3}, {}},
+                      // A press still held at the end runs to the end.
+                      PressCase{{0, 2, 2, 2}, {0, 0}, {1, 3}, {}},
+                      // Codes beyond 0..3 count as no button and are reported.
+                      PressCase{{1, 7, 1, -1, 0}, {2, 1}, {0, 0}, {2, 1, 7}},
+                      PressCase{{3, 4, 3}, {2, 1}, {2, 1}, {1, 1, 4}}));
 
 TEST(TraceSummary, SamplesBeyondTheStoredLinesAreAtTheOriginWithNoButton) {
     // Five samples promised, two lines held: the rest are 0,0,0.

@@ -69,12 +69,11 @@ Window OpenWatchWindow(Display* display, const Options& options) {
     // the keyboard focus, which the program under test must keep.
     attributes.override_redirect = True;
     attributes.background_pixel = 0xd8d8f0;
-    attributes.event_mask =
-        PointerMotionMask | ButtonPressMask | ButtonReleaseMask | StructureNotifyMask;
-    const Window window = XCreateWindow(
-        display, RootWindow(display, screen), options.x, options.y, options.width, options.height,
-        0, CopyFromParent, InputOutput, CopyFromParent,
-        CWOverrideRedirect | CWBackPixel | CWEventMask, &attributes);
+    attributes.event_mask = PointerMotionMask | ButtonPressMask | ButtonReleaseMask | StructureNotifyMask;
+    const Window window =
+        XCreateWindow(display, RootWindow(display, screen), options.x, options.y, options.width,
+                      options.height, 0, CopyFromParent, InputOutput, CopyFromParent,
+                      CWOverrideRedirect | CWBackPixel | CWEventMask, &attributes);
     XStoreName(display, window, "pointer_watcher");
     XMapRaised(display, window);
     XEvent event;
@@ -98,8 +97,7 @@ void PrintEvent(const XEvent& event) {
                         event.xbutton.x_root, event.xbutton.y_root, event.xbutton.button,
                         static_cast<long long>(now));
             break;
-        default:
-            return;
+        default: return;
     }
     std::fflush(stdout);
 }
@@ -120,8 +118,8 @@ void PrintFinalState(Display* display) {
     int window_x = 0;
     int window_y = 0;
     unsigned mask = 0;
-    XQueryPointer(display, DefaultRootWindow(display), &root, &child, &root_x, &root_y, &window_x,
-                  &window_y, &mask);
+    XQueryPointer(display, DefaultRootWindow(display), &root, &child, &root_x, &root_y, &window_x, &window_y,
+                  &mask);
     std::printf("end %d %d %d %d\n", root_x, root_y, (mask & Button1Mask) != 0 ? 1 : 0,
                 (mask & Button3Mask) != 0 ? 1 : 0);
     std::fflush(stdout);

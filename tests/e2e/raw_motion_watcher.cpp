@@ -49,8 +49,8 @@ void PrintRawEvent(const XIRawEvent& event, std::int64_t now) {
     if (event.evtype == XI_RawMotion) {
         std::printf("motion %d %d 0 %lld\n", x, y, static_cast<long long>(now));
     } else {
-        std::printf("%s %d %d %d %lld\n", event.evtype == XI_RawButtonPress ? "press" : "release",
-                    x, y, event.detail, static_cast<long long>(now));
+        std::printf("%s %d %d %d %lld\n", event.evtype == XI_RawButtonPress ? "press" : "release", x, y,
+                    event.detail, static_cast<long long>(now));
     }
     std::fflush(stdout);
 }
@@ -103,8 +103,7 @@ int main(int argc, char** argv) {
     std::printf("ready\n");
     std::fflush(stdout);
 
-    const bool waited =
-        loop.Run(display, timeout_seconds, [&] { PrintPendingEvents(display, xi_opcode); });
+    const bool waited = loop.Run(display, timeout_seconds, [&] { PrintPendingEvents(display, xi_opcode); });
     XCloseDisplay(display);
     return waited ? 0 : 1;
 }

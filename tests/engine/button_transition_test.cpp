@@ -30,14 +30,15 @@ TEST_P(TransitionTableTest, MovesAndChangesExactlyTheButtonsThatDiffer) {
 
 // Rows: the previous sample's code; each event moves absolutely (0x8001) and
 // adds LEFTDOWN 0x02, LEFTUP 0x04, RIGHTDOWN 0x08 or RIGHTUP 0x10 as needed.
-INSTANTIATE_TEST_SUITE_P(
-    AllSixteen, TransitionTableTest,
-    ::testing::Values(Transition{0, 0, 0x8001}, Transition{0, 1, 0x8003}, Transition{0, 2, 0x8009},
-                      Transition{0, 3, 0x800B}, Transition{1, 0, 0x8005}, Transition{1, 1, 0x8001},
-                      Transition{1, 2, 0x800D}, Transition{1, 3, 0x8009}, Transition{2, 0, 0x8011},
-                      Transition{2, 1, 0x8013}, Transition{2, 2, 0x8001}, Transition{2, 3, 0x8003},
-                      Transition{3, 0, 0x8015}, Transition{3, 1, 0x8011}, Transition{3, 2, 0x8005},
-                      Transition{3, 3, 0x8001}));
+INSTANTIATE_TEST_SUITE_P(AllSixteen, TransitionTableTest,
+                         ::testing::Values(Transition{0, 0, 0x8001}, Transition{0, 1, 0x8003},
+                                           Transition{0, 2, 0x8009}, Transition{0, 3, 0x800B},
+                                           Transition{1, 0, 0x8005}, Transition{1, 1, 0x8001},
+                                           Transition{1, 2, 0x800D}, Transition{1, 3, 0x8009},
+                                           Transition{2, 0, 0x8011}, Transition{2, 1, 0x8013},
+                                           Transition{2, 2, 0x8001}, Transition{2, 3, 0x8003},
+                                           Transition{3, 0, 0x8015}, Transition{3, 1, 0x8011},
+                                           Transition{3, 2, 0x8005}, Transition{3, 3, 0x8001}));
 
 struct OutOfRange {
     std::int32_t previous;
@@ -54,10 +55,10 @@ TEST_P(OutOfRangeCodeTest, GivesNoEvent) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EitherSide, OutOfRangeCodeTest,
-                         ::testing::Values(OutOfRange{0, 7}, OutOfRange{7, 0}, OutOfRange{7, 7}, OutOfRange{3, 7},
-                                           OutOfRange{0, -1}, OutOfRange{-1, 0}, OutOfRange{-1, 3},
-                                           OutOfRange{1, 4}, OutOfRange{4, 1}, OutOfRange{2, INT32_MIN},
-                                           OutOfRange{INT32_MAX, 2}));
+                         ::testing::Values(OutOfRange{0, 7}, OutOfRange{7, 0}, OutOfRange{7, 7},
+                                           OutOfRange{3, 7}, OutOfRange{0, -1}, OutOfRange{-1, 0},
+                                           OutOfRange{-1, 3}, OutOfRange{1, 4}, OutOfRange{4, 1},
+                                           OutOfRange{2, INT32_MIN}, OutOfRange{INT32_MAX, 2}));
 
 }  // namespace
 }  // namespace vellumar::testing

@@ -15,7 +15,9 @@ namespace {
 // The events a replay or a recording reported, as a front end would get them.
 struct Reports final : ReplayEvents, RecordingSink {
     void Progress(std::uint32_t position) override { progress.push_back(position); }
-    void Finished(ReplayEnd end, const std::string& failure) override { replay_ends.push_back({end, failure}); }
+    void Finished(ReplayEnd end, const std::string& failure) override {
+        replay_ends.push_back({end, failure});
+    }
     void Take(const RecordedSample& sample) override { samples.push_back(sample.point); }
     void Finished(RecordingEnd) override { ++recording_ends; }
 
@@ -77,22 +79,24 @@ const auto kReplaying = [](Core& core, Reports& reports) {
     core.StartReplay(TableOf({{1, 1, 0}, {2, 2, 0}}), {}, reports);
 };
 const auto kRecord = [](Core& core, Reports& reports) { core.StartRecording({}, reports); };
-const auto kReplay = [](Core& core, Reports& reports) { core.StartReplay(TableOf({{5, 5, 1}}), {}, reports); };
+const auto kReplay = [](Core& core, Reports& reports) {
+    core.StartReplay(TableOf({{5, 5, 1}}), {}, reports);
+};
 const auto kPreview = [](Core& core, Reports&) { core.Preview({3, 3}); };
 
 INSTANTIATE_TEST_SUITE_P(
     Commands, CoreRefusalTest,
-    ::testing::Values(Refusal{"RecordWhileRecording", kRecording, kRecord},
-                      Refusal{"ReplayWhileRecording", kRecording, kReplay},
-                      Refusal{"PreviewWhileRecording", kRecording, kPreview},
-                      Refusal{"StopReplayWhileRecording", kRecording, [](Core& c, Reports&) { c.StopReplay(); }},
-                      Refusal{"RecordWhileReplaying", kReplaying, kRecord},
-                      Refusal{"ReplayWhileReplaying", kReplaying, kReplay},
-                      Refusal{"PreviewWhileReplaying", kReplaying, kPreview},
-                      Refusal{"StopRecordingWhileReplaying", kReplaying,
-                              [](Core& c, Reports&) { c.StopRecording(); }},
-                      Refusal{"StopRecordingWhileIdle", kIdle, [](Core& c, Reports&) { c.StopRecording(); }},
-                      Refusal{"StopReplayWhileIdle", kIdle, [](Core& c, Reports&) { c.StopReplay(); }}),
+    ::testing::Values(
+        Refusal{"RecordWhileRecording", kRecording, kRecord},
+        Refusal{"ReplayWhileRecording", kRecording, kReplay},
+        Refusal{"PreviewWhileRecording", kRecording, kPreview},
+        Refusal{"StopReplayWhileRecording", kRecording, [](Core& c, Reports&) { c.StopReplay(); }},
+        Refusal{"RecordWhileReplaying", kReplaying, kRecord},
+        Refusal{"ReplayWhileReplaying", kReplaying, kReplay},
+        Refusal{"PreviewWhileReplaying", kReplaying, kPreview},
+        Refusal{"StopRecordingWhileReplaying", kReplaying, [](Core& c, Reports&) { c.StopRecording(); }},
+        Refusal{"StopRecordingWhileIdle", kIdle, [](Core& c, Reports&) { c.StopRecording(); }},
+        Refusal{"StopReplayWhileIdle", kIdle, [](Core& c, Reports&) { c.StopReplay(); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CoreTest, RepeatedPassesWrapWithOneQuietTickAndKeepTheButtons) {
@@ -129,8 +133,8 @@ TEST_F(CoreTest, AFailedInjectionEndsTheReplayWithItsReason) {
     desktop_.SetInjectionFailure("No button is mapped to the left button.");
     Tick(3);
     ASSERT_EQ(reports_.replay_ends.size(), 1U);
-    EXPECT_EQ(reports_.replay_ends[0], (std::pair<ReplayEnd, std::string>{ReplayEnd::Failed,
-                                                                         "No button is mapped to the left button."}));
+    EXPECT_EQ(reports_.replay_ends[0], (std::pair<ReplayEnd, std::string>{
+                                           ReplayEnd::Failed, "No button is mapped to the left button."}));
     // The failed event, then the release tried all the same; no tick after.
     EXPECT_EQ(Injected().size(), 2U);
     EXPECT_EQ(Injected().back(), kReleaseBoth);
@@ -140,7 +144,8 @@ TEST_F(CoreTest, AFailedInjectionEndsTheReplayWithItsReason) {
 TEST_F(CoreTest, ARefusedReleaseAtTheOwnersStopIsReported) {
     core_.StartReplay(TableOf({{1, 1, 1}, {2, 2, 1}}), {}, reports_);
     Tick();
-    desktop_.SetInjectionFailure("The X server's pointer mapping gives no physical button for the left button.");
+    desktop_.SetInjectionFailure(
+        "The X server's pointer mapping gives no physical button for the left button.");
     EXPECT_EQ(core_.StopReplay(), ReplayEnd::Failed);
     EXPECT_EQ(core_.replayer().Failure(),
               "The X server's pointer mapping gives no physical button for the left button.");
@@ -185,7 +190,8 @@ TEST_F(CoreTest, RecordingIsRefusedInWordsWhereThePointerCannotBeRead) {
         core_.StartRecording({}, reports_);
         FAIL() << "recorded";
     } catch (const std::runtime_error& error) {
-        EXPECT_NE(std::string(error.what()).find("Recording is not possible on this desktop"), std::string::npos);
+        EXPECT_NE(std::string(error.what()).find("Recording is not possible on this desktop"),
+                  std::string::npos);
     }
     EXPECT_EQ(core_.State(), Activity::Idle);
     EXPECT_EQ(timers_.RunningCount(), 0U);

@@ -16,7 +16,8 @@ TEST_F(InjectOnlyDesktopTest, LoopIsNotOfferedWhereEscCannotStopIt) {
     EXPECT_FALSE(panel_.IsEnabled(Control::Loop));
     EXPECT_TRUE(panel_.IsEnabled(Control::Auto));
     engine_->AutoClick();
-    EXPECT_EQ(panel_.Status(), "Close the window to stop the replay") << "Esc cannot, so the window says what does";
+    EXPECT_EQ(panel_.Status(), "Close the window to stop the replay")
+        << "Esc cannot, so the window says what does";
     Tick(4);
     EXPECT_EQ(engine_->State(), Activity::Idle);
     EXPECT_EQ(panel_.Status(), "Default[default.stp]") << "the pair's status comes back";
@@ -46,9 +47,10 @@ TEST_F(InjectOnlyDesktopTest, StartSaysInOneSentenceThatRecordingIsNotPossible) 
     const auto before = panel_.EnabledControls();
     engine_->StartClick();
     ASSERT_EQ(panel_.Errors().size(), 1U);
-    EXPECT_EQ(panel_.Errors()[0],
-              "Recording is not possible on this desktop (simulated): it does not let a program read the pointer "
-              "and the buttons.");
+    EXPECT_EQ(
+        panel_.Errors()[0],
+        "Recording is not possible on this desktop (simulated): it does not let a program read the pointer "
+        "and the buttons.");
     EXPECT_EQ(panel_.EnabledControls(), before);
     EXPECT_EQ(engine_->State(), Activity::Idle);
 }

@@ -88,7 +88,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(SaveNameCase{"WithExtension", "run1.trc", "", "run1.trc", "run1.stp"},
                       SaveNameCase{"WithoutDot", "run1", "", "run1.trc", "run1.stp"},
                       SaveNameCase{"OtherExtension", "run1.trace", "", "run1.trc", "run1.stp"},
-                      SaveNameCase{"DotOnlyInTheFolder", "dir.v2/run1", "dir.v2", "dir.v2/run1.trc", "dir.v2/run1.stp"},
+                      SaveNameCase{"DotOnlyInTheFolder", "dir.v2/run1", "dir.v2", "dir.v2/run1.trc",
+                                   "dir.v2/run1.stp"},
                       SaveNameCase{"DotInFolderAndName", "dir.v2/run1.trc", "dir.v2", "dir.v2/run1.trc",
                                    "dir.v2/run1.stp"}),
     [](const ::testing::TestParamInfo<SaveNameCase>& info) { return std::string(info.param.name); });
@@ -189,7 +190,8 @@ TEST_F(FileCommandsTest, LoadingAShorterPairMovesTheSliderAndPreviewsTheLoadedFi
 
     Load("run1.trc");
     EXPECT_EQ(panel_.SliderOf(Slider::AutoPosition).Position(), 59);
-    EXPECT_EQ(Placements(), (std::vector<DesktopAction>{{DesktopAction::Kind::Placement, PointerEvent{Pixel{777, 555}}}}));
+    EXPECT_EQ(Placements(),
+              (std::vector<DesktopAction>{{DesktopAction::Kind::Placement, PointerEvent{Pixel{777, 555}}}}));
 }
 
 TEST_F(FileCommandsTest, PreviewErrorDuringLoadIsShownAndLoadGoesOn) {
@@ -244,7 +246,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(LoadNameCase{"TrcExtension", "run1.trc", "run1.stp", "run1.trc", ""},
                       LoadNameCase{"LongerExtension", "run1.trace", "run1.stp", "run1.trace", ""},
                       LoadNameCase{"NoExtension", "run1", "run1.stp", "run1", ""},
-                      LoadNameCase{"DotOnlyInTheFolder", "dir.v2/run1", "dir.v2/run1.stp", "dir.v2/run1", "dir.v2"},
+                      LoadNameCase{"DotOnlyInTheFolder", "dir.v2/run1", "dir.v2/run1.stp", "dir.v2/run1",
+                                   "dir.v2"},
                       LoadNameCase{"OtherLetterCase", "run1.trc", "run1.stp", "RUN1.TRC", ""}),
     [](const ::testing::TestParamInfo<LoadNameCase>& info) { return std::string(info.param.name); });
 
@@ -260,8 +263,9 @@ TEST_F(FileCommandsTest, LoadWithoutTheStepFileReportsItAndMakesTheDefaultPairCu
     EXPECT_EQ(engine_->TraceFileName(), "default.trc");
     EXPECT_EQ(engine_->StepFileName(), "default.stp");
     EXPECT_EQ(engine_->StepCount(), 3U);
-    EXPECT_EQ(panel_.EnabledControls(), (std::vector<Control>{Control::Start, Control::Load, Control::Loop,
-                                                              Control::WriteInterval, Control::ReadInterval}));
+    EXPECT_EQ(panel_.EnabledControls(),
+              (std::vector<Control>{Control::Start, Control::Load, Control::Loop, Control::WriteInterval,
+                                    Control::ReadInterval}));
 }
 
 TEST_F(FileCommandsTest, CancelledLoadChangesNothing) {
@@ -319,7 +323,8 @@ TEST_P(CorruptStepFileTest, ErrorNamesTheFileAndThePreviousPairStaysCurrent) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Contents, CorruptStepFileTest,
-                         ::testing::Values("12x\r\n", "abc\r\n", "-3\r\n", "99999999999\r\n", "\r\n  3,0\r\n"));
+                         ::testing::Values("12x\r\n", "abc\r\n", "-3\r\n", "99999999999\r\n",
+                                           "\r\n  3,0\r\n"));
 
 }  // namespace
 }  // namespace vellumar::testing

@@ -18,10 +18,11 @@ struct LateCommand {
     Command command;
 
     friend void PrintTo(const LateCommand& c, std::ostream* out) {
-        static const char* const kSituations[] = {"Recording", "Replaying", "LoadDialogOpen", "SaveDialogOpen",
-                                                   "NothingLoaded"};
+        static const char* const kSituations[] = {"Recording", "Replaying", "LoadDialogOpen",
+                                                  "SaveDialogOpen", "NothingLoaded"};
         static const char* const kCommands[] = {"Start", "Stop", "Auto", "Save", "Load", "Preview"};
-        *out << kCommands[static_cast<int>(c.command)] << " while " << kSituations[static_cast<int>(c.situation)];
+        *out << kCommands[static_cast<int>(c.command)] << " while "
+             << kSituations[static_cast<int>(c.situation)];
     }
 };
 
@@ -58,8 +59,9 @@ protected:
     };
 
     Observed Observe() const {
-        return {engine_->State(), desktop_.Actions(), panel_.DialogStartNames().size(), panel_.Errors(),
-                ReadFile("default.trc"), engine_->TraceFileName(), panel_.EnabledControls()};
+        return {engine_->State(),        desktop_.Actions(),      panel_.DialogStartNames().size(),
+                panel_.Errors(),         ReadFile("default.trc"), engine_->TraceFileName(),
+                panel_.EnabledControls()};
     }
 
     const std::vector<TracePoint> samples_ = DistinctSamples(5);

@@ -6,15 +6,19 @@
 namespace vellumar::testing {
 
 MemoryPanel::MemoryPanel() {
-    for (Control control : {Control::Start, Control::Stop, Control::Save, Control::Auto, Control::Load, Control::Loop,
-                            Control::WriteInterval, Control::ReadInterval, Control::AutoPosition, Control::Offset_x,
-                            Control::Offset_y}) {
+    for (Control control : {Control::Start, Control::Stop, Control::Save, Control::Auto, Control::Load,
+                            Control::Loop, Control::WriteInterval, Control::ReadInterval,
+                            Control::AutoPosition, Control::Offset_x, Control::Offset_y}) {
         enabled_[control] = true;
     }
-    texts_ = {{Text::Label_x, "X : "},           {Text::Label_y, "Y :"},
-              {Text::Label_step, "0 Step"},      {Text::Label_buttonstate, "-----"},
-              {Text::Write_title, "Write_title"}, {Text::Read_title, "Read_title"},
-              {Text::OffsetX_title, "OffsetX_title"}, {Text::OffsetY_title, "OffsetY_title"}};
+    texts_ = {{Text::Label_x, "X : "},
+              {Text::Label_y, "Y :"},
+              {Text::Label_step, "0 Step"},
+              {Text::Label_buttonstate, "-----"},
+              {Text::Write_title, "Write_title"},
+              {Text::Read_title, "Read_title"},
+              {Text::OffsetX_title, "OffsetX_title"},
+              {Text::OffsetY_title, "OffsetY_title"}};
     sliders_.emplace(Slider::ReadInterval, SliderModel(5, 100, 20));
     sliders_.emplace(Slider::WriteInterval, SliderModel(5, 100, 20));
     sliders_.emplace(Slider::AutoPosition, SliderModel(0, 100, 0));

@@ -68,7 +68,9 @@ public:
     const std::vector<std::string>& DialogStartNames() const { return dialog_start_names_; }
     // Called after every enabled-state change, to see what else holds at that
     // moment (for instance whether a timer still runs when a control comes back).
-    void OnEnabledChange(std::function<void(Control, bool)> observer) { enabled_observer_ = std::move(observer); }
+    void OnEnabledChange(std::function<void(Control, bool)> observer) {
+        enabled_observer_ = std::move(observer);
+    }
     // Runs the posted tasks (and those they post); returns how many ran.
     int RunPosted();
     std::size_t PendingPosts() const;

@@ -40,8 +40,7 @@ TEST(PixelRoundTrip, EveryPixelOfEverySmallScreenComesBack) {
 }
 
 TEST(PixelRoundTrip, EveryPixelOfLargeScreensComesBack) {
-    for (const std::int32_t size :
-         {4097, 5120, 7680, 8192, 15360, 32767, 32768, 32769, 65534, 65535}) {
+    for (const std::int32_t size : {4097, 5120, 7680, 8192, 15360, 32767, 32768, 32769, 65534, 65535}) {
         const auto bad = FirstPixelNotComingBack(size);
         EXPECT_FALSE(bad.has_value()) << "screen " << size << ", pixel " << *bad;
     }
@@ -62,25 +61,25 @@ TEST_P(NormalisePixelTest, TruncatesTowardZero) {
 
 // Edge pixels -1, 0, 1, w-1, w, w+1 of two screens: pixel * 65535 / w, the
 // quotient cut toward zero (so -1 gives -63, not -64).
-INSTANTIATE_TEST_SUITE_P(
-    EdgePixels, NormalisePixelTest,
-    testing::Values(NormaliseCase{-1, 1024, -63}, NormaliseCase{0, 1024, 0},
-                    NormaliseCase{1, 1024, 63}, NormaliseCase{1023, 1024, 65471},
-                    NormaliseCase{1024, 1024, 65535}, NormaliseCase{1025, 1024, 65598},
-                    NormaliseCase{-1, 768, -85}, NormaliseCase{0, 768, 0},
-                    NormaliseCase{1, 768, 85}, NormaliseCase{767, 768, 65449},
-                    NormaliseCase{768, 768, 65535}, NormaliseCase{769, 768, 65620}));
+INSTANTIATE_TEST_SUITE_P(EdgePixels, NormalisePixelTest,
+                         testing::Values(NormaliseCase{-1, 1024, -63}, NormaliseCase{0, 1024, 0},
+                                         NormaliseCase{1, 1024, 63}, NormaliseCase{1023, 1024, 65471},
+                                         NormaliseCase{1024, 1024, 65535}, NormaliseCase{1025, 1024, 65598},
+                                         NormaliseCase{-1, 768, -85}, NormaliseCase{0, 768, 0},
+                                         NormaliseCase{1, 768, 85}, NormaliseCase{767, 768, 65449},
+                                         NormaliseCase{768, 768, 65535}, NormaliseCase{769, 768, 65620}));
 
 // Products beyond 32 bits wrap: 65536 * 65535 = 2^32 - 65536 reads as -65536,
 // 32769 * 65535 = 2^31 + 32767 reads as -2^31 + 32767, the minimum pixel's
 // product -2^31 * 65535 is 2^31 modulo 2^32, i.e. -2^31 again, and the maximum
 // pixel's (2^31 - 1) * 65535 is 2^31 - 65535 modulo 2^32.
-INSTANTIATE_TEST_SUITE_P(
-    WrappingProduct, NormalisePixelTest,
-    testing::Values(NormaliseCase{32768, 1, 2147450880}, NormaliseCase{32769, 1, kInt32Min + 32767},
-                    NormaliseCase{65536, 1, -65536}, NormaliseCase{65536, 1024, -64},
-                    NormaliseCase{-65536, 1, 65536}, NormaliseCase{kInt32Min, 1, kInt32Min},
-                    NormaliseCase{kInt32Max, 1, 2147418113}));
+INSTANTIATE_TEST_SUITE_P(WrappingProduct, NormalisePixelTest,
+                         testing::Values(NormaliseCase{32768, 1, 2147450880},
+                                         NormaliseCase{32769, 1, kInt32Min + 32767},
+                                         NormaliseCase{65536, 1, -65536}, NormaliseCase{65536, 1024, -64},
+                                         NormaliseCase{-65536, 1, 65536},
+                                         NormaliseCase{kInt32Min, 1, kInt32Min},
+                                         NormaliseCase{kInt32Max, 1, 2147418113}));
 
 // No screen: nothing to divide by.
 INSTANTIATE_TEST_SUITE_P(NoScreen, NormalisePixelTest,

@@ -122,9 +122,9 @@ TEST_F(RecordingTest, EnabledControlsWhileRecordingAndAfterStop) {
     engine_->StopClick();
     EXPECT_EQ(timers_.RunningCount(), 0U);
     EXPECT_EQ(panel_.EnabledControls(),
-              (std::vector<Control>{Control::Start, Control::Save, Control::Auto, Control::Load, Control::Loop,
-                                    Control::WriteInterval, Control::ReadInterval, Control::AutoPosition,
-                                    Control::Offset_x, Control::Offset_y}));
+              (std::vector<Control>{Control::Start, Control::Save, Control::Auto, Control::Load,
+                                    Control::Loop, Control::WriteInterval, Control::ReadInterval,
+                                    Control::AutoPosition, Control::Offset_x, Control::Offset_y}));
 }
 
 using RecordingWithPairTest = EngineTest;
@@ -186,7 +186,8 @@ TEST_F(RecordingTest, WriteFailureAtStopKeepsTheRecordingToSaveElsewhere) {
     EXPECT_EQ(timers_.RunningCount(), 0U);
     EXPECT_EQ(engine_->Recording().Count(), 2U);
     for (Control on : {Control::Start, Control::Save, Control::Load}) EXPECT_TRUE(panel_.IsEnabled(on));
-    for (Control off : {Control::Stop, Control::Auto, Control::AutoPosition}) EXPECT_FALSE(panel_.IsEnabled(off));
+    for (Control off : {Control::Stop, Control::Auto, Control::AutoPosition})
+        EXPECT_FALSE(panel_.IsEnabled(off));
 
     panel_.AnswerSaveDialog((folder_ / "rescued.trc").string());
     engine_->SaveClick();

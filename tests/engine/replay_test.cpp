@@ -32,7 +32,9 @@ protected:
     }
 
     // The pixel an injected move took the pointer to.
-    static Pixel PixelOf(const DesktopAction& action) { return action.event.move_to.value_or(Pixel{-99999, -99999}); }
+    static Pixel PixelOf(const DesktopAction& action) {
+        return action.event.move_to.value_or(Pixel{-99999, -99999});
+    }
 
     static std::vector<Control> OnlyOffsets() { return {Control::Offset_x, Control::Offset_y}; }
 };
@@ -126,10 +128,11 @@ TEST_P(ButtonCodeReplayTest, EachSampleChangesTheButtonsThatDifferFromThePreviou
 
 INSTANTIATE_TEST_SUITE_P(
     Sequences, ButtonCodeReplayTest,
-    ::testing::Values(CodeCase{"PressesAndReleases", {0, 1, 1, 3, 2, 0}, {0x8001, 0x8003, 0x8001, 0x8009, 0x8005, 0x8011}},
-                      // 0->7 and 7->1 inject nothing; 1->0 releases the left button.
-                      CodeCase{"CodeSevenAndTheTransitionAfterIt", {0, 7, 1, 0}, {0x8001, 0x8005}},
-                      CodeCase{"NegativeCode", {3, -1, 0, 2}, {0x800B, 0x8009}}),
+    ::testing::Values(
+        CodeCase{"PressesAndReleases", {0, 1, 1, 3, 2, 0}, {0x8001, 0x8003, 0x8001, 0x8009, 0x8005, 0x8011}},
+        // 0->7 and 7->1 inject nothing; 1->0 releases the left button.
+        CodeCase{"CodeSevenAndTheTransitionAfterIt", {0, 7, 1, 0}, {0x8001, 0x8005}},
+        CodeCase{"NegativeCode", {3, -1, 0, 2}, {0x800B, 0x8009}}),
     [](const ::testing::TestParamInfo<CodeCase>& info) { return std::string(info.param.name); });
 
 class EscTest : public ReplayTest, public ::testing::WithParamInterface<int> {};
@@ -239,7 +242,9 @@ INSTANTIATE_TEST_SUITE_P(States, SaveAcrossReplayTest,
                          ::testing::Values(SaveCase{"RecordedNotSaved", Before::RecordedNotSaved, true},
                                            SaveCase{"RecordedAndSaved", Before::RecordedAndSaved, false},
                                            SaveCase{"PairFromDisk", Before::PairFromDisk, false}),
-                         [](const ::testing::TestParamInfo<SaveCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<SaveCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST_F(ReplayTest, SaveEnabledBeforeOneReplayIsNotCarriedToTheNext) {
     Create();
@@ -267,7 +272,8 @@ TEST_F(ReplayTest, OffsetsShiftEveryReplayedSample) {
 
     const auto events = MouseEvents();
     ASSERT_EQ(events.size(), 4U);
-    for (std::size_t i = 0; i < events.size(); ++i) EXPECT_EQ(PixelOf(events[i]), At(samples[i], 10, -5)) << i;
+    for (std::size_t i = 0; i < events.size(); ++i)
+        EXPECT_EQ(PixelOf(events[i]), At(samples[i], 10, -5)) << i;
 }
 
 TEST_F(ReplayTest, OffsetMovedDuringReplayShiftsTheRemainingSamplesFromTheNextTick) {
@@ -315,8 +321,10 @@ TEST_P(NormalisationTest, PixelTimes65535DividedByTheScreenSizeTruncatedTowardZe
 // and 65472 for x 1023; rounding down instead of toward zero would give -6400
 // and -86 for -100, -1.
 INSTANTIATE_TEST_SUITE_P(Pixels, NormalisationTest,
-                         ::testing::Values(NormalisationCase{0, 0, 0, 0}, NormalisationCase{512, 384, 32767, 32767},
-                                           NormalisationCase{1, 1, 63, 85}, NormalisationCase{1023, 767, 65471, 65449},
+                         ::testing::Values(NormalisationCase{0, 0, 0, 0},
+                                           NormalisationCase{512, 384, 32767, 32767},
+                                           NormalisationCase{1, 1, 63, 85},
+                                           NormalisationCase{1023, 767, 65471, 65449},
                                            NormalisationCase{-100, -1, -6399, -85},
                                            NormalisationCase{-512, -384, -32767, -32767}));
 
@@ -457,7 +465,9 @@ INSTANTIATE_TEST_SUITE_P(Ways, NothingToReplayTest,
                          ::testing::Values(EmptyCase{"StepFileHoldingZero", Empty::StepFileHoldingZero},
                                            EmptyCase{"RecordingOfNoSamples", Empty::RecordingOfNoSamples},
                                            EmptyCase{"LoadedPairOfNoSamples", Empty::LoadedPairOfNoSamples}),
-                         [](const ::testing::TestParamInfo<EmptyCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<EmptyCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST_F(ReplayTest, ClosingDuringReplayStopsTheTimerAndReleasesBothButtons) {
     CreateWithDefaultPair(WithCodes({3, 3, 3}));
@@ -495,7 +505,8 @@ TEST_F(ReplayTest, NextReplayStartsFromReleasedButtonsAndTheStartPosition) {
     EXPECT_EQ(panel_.ProgressPosition(), 1);
     Tick(2);
     // The left button is pressed again: the finish released it.
-    EXPECT_EQ(MouseEventFlags(), (std::vector<std::uint32_t>{0x8001, 0x8003, kReleaseBoth, 0x8003, kReleaseBoth}));
+    EXPECT_EQ(MouseEventFlags(),
+              (std::vector<std::uint32_t>{0x8001, 0x8003, kReleaseBoth, 0x8003, kReleaseBoth}));
 }
 
 TEST_F(ReplayTest, ReplayIntervalSetsTheTimerPeriodAndItsLabel) {

@@ -101,7 +101,9 @@ struct StepCase {
     int direction;
     int expected;
 
-    friend void PrintTo(const StepCase& c, std::ostream* out) { *out << "at " << c.position << ", step " << c.small_change << " x " << c.direction; }
+    friend void PrintTo(const StepCase& c, std::ostream* out) {
+        *out << "at " << c.position << ", step " << c.small_change << " x " << c.direction;
+    }
 };
 
 class SliderStepTest : public SliderModelTest, public ::testing::WithParamInterface<StepCase> {};

@@ -61,7 +61,8 @@ TEST_P(ArrowStepTest, ModifiersHeldAtAChangeChooseTheStepOfTheNextArrowClick) {
     desktop_.SetKey(Key::Shift, c.shift);
 
     panel_.ArrowStep(Slider::AutoPosition, +1);
-    EXPECT_EQ(panel_.SliderOf(Slider::AutoPosition).Position(), 1) << "this click moves by the step chosen before";
+    EXPECT_EQ(panel_.SliderOf(Slider::AutoPosition).Position(), 1)
+        << "this click moves by the step chosen before";
     EXPECT_EQ(panel_.SliderOf(Slider::AutoPosition).SmallChange(), c.step);
 
     panel_.ArrowStep(Slider::AutoPosition, +1);
@@ -116,7 +117,8 @@ struct UnreadableCase {
     friend void PrintTo(const UnreadableCase& c, std::ostream* out) { *out << c.name; }
 };
 
-class UnreadablePreviewTest : public StartPositionTest, public ::testing::WithParamInterface<UnreadableCase> {};
+class UnreadablePreviewTest : public StartPositionTest,
+                              public ::testing::WithParamInterface<UnreadableCase> {};
 
 TEST_P(UnreadablePreviewTest, ErrorIsShownAndThePointerStaysWhereItWas) {
     const UnreadableCase& c = GetParam();
@@ -141,7 +143,8 @@ INSTANTIATE_TEST_SUITE_P(
     Damage, UnreadablePreviewTest,
     ::testing::Values(UnreadableCase{"Missing", true, ""},
                       UnreadableCase{"BrokenLineBeforeTheSample", false, "1,2,0\r\n3,4\r\n"},
-                      UnreadableCase{"BrokenLineAtTheSample", false, "0,0,0\r\n1,1,0\r\n2,2,0\r\n3,3,0\r\n4,x,0\r\n"}),
+                      UnreadableCase{"BrokenLineAtTheSample", false,
+                                     "0,0,0\r\n1,1,0\r\n2,2,0\r\n3,3,0\r\n4,x,0\r\n"}),
     [](const ::testing::TestParamInfo<UnreadableCase>& info) { return std::string(info.param.name); });
 
 // The preview reads only as far as the sample it shows; the damaged line

@@ -17,8 +17,9 @@ TEST_F(StartupTest, WithoutDefaultPairOnlyRecordingIsOffered) {
     Create();
     EXPECT_EQ(panel_.Status(), "No File");
     EXPECT_EQ(panel_.TextOf(Text::Label_step), "0 Step");
-    EXPECT_EQ(panel_.EnabledControls(), (std::vector<Control>{Control::Start, Control::Load, Control::Loop,
-                                                              Control::WriteInterval, Control::ReadInterval}));
+    EXPECT_EQ(panel_.EnabledControls(),
+              (std::vector<Control>{Control::Start, Control::Load, Control::Loop, Control::WriteInterval,
+                                    Control::ReadInterval}));
     EXPECT_EQ(engine_->TraceFileName(), "Default.trc");
     EXPECT_EQ(engine_->StepFileName(), "Default.stp");
     EXPECT_TRUE(panel_.Errors().empty());

@@ -38,7 +38,9 @@ public:
     }
 
     std::size_t RunningCount() const { return running_.size(); }
-    std::uint32_t IntervalOfOnlyTimer() const { return running_.empty() ? 0 : running_.begin()->second.interval; }
+    std::uint32_t IntervalOfOnlyTimer() const {
+        return running_.empty() ? 0 : running_.begin()->second.interval;
+    }
     void RefuseStarts(bool refuse) { refuse_starts_ = refuse; }
 
 private:

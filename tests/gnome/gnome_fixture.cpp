@@ -45,7 +45,9 @@ void GnomeDesktopTest::TearDown() {
     if (!Eventually(both_up, kSeenTimeout)) {
         ADD_FAILURE() << "a button was left held";
         if (desktop_ != nullptr) {
-            EXPECT_TRUE(desktop_->Inject(PointerEvent{std::nullopt, ButtonAction::Release, ButtonAction::Release}).ok());
+            EXPECT_TRUE(
+                desktop_->Inject(PointerEvent{std::nullopt, ButtonAction::Release, ButtonAction::Release})
+                    .ok());
         }
     }
     desktop_.reset();

@@ -18,7 +18,7 @@ struct Landing {
 
 // Consecutive landings differ, so each one shows as a motion.
 const std::vector<Landing> kEdgeLandings{
-    {{0, 0}, {0, 0}},          {{1, 1}, {1, 1}},           {{512, 384}, {512, 384}},
+    {{0, 0}, {0, 0}},           {{1, 1}, {1, 1}},           {{512, 384}, {512, 384}},
     {{1023, 767}, {1023, 767}}, {{1022, 766}, {1022, 766}}, {{-1, -1}, {0, 0}},
     {{1024, 768}, {1023, 767}}, {{-100, 300}, {0, 300}},    {{2000, -50}, {1023, 0}},
     {{1025, 769}, {1023, 767}}, {{5, 5}, {5, 5}},
@@ -89,7 +89,8 @@ TEST_F(GnomeInjection, AReleaseOfAButtonNotHeldReachesNoWindow) {
     InjectOk(MoveTo(420, 430));
     const std::size_t after = ExpectSeen({"motion", "", {420, 430}}, from);
     const std::vector<PointerSeen> events = window_->Events();
-    for (std::size_t index = from; index < after; ++index) EXPECT_EQ(events[index].kind, "motion") << Describe(events[index]);
+    for (std::size_t index = from; index < after; ++index)
+        EXPECT_EQ(events[index].kind, "motion") << Describe(events[index]);
 }
 
 TEST_F(GnomeInjection, PlacingThePointerIsConfirmedByTheStream) {

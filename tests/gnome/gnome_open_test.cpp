@@ -56,7 +56,8 @@ TEST_P(GnomeOpenRefusal, SaysWhyInOneSentence) {
     std::optional<testing::ChildProcess> empty_bus;
     std::optional<std::string> address = refusal.address;
     if (refusal.empty_bus) {
-        empty_bus.emplace(std::vector<std::string>{"/usr/bin/dbus-daemon", "--session", "--nofork", "--print-address"});
+        empty_bus.emplace(
+            std::vector<std::string>{"/usr/bin/dbus-daemon", "--session", "--nofork", "--print-address"});
         const auto line = empty_bus->AwaitLine([](const std::string& text) { return !text.empty(); }, 10s);
         ASSERT_TRUE(line.has_value()) << "the empty bus did not start";
         address = empty_bus->Lines()[*line];

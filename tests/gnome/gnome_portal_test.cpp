@@ -45,7 +45,9 @@ protected:
         return desktop;
     }
 
-    void StartPortal(const std::vector<std::string>& options) { portal_ = std::make_unique<PortalStandIn>(options); }
+    void StartPortal(const std::vector<std::string>& options) {
+        portal_ = std::make_unique<PortalStandIn>(options);
+    }
 
     TemporaryFolder config_{"vellumar-config-"};
     ScopedVariable config_home_{"XDG_CONFIG_HOME", config_.Path().string()};
@@ -117,7 +119,8 @@ TEST_F(GnomePortal, ATokenThatCannotBeKeptIsSaidAndTheDesktopStillOpens) {
     const auto desktop = Open();
     const std::string said = ::testing::internal::GetCapturedStderr();
     EXPECT_NE(desktop, nullptr);
-    EXPECT_EQ(said.rfind("Vellumar10: The remote control permission could not be kept for the next start (", 0), 0u)
+    EXPECT_EQ(
+        said.rfind("Vellumar10: The remote control permission could not be kept for the next start (", 0), 0u)
         << said;
     EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
 }

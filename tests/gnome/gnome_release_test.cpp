@@ -53,7 +53,9 @@ TEST_P(GnomeReleaseOnSignal, AProgramEndedBySignalHasItsButtonsReleased) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, GnomeReleaseOnSignal, ::testing::Values(SIGKILL, SIGTERM, SIGINT),
-                         [](const ::testing::TestParamInfo<int>& info) { return std::string(sigabbrev_np(info.param)); });
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return std::string(sigabbrev_np(info.param));
+                         });
 
 }  // namespace
 }  // namespace vellumar::testing

@@ -73,7 +73,8 @@ struct UndisturbedReplay {
     std::vector<PointerEvent> events;
 };
 
-class GnomeTakeBackUndisturbed : public GnomeTakeBack, public ::testing::WithParamInterface<UndisturbedReplay> {};
+class GnomeTakeBackUndisturbed : public GnomeTakeBack,
+                                 public ::testing::WithParamInterface<UndisturbedReplay> {};
 
 TEST_P(GnomeTakeBackUndisturbed, AReplayNobodyTouchesRunsToItsEnd) {
     const UndisturbedReplay& replay = GetParam();
@@ -166,7 +167,8 @@ private:
 PlayTable TableOf(const std::vector<PointerEvent>& events, const std::vector<int>& codes) {
     PlayTable table(static_cast<std::uint32_t>(events.size()));
     for (std::size_t index = 0; index < events.size(); ++index) {
-        table.Append(TracePoint{events[index].move_to->x, events[index].move_to->y, codes[index % codes.size()]});
+        table.Append(
+            TracePoint{events[index].move_to->x, events[index].move_to->y, codes[index % codes.size()]});
     }
     return table;
 }

@@ -34,9 +34,11 @@ double Microseconds(Clock::duration duration) {
 
 void Print(const char* what, std::vector<double> samples) {
     std::sort(samples.begin(), samples.end());
-    const auto at = [&](double share) { return samples[static_cast<std::size_t>(share * (samples.size() - 1))]; };
-    std::printf("[ figures ] %-44s n=%-5zu p50 %8.1f us  p99 %8.1f us  max %8.1f us\n", what, samples.size(), at(0.5),
-                at(0.99), samples.back());
+    const auto at = [&](double share) {
+        return samples[static_cast<std::size_t>(share * (samples.size() - 1))];
+    };
+    std::printf("[ figures ] %-44s n=%-5zu p50 %8.1f us  p99 %8.1f us  max %8.1f us\n", what, samples.size(),
+                at(0.5), at(0.99), samples.back());
 }
 
 std::vector<double> Timed(int count, const std::function<void(int)>& run) {
@@ -76,7 +78,8 @@ int main() {
         if (window.AwaitAt(nudge, 100ms)) break;
     }
 
-    Print("Inject, a motion", Timed(1000, [&](int index) { Check(desktop->Inject(PointerEvent{Along(index)})); }));
+    Print("Inject, a motion",
+          Timed(1000, [&](int index) { Check(desktop->Inject(PointerEvent{Along(index)})); }));
     Print("Inject, a motion and a button change", Timed(1000, [&](int index) {
               const ButtonAction left = index % 2 == 0 ? ButtonAction::Press : ButtonAction::Release;
               Check(desktop->Inject(PointerEvent{Along(index), left}));
@@ -112,7 +115,8 @@ int main() {
         while (Clock::now() - start < 1s && desktop->CursorPosition() != target_at(index)) {
             std::this_thread::sleep_for(200us);
         }
-        if (desktop->CursorPosition() == target_at(index)) reported.push_back(Microseconds(Clock::now() - start));
+        if (desktop->CursorPosition() == target_at(index))
+            reported.push_back(Microseconds(Clock::now() - start));
         std::this_thread::sleep_for(20ms);
     }
     Print("Inject to the stream's cursor report", reported);
@@ -128,7 +132,8 @@ int main() {
         }
         return late;
     };
-    Print("5 ms replay tick, end after its deadline", ticks([&](int index) { Check(desktop->Inject(PointerEvent{Along(index)})); }));
+    Print("5 ms replay tick, end after its deadline",
+          ticks([&](int index) { Check(desktop->Inject(PointerEvent{Along(index)})); }));
     Print("reference: 5 ms tick doing nothing", ticks([](int) {}));
     Check(desktop->Inject(PointerEvent{std::nullopt, ButtonAction::Release, ButtonAction::Release}));
     return 0;

@@ -52,11 +52,12 @@ void OnMotion(void* data, wl_pointer*, std::uint32_t, wl_fixed_t x, wl_fixed_t y
     std::printf("motion %d %d\n", client->x, client->y);
 }
 
-void OnButton(void* data, wl_pointer*, std::uint32_t, std::uint32_t, std::uint32_t button, std::uint32_t state) {
+void OnButton(void* data, wl_pointer*, std::uint32_t, std::uint32_t, std::uint32_t button,
+              std::uint32_t state) {
     auto* client = static_cast<Client*>(data);
     const char* name = button == BTN_LEFT ? "left" : button == BTN_RIGHT ? "right" : "other";
-    std::printf("%s %s %d %d\n", state == WL_POINTER_BUTTON_STATE_PRESSED ? "press" : "release", name, client->x,
-                client->y);
+    std::printf("%s %s %d %d\n", state == WL_POINTER_BUTTON_STATE_PRESSED ? "press" : "release", name,
+                client->x, client->y);
 }
 
 void OnAxis(void*, wl_pointer*, std::uint32_t, std::uint32_t, wl_fixed_t) {}
@@ -66,8 +67,8 @@ void OnAxisStop(void*, wl_pointer*, std::uint32_t, std::uint32_t) {}
 void OnAxisDiscrete(void*, wl_pointer*, std::uint32_t, std::int32_t) {}
 
 // Bound at version 5: the later events are never sent.
-const wl_pointer_listener kPointerListener{OnEnter,      OnLeave,    OnMotion,       OnButton, OnAxis,
-                                           OnFrame,      OnAxisSource, OnAxisStop, OnAxisDiscrete, nullptr};
+const wl_pointer_listener kPointerListener{OnEnter, OnLeave,      OnMotion,   OnButton,       OnAxis,
+                                           OnFrame, OnAxisSource, OnAxisStop, OnAxisDiscrete, nullptr};
 
 // A virtual pointer appears on the seat only when a remote-desktop session
 // first moves it, and goes with the last session, so the capability comes and
@@ -97,11 +98,13 @@ void OnGlobal(void* data, wl_registry* registry, std::uint32_t name, const char*
     auto* client = static_cast<Client*>(data);
     const std::string_view offered(interface);
     if (offered == wl_compositor_interface.name) {
-        client->compositor = static_cast<wl_compositor*>(wl_registry_bind(registry, name, &wl_compositor_interface, 4));
+        client->compositor =
+            static_cast<wl_compositor*>(wl_registry_bind(registry, name, &wl_compositor_interface, 4));
     } else if (offered == wl_shm_interface.name) {
         client->shm = static_cast<wl_shm*>(wl_registry_bind(registry, name, &wl_shm_interface, 1));
     } else if (offered == xdg_wm_base_interface.name) {
-        client->wm_base = static_cast<xdg_wm_base*>(wl_registry_bind(registry, name, &xdg_wm_base_interface, 1));
+        client->wm_base =
+            static_cast<xdg_wm_base*>(wl_registry_bind(registry, name, &xdg_wm_base_interface, 1));
         xdg_wm_base_add_listener(client->wm_base, &kWmBaseListener, client);
     } else if (offered == wl_seat_interface.name) {
         client->seat = static_cast<wl_seat*>(wl_registry_bind(registry, name, &wl_seat_interface, 5));
@@ -186,8 +189,11 @@ int main() {
     wl_registry* registry = wl_display_get_registry(display);
     wl_registry_add_listener(registry, &kRegistryListener, &client);
     wl_display_roundtrip(display);
-    if (client.compositor == nullptr || client.shm == nullptr || client.wm_base == nullptr || client.seat == nullptr) {
-        std::fprintf(stderr, "pointer_log_client: the compositor lacks wl_compositor, wl_shm, xdg_wm_base or wl_seat\n");
+    if (client.compositor == nullptr || client.shm == nullptr || client.wm_base == nullptr ||
+        client.seat == nullptr) {
+        std::fprintf(
+            stderr,
+            "pointer_log_client: the compositor lacks wl_compositor, wl_shm, xdg_wm_base or wl_seat\n");
         return 1;
     }
     Window window{&client};
@@ -199,7 +205,6 @@ int main() {
     xdg_toplevel_set_title(toplevel, "pointer log");
     xdg_toplevel_set_fullscreen(toplevel, nullptr);
     wl_surface_commit(client.surface);
-    while (wl_display_dispatch(display) != -1) {
-    }
+    while (wl_display_dispatch(display) != -1) {}
     return 0;
 }

@@ -24,8 +24,8 @@ PointerSeen Parse(const std::string& line) {
 }  // namespace
 
 std::string Describe(const PointerSeen& seen) {
-    return seen.kind + (seen.button.empty() ? "" : " " + seen.button) + " " + std::to_string(seen.at.x) + " " +
-           std::to_string(seen.at.y);
+    return seen.kind + (seen.button.empty() ? "" : " " + seen.button) + " " + std::to_string(seen.at.x) +
+           " " + std::to_string(seen.at.y);
 }
 
 PointerLogWindow::PointerLogWindow() : client_({POINTER_LOG_CLIENT}) {
@@ -34,19 +34,23 @@ PointerLogWindow::PointerLogWindow() : client_({POINTER_LOG_CLIENT}) {
     }
 }
 
-std::optional<std::size_t> PointerLogWindow::Await(const PointerSeen& wanted, std::chrono::milliseconds timeout,
-                                                   std::size_t from) {
+std::optional<std::size_t> PointerLogWindow::Await(const PointerSeen& wanted,
+                                                   std::chrono::milliseconds timeout, std::size_t from) {
     return AwaitEvent([&](const PointerSeen& seen) { return seen == wanted; }, timeout, from);
 }
 
-std::optional<std::size_t> PointerLogWindow::AwaitAt(Pixel at, std::chrono::milliseconds timeout, std::size_t from) {
+std::optional<std::size_t> PointerLogWindow::AwaitAt(Pixel at, std::chrono::milliseconds timeout,
+                                                     std::size_t from) {
     return AwaitEvent(
-        [&](const PointerSeen& seen) { return (seen.kind == "enter" || seen.kind == "motion") && seen.at == at; },
+        [&](const PointerSeen& seen) {
+            return (seen.kind == "enter" || seen.kind == "motion") && seen.at == at;
+        },
         timeout, from);
 }
 
-std::optional<std::size_t> PointerLogWindow::AwaitEvent(const std::function<bool(const PointerSeen&)>& matches,
-                                                        std::chrono::milliseconds timeout, std::size_t from) {
+std::optional<std::size_t> PointerLogWindow::AwaitEvent(
+    const std::function<bool(const PointerSeen&)>& matches, std::chrono::milliseconds timeout,
+    std::size_t from) {
     // Lines and events differ by the one "mapped" line at the start.
     const auto line = client_.AwaitLine(
         [&](const std::string& text) { return IsEvent(text) && matches(Parse(text)); }, timeout, from + 1);

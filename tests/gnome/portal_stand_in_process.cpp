@@ -11,7 +11,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-std::vector<std::string> CommandLine(const std::filesystem::path& log, const std::vector<std::string>& options) {
+std::vector<std::string> CommandLine(const std::filesystem::path& log,
+                                     const std::vector<std::string>& options) {
     // Debian's interpreter, which has python3-dbus and python3-gi.
     std::vector<std::string> line{"/usr/bin/python3", PORTAL_STAND_IN, "--log", log.string()};
     line.insert(line.end(), options.begin(), options.end());

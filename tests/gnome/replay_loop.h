@@ -28,6 +28,7 @@ ReplayOutcome PlayAsReplayer(Desktop& desktop, const std::vector<PointerEvent>& 
 // A replay's events for samples spread evenly along a straight path, with
 // the button changes a recording of these button codes (1 left, 2 right, 3
 // both; one per sample, repeated) makes.
-std::vector<PointerEvent> PathReplay(Pixel from, Pixel to, std::size_t samples, const std::vector<int>& codes);
+std::vector<PointerEvent> PathReplay(Pixel from, Pixel to, std::size_t samples,
+                                     const std::vector<int>& codes);
 
 }  // namespace vellumar::testing

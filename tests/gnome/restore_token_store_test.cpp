@@ -23,9 +23,7 @@ mode_t Mode(const fs::path& path) {
     return status.st_mode & 07777;
 }
 
-void Write(const fs::path& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
+void Write(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
 class RestoreTokenStoreTest : public ::testing::Test {
 protected:
@@ -75,16 +73,18 @@ TEST_P(RestoreTokenStoreLoad, GivesOnlyWhatAPortalCouldHaveHandedOut) {
     EXPECT_EQ(store_.Load(), GetParam().loads);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Files, RestoreTokenStoreLoad,
-    ::testing::Values(KeptFile{"Missing", std::nullopt, ""}, KeptFile{"Empty", std::string(""), ""},
-                      KeptFile{"WithItsNewline", std::string("token-1\n"), "token-1"},
-                      KeptFile{"WithoutANewline", std::string("token-1"), "token-1"},
-                      KeptFile{"WithASpace", std::string("token 1\n"), ""},
-                      KeptFile{"WithAControlCharacter", std::string("token\x01\n"), ""},
-                      KeptFile{"NotAscii", std::string("t\xc3\xa9ken\n"), ""},
-                      KeptFile{"TooLong", std::string(5000, 'a'), ""}),
-    [](const ::testing::TestParamInfo<KeptFile>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Files, RestoreTokenStoreLoad,
+                         ::testing::Values(KeptFile{"Missing", std::nullopt, ""},
+                                           KeptFile{"Empty", std::string(""), ""},
+                                           KeptFile{"WithItsNewline", std::string("token-1\n"), "token-1"},
+                                           KeptFile{"WithoutANewline", std::string("token-1"), "token-1"},
+                                           KeptFile{"WithASpace", std::string("token 1\n"), ""},
+                                           KeptFile{"WithAControlCharacter", std::string("token\x01\n"), ""},
+                                           KeptFile{"NotAscii", std::string("t\xc3\xa9ken\n"), ""},
+                                           KeptFile{"TooLong", std::string(5000, 'a'), ""}),
+                         [](const ::testing::TestParamInfo<KeptFile>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST_F(RestoreTokenStoreTest, ALinkInPlaceOfTheFileIsNotFollowed) {
     fs::create_directories(file_.parent_path());
@@ -128,13 +128,13 @@ TEST_P(RestoreTokenStoreForUser, LivesInTheConfigurationFolder) {
 
 INSTANTIATE_TEST_SUITE_P(
     Folders, RestoreTokenStoreForUser,
-    ::testing::Values(
-        UserFolders{"ConfigHome", std::string("/cfg"), std::string("/home/a"), std::string("/cfg/vellumar10/gnome-restore-token")},
-        UserFolders{"RelativeConfigHome", std::string("cfg"), std::string("/home/a"),
-                    std::string("/home/a/.config/vellumar10/gnome-restore-token")},
-        UserFolders{"OnlyHome", std::nullopt, std::string("/home/a"),
-                    std::string("/home/a/.config/vellumar10/gnome-restore-token")},
-        UserFolders{"Neither", std::nullopt, std::nullopt, std::nullopt}),
+    ::testing::Values(UserFolders{"ConfigHome", std::string("/cfg"), std::string("/home/a"),
+                                  std::string("/cfg/vellumar10/gnome-restore-token")},
+                      UserFolders{"RelativeConfigHome", std::string("cfg"), std::string("/home/a"),
+                                  std::string("/home/a/.config/vellumar10/gnome-restore-token")},
+                      UserFolders{"OnlyHome", std::nullopt, std::string("/home/a"),
+                                  std::string("/home/a/.config/vellumar10/gnome-restore-token")},
+                      UserFolders{"Neither", std::nullopt, std::nullopt, std::nullopt}),
     [](const ::testing::TestParamInfo<UserFolders>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -41,15 +41,9 @@ TEST_P(TakeBackWatchCases, JudgesTheReports) {
     for (const Step& step : GetParam().steps) {
         const TakeBackWatch::TimePoint now = start + std::chrono::milliseconds(step.at);
         switch (step.kind) {
-            case Step::Kind::Inject:
-                watch.Injected(*step.pixel, now);
-                break;
-            case Step::Kind::See:
-                watch.Seen(step.pixel, now);
-                break;
-            case Step::Kind::Forget:
-                watch.Forget();
-                break;
+            case Step::Kind::Inject: watch.Injected(*step.pixel, now); break;
+            case Step::Kind::See: watch.Seen(step.pixel, now); break;
+            case Step::Kind::Forget: watch.Forget(); break;
         }
     }
     EXPECT_EQ(watch.TakenBack(), GetParam().taken_back);
@@ -60,7 +54,8 @@ Pixel Target(int tick) { return Pixel{100 + tick * 10, 100}; }
 
 std::vector<Step> Run(int from, int first_tick, int ticks) {
     std::vector<Step> steps;
-    for (int tick = first_tick; tick < first_tick + ticks; ++tick) steps.push_back(Inject(from + tick * 20, Target(tick)));
+    for (int tick = first_tick; tick < first_tick + ticks; ++tick)
+        steps.push_back(Inject(from + tick * 20, Target(tick)));
     return steps;
 }
 
@@ -79,14 +74,16 @@ INSTANTIATE_TEST_SUITE_P(
         WatchCase{"TheLastTargetShown", Then({Run(0, 0, 10), {See(190, Target(9))}}), false},
         WatchCase{"AnEarlierTargetShownLate", Then({Run(0, 0, 10), {See(190, Target(1))}}), false},
         WatchCase{"ElsewhereAfterAConfirmation", Then({kConfirmedRun, {See(190, Pixel{500, 500})}}), true},
-        WatchCase{"ElsewhereBeforeAnyConfirmation", Then({Run(0, 0, 10), {See(190, Pixel{500, 500})}}), false},
+        WatchCase{"ElsewhereBeforeAnyConfirmation", Then({Run(0, 0, 10), {See(190, Pixel{500, 500})}}),
+                  false},
         WatchCase{"ElsewhereWithoutARun", {See(190, Pixel{500, 500})}, false},
         WatchCase{"ElsewhereAfterTheRunWentQuiet", Then({kConfirmedRun, {See(800, Pixel{500, 500})}}), false},
-        WatchCase{"ReportsFarBehindTheMotions",
-                  Then({Run(0, 0, 100), {See(1990, Target(5)), See(1995, Target(50)), See(1999, Target(51))}}),
-                  false},
-        WatchCase{"ATargetBeforeTheLastShown", Then({kConfirmedRun, {See(190, Target(8)), See(195, Target(3))}}),
-                  true},
+        WatchCase{
+            "ReportsFarBehindTheMotions",
+            Then({Run(0, 0, 100), {See(1990, Target(5)), See(1995, Target(50)), See(1999, Target(51))}}),
+            false},
+        WatchCase{"ATargetBeforeTheLastShown",
+                  Then({kConfirmedRun, {See(190, Target(8)), See(195, Target(3))}}), true},
         WatchCase{"ATargetVisitedTwice",
                   {Inject(0, {10, 10}), Inject(20, {20, 20}), Inject(40, {10, 10}), See(45, Pixel{10, 10}),
                    See(50, Pixel{20, 20}), See(55, Pixel{10, 10})},
@@ -101,10 +98,13 @@ INSTANTIATE_TEST_SUITE_P(
         WatchCase{"ABeyondTheCornerTargetInTheCorner",
                   Then({kConfirmedRun, {Inject(200, Pixel{2000, 900}), See(210, Pixel{1023, 767})}}), false},
         WatchCase{"ForgottenAfterTheStop",
-                  Then({kConfirmedRun, {See(190, Pixel{500, 500}), Forget(195), See(199, Pixel{600, 600})}}), false},
-        WatchCase{"ANewRunAfterAPauseStartsClean",
-                  Then({kConfirmedRun, {See(190, Pixel{500, 500})}, Run(1000, 0, 10), {See(1190, Pixel{600, 600})}}),
+                  Then({kConfirmedRun, {See(190, Pixel{500, 500}), Forget(195), See(199, Pixel{600, 600})}}),
                   false},
+        WatchCase{
+            "ANewRunAfterAPauseStartsClean",
+            Then(
+                {kConfirmedRun, {See(190, Pixel{500, 500})}, Run(1000, 0, 10), {See(1190, Pixel{600, 600})}}),
+            false},
         WatchCase{"TakenBackLateInALongRun",
                   Then({Run(0, 0, 100), {See(1990, Target(99)), See(1995, Pixel{700, 80})}}), true},
         WatchCase{"ManyTargetsUnshownThenTheLast", Then({Run(0, 0, 300), {See(5990, Target(299))}}), false}),

@@ -65,7 +65,8 @@ BadFileCase TraceRefused(const char* name, FileSpec trace, std::string fault, Fi
     return {name, std::move(step), std::move(trace), Outcome::kTraceFileRefused, std::move(fault), 0, {}};
 }
 
-BadFileCase Read(const char* name, FileSpec step, FileSpec trace, std::uint32_t count, std::vector<Preview> previews) {
+BadFileCase Read(const char* name, FileSpec step, FileSpec trace, std::uint32_t count,
+                 std::vector<Preview> previews) {
     return {name, std::move(step), std::move(trace), Outcome::kRead, "", count, std::move(previews)};
 }
 
@@ -102,7 +103,8 @@ protected:
 
     void ExpectPlaced(const TracePoint& record) {
         ASSERT_FALSE(Placements().empty());
-        EXPECT_EQ(Placements().back(), (DesktopAction{DesktopAction::Kind::Placement, PointerEvent{Pixel{record.X, record.Y}}}));
+        EXPECT_EQ(Placements().back(),
+                  (DesktopAction{DesktopAction::Kind::Placement, PointerEvent{Pixel{record.X, record.Y}}}));
     }
 
     // A short recording plays to its end; a long one is ended with Esc.
@@ -194,35 +196,47 @@ TEST_P(BadFileTest, GivesTheFormatsReadingOrOneClearErrorAndTheWindowStaysUsable
 
 INSTANTIATE_TEST_SUITE_P(
     StepFiles, BadFileTest,
-    ::testing::Values(
-        StepRefused("BinaryGarbage", Bytes("\xff\xd8\xff\xe0\x00\x10JFIF\x00\x01"s), "does not start with a number"),
-        // The count is the run up to the first control character.
-        Read("NulInTheLine", Bytes("2\0" "9\r\n"s), kGoodTrace, 2, kGoodPreviews),
-        StepRefused("MillionDigits", Bytes(std::string(1'000'000, '7') + "\r\n"), "is too long to be a sample count"),
-        StepRefused("JustAboveInt32", Bytes("2147483648\r\n"), "\"2147483648\" is more than 100000000"),
-        StepRefused("JustBelowInt32", Bytes("-2147483649\r\n"), "\"-2147483649\" is negative"),
-        StepRefused("DoubleMinus", Bytes("--5\r\n"), "\"--5\" is not a number"),
-        StepRefused("PlusSign", Bytes("+2\r\n"), "\"+2\" is not a number"),
-        Read("LeadingBlank", Bytes(" 2\r\n"), kGoodTrace, 2, kGoodPreviews),
-        Read("TrailingBlank", Bytes("2 \r\n"), kGoodTrace, 2, kGoodPreviews),
-        Read("Tabs", Bytes("\t2\t\r\n"), kGoodTrace, 2, kGoodPreviews),
-        Read("EmptyLinesBeforeTheCount", Bytes("\r\n\r\n2\r\n"), kGoodTrace, 2, kGoodPreviews),
-        Read("LfOnly", Bytes("\n2\n"), kGoodTrace, 2, kGoodPreviews),
-        Read("CrOnly", Bytes("\r2\r"), kGoodTrace, 2, kGoodPreviews),
-        Read("CountFarAboveTheLines", Bytes("1000000\r\n"), kGoodTrace, 1'000'000,
-             {{999'999, {0, 0, 0}}, {2, {0, 0, 0}}, {1, {3, 4, 0}}, {0, {1, 2, 0}}}),
-        Read("CountZero", Bytes("0\r\n"), kGoodTrace, 0, {}),
-        StepRefused("CountNegative", Bytes("-2\r\n"), "\"-2\" is negative"),
-        StepRefused("Folder", kFolder, "Is a directory"),
-        StepRefused("Pipe", kPipe, "Not a regular file")),
+    ::testing::Values(StepRefused("BinaryGarbage", Bytes("\xff\xd8\xff\xe0\x00\x10JFIF\x00\x01"s),
+                                  "does not start with a number"),
+                      // The count is the run up to the first control character.
+                      Read("NulInTheLine",
+                           Bytes("2\0"
+                                 "9\r\n"s),
+                           kGoodTrace, 2, kGoodPreviews),
+                      StepRefused("MillionDigits", Bytes(std::string(1'000'000, '7') + "\r\n"),
+                                  "is too long to be a sample count"),
+                      StepRefused("JustAboveInt32", Bytes("2147483648\r\n"),
+                                  "\"2147483648\" is more than 100000000"),
+                      StepRefused("JustBelowInt32", Bytes("-2147483649\r\n"), "\"-2147483649\" is negative"),
+                      StepRefused("DoubleMinus", Bytes("--5\r\n"), "\"--5\" is not a number"),
+                      StepRefused("PlusSign", Bytes("+2\r\n"), "\"+2\" is not a number"),
+                      Read("LeadingBlank", Bytes(" 2\r\n"), kGoodTrace, 2, kGoodPreviews),
+                      Read("TrailingBlank", Bytes("2 \r\n"), kGoodTrace, 2, kGoodPreviews),
+                      Read("Tabs", Bytes("\t2\t\r\n"), kGoodTrace, 2, kGoodPreviews),
+                      Read("EmptyLinesBeforeTheCount", Bytes("\r\n\r\n2\r\n"), kGoodTrace, 2, kGoodPreviews),
+                      Read("LfOnly", Bytes("\n2\n"), kGoodTrace, 2, kGoodPreviews),
+                      Read("CrOnly", Bytes("\r2\r"), kGoodTrace, 2, kGoodPreviews),
+                      Read("CountFarAboveTheLines", Bytes("1000000\r\n"), kGoodTrace, 1'000'000,
+                           {{999'999, {0, 0, 0}}, {2, {0, 0, 0}}, {1, {3, 4, 0}}, {0, {1, 2, 0}}}),
+                      Read("CountZero", Bytes("0\r\n"), kGoodTrace, 0, {}),
+                      StepRefused("CountNegative", Bytes("-2\r\n"), "\"-2\" is negative"),
+                      StepRefused("Folder", kFolder, "Is a directory"),
+                      StepRefused("Pipe", kPipe, "Not a regular file")),
     [](const ::testing::TestParamInfo<BadFileCase>& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
     TraceFiles, BadFileTest,
     ::testing::Values(
-        TraceRefused("BinaryGarbage", Bytes("\x7f" "ELF\x02\x01\x01\x00\x00\x00\x00"s), "line 1"),
-        TraceRefused("NulInALine", Bytes("1,2,0\r\n3,\0" "4,0\r\n"s), "line 2"),
-        TraceRefused("MillionDigits", Bytes("1,2,0\r\n" + std::string(1'000'000, '9') + ",4,0\r\n"), "line 2"),
+        TraceRefused("BinaryGarbage",
+                     Bytes("\x7f"
+                           "ELF\x02\x01\x01\x00\x00\x00\x00"s),
+                     "line 1"),
+        TraceRefused("NulInALine",
+                     Bytes("1,2,0\r\n3,\0"
+                           "4,0\r\n"s),
+                     "line 2"),
+        TraceRefused("MillionDigits", Bytes("1,2,0\r\n" + std::string(1'000'000, '9') + ",4,0\r\n"),
+                     "line 2"),
         TraceRefused("XJustAboveInt32", Bytes("2147483648,2,0\r\n3,4,0\r\n"), "line 1"),
         TraceRefused("YJustBelowInt32", Bytes("1,2,0\r\n3,-2147483649,0\r\n"), "line 2"),
         TraceRefused("ButtonsJustAboveInt32", Bytes("1,2,2147483648\r\n3,4,0\r\n"), "line 1"),
@@ -238,8 +252,7 @@ INSTANTIATE_TEST_SUITE_P(
         Read("CrOnly", kGoodStep, Bytes("1,2,0\r3,4,0\r"), 2, kGoodPreviews),
         TraceRefused("LineBeyondTheLengthLimit", Bytes("1,2,0\r\n" + std::string(kMaxLineLength + 1, '0')),
                      "line 2: the line is longer than"),
-        TraceRefused("Folder", kFolder, "Is a directory"),
-        TraceRefused("Pipe", kPipe, "Not a regular file"),
+        TraceRefused("Folder", kFolder, "Is a directory"), TraceRefused("Pipe", kPipe, "Not a regular file"),
         TraceRefused("Device", kDevice, "Not a regular file"),
         TraceRefused("Missing", kMissing, "No such file or directory")),
     [](const ::testing::TestParamInfo<BadFileCase>& info) { return std::string(info.param.name); });

@@ -20,7 +20,8 @@ std::map<std::string, std::string> FolderContents(const std::filesystem::path& f
             contents[name] = "-> " + std::filesystem::read_symlink(entry.path()).string();
         } else if (entry.is_regular_file()) {
             std::ifstream in(entry.path(), std::ios::binary);
-            contents[name] = std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+            contents[name] =
+                std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
         } else {
             contents[name] = "(not a file)";
         }

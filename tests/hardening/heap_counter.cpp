@@ -25,8 +25,7 @@ void* Allocate(std::size_t size) {
     }
     const std::size_t live = live_bytes += malloc_usable_size(block);
     std::size_t peak = peak_bytes.load(std::memory_order_relaxed);
-    while (live > peak && !peak_bytes.compare_exchange_weak(peak, live, std::memory_order_relaxed)) {
-    }
+    while (live > peak && !peak_bytes.compare_exchange_weak(peak, live, std::memory_order_relaxed)) {}
     return block;
 }
 

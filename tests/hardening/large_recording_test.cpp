@@ -92,7 +92,8 @@ TEST_F(LargeRecordingTest, TenMillionSamplesGoThroughStopLoadAndAutoWithinTheirM
     Report("recording_bytes_per_sample", recording_bytes);
     Report("play_table_bytes_per_sample", table_bytes);
     Report("peak_heap_bytes_per_sample", peak_bytes);
-    EXPECT_LE(heap.peak - heap_before, static_cast<std::size_t>(kBytesPerSample * kSamples) + kFixedAllowance);
+    EXPECT_LE(heap.peak - heap_before,
+              static_cast<std::size_t>(kBytesPerSample * kSamples) + kFixedAllowance);
 
     Tick(3);
     desktop_.SetKey(Key::Escape, true);

@@ -72,7 +72,8 @@ TEST_P(ReplayEndingTest, LeavesNoButtonDownOnTheDesktop) {
             break;
         case Ending::kReadErrorAfterLinesHoldingButtons:
             ASSERT_EQ(panel_.Errors().size(), 1U);
-            EXPECT_TRUE(MentionsIgnoringCase(panel_.Errors()[0], "line " + std::to_string(c.codes.size() + 1)))
+            EXPECT_TRUE(
+                MentionsIgnoringCase(panel_.Errors()[0], "line " + std::to_string(c.codes.size() + 1)))
                 << panel_.Errors()[0];
             EXPECT_TRUE(panel_.IsEnabled(Control::Auto));
             break;
@@ -97,9 +98,15 @@ INSTANTIATE_TEST_SUITE_P(
         EndingCase{"EscAfterALoopWrap", Ending::kEscAfterALoopWrap, {3, 3}, true, 4},
         EndingCase{"CloseAtALoopWrap", Ending::kCloseAtALoopWrap, {1, 3}, true, 3},
         EndingCase{"EngineDestroyedWithoutClose", Ending::kEngineDestroyedWithoutClose, {3, 3, 3}, false, 2},
-        EndingCase{"CloseBeforeTheFinishReachedTheWindow", Ending::kCloseBeforeTheFinishReachedTheWindow, {0, 3},
-                   false, 2},
-        EndingCase{"ReadErrorAfterLinesHoldingButtons", Ending::kReadErrorAfterLinesHoldingButtons, {3, 3}, false,
+        EndingCase{"CloseBeforeTheFinishReachedTheWindow",
+                   Ending::kCloseBeforeTheFinishReachedTheWindow,
+                   {0, 3},
+                   false,
+                   2},
+        EndingCase{"ReadErrorAfterLinesHoldingButtons",
+                   Ending::kReadErrorAfterLinesHoldingButtons,
+                   {3, 3},
+                   false,
                    2}),
     [](const ::testing::TestParamInfo<EndingCase>& info) { return std::string(info.param.name); });
 

@@ -16,11 +16,11 @@ namespace {
 namespace fs = std::filesystem;
 
 enum class Fault {
-    kFolderRemoved,    // the folder the pair goes to is gone
-    kSizeLimit,        // a write fails half-way (file size limit)
-    kFullDisk,         // a write fails half-way (a tmpfs with no page left)
-    kDeviceAtTrace,    // the trace file's name leads to /dev/full
-    kDeviceAtStep,     // the step file's name does
+    kFolderRemoved,  // the folder the pair goes to is gone
+    kSizeLimit,      // a write fails half-way (file size limit)
+    kFullDisk,       // a write fails half-way (a tmpfs with no page left)
+    kDeviceAtTrace,  // the trace file's name leads to /dev/full
+    kDeviceAtStep,   // the step file's name does
 };
 
 struct WriteFaultCase {
@@ -81,7 +81,8 @@ protected:
         const std::size_t trace_pages = (new_trace.size() + Tmpfs::kPageSize - 1) / Tmpfs::kPageSize;
         switch (c.fault) {
             case Fault::kFolderRemoved: fs::remove_all(disk_); break;
-            case Fault::kSizeLimit: return std::optional<FileSizeLimit>(std::in_place, c.step_file_fails ? 1 : 4096);
+            case Fault::kSizeLimit:
+                return std::optional<FileSizeLimit>(std::in_place, c.step_file_fails ? 1 : 4096);
             case Fault::kFullDisk:
                 tmpfs_->LeaveFreePages("filler", c.step_file_fails ? trace_pages : trace_pages - 1);
                 break;
@@ -147,8 +148,8 @@ TEST_P(StopFaultTest, ErrorIsShownAndNeitherTheRecordingNorThePreviousPairIsLost
     const auto samples = Samples(c.samples);
     StartAndTick(samples);
     std::optional<FileSizeLimit> limit = ArmFault("default", TraceText(samples));
-    const auto disk_before = c.fault == Fault::kFolderRemoved ? std::map<std::string, std::string>{}
-                                                                : FolderContents(disk_);
+    const auto disk_before =
+        c.fault == Fault::kFolderRemoved ? std::map<std::string, std::string>{} : FolderContents(disk_);
 
     engine_->StopClick();
     limit.reset();
@@ -157,7 +158,8 @@ TEST_P(StopFaultTest, ErrorIsShownAndNeitherTheRecordingNorThePreviousPairIsLost
     if (HasFatalFailure()) return;
     EXPECT_FALSE(panel_.IsEnabled(Control::Stop));
     ExpectSavedElsewhere(samples);
-    if (c.fault == Fault::kFolderRemoved || c.fault == Fault::kDeviceAtTrace || c.fault == Fault::kDeviceAtStep) {
+    if (c.fault == Fault::kFolderRemoved || c.fault == Fault::kDeviceAtTrace ||
+        c.fault == Fault::kDeviceAtStep) {
         return;
     }
     // The previous pair is whole and matching, so it still loads and replays.
@@ -182,15 +184,15 @@ TEST_P(SaveFaultTest, ErrorIsShownTheRecordingStaysSavableAndTheOldPairIsUnchang
     Record(samples);
     WritePairFiles((disk_ / "run").string(), DistinctSamples(3));
     std::optional<FileSizeLimit> limit = ArmFault("run", TraceText(samples));
-    const auto disk_before = c.fault == Fault::kFolderRemoved ? std::map<std::string, std::string>{}
-                                                                : FolderContents(disk_);
+    const auto disk_before =
+        c.fault == Fault::kFolderRemoved ? std::map<std::string, std::string>{} : FolderContents(disk_);
     const std::string status = panel_.Status();
 
     panel_.AnswerSaveDialog((disk_ / "run.trc").string());
     engine_->SaveClick();
     limit.reset();
-    ExpectReportedAndNothingLost(c.step_file_fails ? "run.stp" : "run.trc", static_cast<std::uint32_t>(c.samples),
-                                 disk_before);
+    ExpectReportedAndNothingLost(c.step_file_fails ? "run.stp" : "run.trc",
+                                 static_cast<std::uint32_t>(c.samples), disk_before);
     if (HasFatalFailure()) return;
     EXPECT_EQ(panel_.Status(), status) << "a failed Save shows no name";
     EXPECT_EQ(ReadFile("default.trc"), TraceText(samples)) << "Stop's pair is not touched";

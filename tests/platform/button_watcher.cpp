@@ -36,15 +36,14 @@ std::optional<XEvent> WaitForEvent(Display* display, Accept accept) {
 
 }  // namespace
 
-ButtonWatcher::ButtonWatcher(const std::string& display_name)
-    : display_(XOpenDisplay(display_name.c_str())) {
+ButtonWatcher::ButtonWatcher(const std::string& display_name) : display_(XOpenDisplay(display_name.c_str())) {
     if (display_ == nullptr) {
         throw std::runtime_error("button watcher cannot open " + display_name);
     }
     const int screen = DefaultScreen(display_);
-    const Window window = XCreateSimpleWindow(display_, RootWindow(display_, screen), 0, 0,
-                                              DisplayWidth(display_, screen),
-                                              DisplayHeight(display_, screen), 0, 0, 0);
+    const Window window =
+        XCreateSimpleWindow(display_, RootWindow(display_, screen), 0, 0, DisplayWidth(display_, screen),
+                            DisplayHeight(display_, screen), 0, 0, 0);
     XSelectInput(display_, window, ButtonPressMask | ButtonReleaseMask | StructureNotifyMask);
     XMapWindow(display_, window);
     XFlush(display_);

@@ -53,9 +53,7 @@ BackendMaker SimulatedBackend();
 // with both buttons let go and seen up, and the keys it held let go.
 class DesktopContractTest : public testing::TestWithParam<BackendMaker> {
 public:
-    static std::string TestName(const testing::TestParamInfo<BackendMaker>& info) {
-        return info.param.name;
-    }
+    static std::string TestName(const testing::TestParamInfo<BackendMaker>& info) { return info.param.name; }
 
 protected:
     void SetUp() override;

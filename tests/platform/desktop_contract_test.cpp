@@ -43,11 +43,22 @@ std::vector<Pixel> EdgeTargets(ScreenSize screen) {
     const std::int32_t h = screen.height;
     constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
     constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
-    return {{-1, -1},     {0, 0},        {1, 1},     {w - 1, h - 1},
-            {w, h},       {w + 1, h + 1}, {0, h - 1}, {w - 1, 0},
-            {-1, h},      {w, -1},       {w / 2, h / 2},
-            {65536 + 464, 65536 + 300},  {-65536 + 100, -65536 + 50},
-            {kMax, 5},    {5, kMin},     {kMin, kMax}};
+    return {{-1, -1},
+            {0, 0},
+            {1, 1},
+            {w - 1, h - 1},
+            {w, h},
+            {w + 1, h + 1},
+            {0, h - 1},
+            {w - 1, 0},
+            {-1, h},
+            {w, -1},
+            {w / 2, h / 2},
+            {65536 + 464, 65536 + 300},
+            {-65536 + 100, -65536 + 50},
+            {kMax, 5},
+            {5, kMin},
+            {kMin, kMax}};
 }
 
 TEST_P(DesktopContractTest, SaysItsNameAndAbilities) {
@@ -151,8 +162,7 @@ TEST_P(DesktopContractTest, AButtonWithoutAMoveChangesWhereThePointerIs) {
 }
 
 TEST_P(DesktopContractTest, BothButtonsChangeInOneEvent) {
-    InjectionResult result =
-        desktop().Inject({Pixel{123, 456}, ButtonAction::Press, ButtonAction::Press});
+    InjectionResult result = desktop().Inject({Pixel{123, 456}, ButtonAction::Press, ButtonAction::Press});
     ASSERT_TRUE(result.ok()) << result.failure;
     PointerReading reading = desktop().ReadPointer();
     EXPECT_EQ(reading.position, (Pixel{123, 456}));

@@ -143,8 +143,7 @@ TEST_F(X11ButtonTest, AButtonNoPhysicalButtonGivesFailsWholly) {
     ASSERT_TRUE(without_right.Applied());
 
     for (const ButtonAction action : {ButtonAction::Press, ButtonAction::Release}) {
-        const InjectionResult result =
-            desktop_->Inject({Pixel{300, 300}, ButtonAction::Press, action});
+        const InjectionResult result = desktop_->Inject({Pixel{300, 300}, ButtonAction::Press, action});
         EXPECT_EQ(result.failure,
                   "The X server's pointer mapping gives no physical button for the right button.");
         EXPECT_EQ(watcher_->Next(), std::nullopt);

@@ -128,11 +128,7 @@ INSTANTIATE_TEST_SUITE_P(
                {0, 384},
                1024,
                384},
-        Layout{"PrimaryInsideTheScreen",
-               {{"*middle", "600/158x400/106+300+200"}},
-               {300, 200},
-               600,
-               400},
+        Layout{"PrimaryInsideTheScreen", {{"*middle", "600/158x400/106+300+200"}}, {300, 200}, 600, 400},
         // None marked primary: the first listed counts, and the server lists
         // monitors it was given before its own.
         Layout{"NoPrimary", {{"right", "512/135x768/203+512+0"}}, {512, 0}, 512, 768}),

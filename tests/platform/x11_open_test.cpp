@@ -52,8 +52,7 @@ private:
 };
 
 std::string CannotConnectText(const std::string& name) {
-    return "No X display: cannot connect to \"" + name +
-           "\" (is the X server running and DISPLAY right?).";
+    return "No X display: cannot connect to \"" + name + "\" (is the X server running and DISPLAY right?).";
 }
 
 TEST(X11DesktopOpen, NamesADisplayNoServerAnswersOn) {

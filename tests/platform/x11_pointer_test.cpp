@@ -14,8 +14,7 @@ using X11PointerTest = X11Test;
 
 TEST_F(X11PointerTest, ReadsWhereAnotherClientPutIt) {
     for (const RootPoint root : {RootPoint{0, 0}, RootPoint{100, 5}, RootPoint{1023, 767}}) {
-        ASSERT_TRUE(
-            RunShell("xdotool mousemove " + std::to_string(root.x) + " " + std::to_string(root.y)));
+        ASSERT_TRUE(RunShell("xdotool mousemove " + std::to_string(root.x) + " " + std::to_string(root.y)));
         const PointerReading reading = desktop_->ReadPointer();
         EXPECT_EQ(reading.position, (Pixel{root.x, root.y}));
         EXPECT_FALSE(reading.left);

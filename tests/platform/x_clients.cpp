@@ -18,9 +18,7 @@ testing::AssertionResult RunShell(const std::string& command, std::string* outpu
     }
     const int status = pclose(pipe);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        return testing::AssertionFailure()
-               << "failed (status " << status << "): " << command << "\n"
-               << text;
+        return testing::AssertionFailure() << "failed (status " << status << "): " << command << "\n" << text;
     }
     if (output != nullptr) {
         *output = text;

@@ -33,8 +33,7 @@ std::string ReadDisplayNumber(int fd) {
         char c = 0;
         const ssize_t got = read(fd, &c, 1);
         if (got <= 0) {
-            throw std::runtime_error(
-                "Xvfb ended before reporting a display number (is it installed?)");
+            throw std::runtime_error("Xvfb ended before reporting a display number (is it installed?)");
         }
         if (c == '\n') {
             return number;

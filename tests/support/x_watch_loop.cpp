@@ -38,10 +38,8 @@ XWatchLoop::XWatchLoop() {
     sigdelset(&waiting_mask_, SIGINT);
 }
 
-bool XWatchLoop::Run(Display* display, double timeout_seconds,
-                     const std::function<void()>& take_events) {
-    const std::int64_t deadline =
-        MonotonicMicroseconds() + static_cast<std::int64_t>(timeout_seconds * 1e6);
+bool XWatchLoop::Run(Display* display, double timeout_seconds, const std::function<void()>& take_events) {
+    const std::int64_t deadline = MonotonicMicroseconds() + static_cast<std::int64_t>(timeout_seconds * 1e6);
     pollfd connection{ConnectionNumber(display), POLLIN, 0};
     bool waited = true;
     while (stop_requested == 0) {

@@ -7,8 +7,7 @@ TIMECAPS FakeTimerService::timeGetDevCaps() {
     return caps_;
 }
 
-std::uint32_t FakeTimerService::timeSetEvent(std::uint32_t interval_ms,
-                                             std::uint32_t resolution_ms,
+std::uint32_t FakeTimerService::timeSetEvent(std::uint32_t interval_ms, std::uint32_t resolution_ms,
                                              TimerCallback callback, void* user_data) {
     starts.push_back({interval_ms, resolution_ms});
     if (fail_starts) {
@@ -35,9 +34,7 @@ void FakeTimerService::Tick(std::uint32_t timer_id) {
     timer.callback(timer_id, timer.user_data);
 }
 
-bool FakeTimerService::IsRunning(std::uint32_t timer_id) const {
-    return running_.contains(timer_id);
-}
+bool FakeTimerService::IsRunning(std::uint32_t timer_id) const { return running_.contains(timer_id); }
 
 std::size_t FakeTimerService::RunningCount() const { return running_.size(); }
 

@@ -21,8 +21,8 @@ public:
     explicit FakeTimerService(TIMECAPS caps) : caps_(caps) {}
 
     TIMECAPS timeGetDevCaps() override;
-    std::uint32_t timeSetEvent(std::uint32_t interval_ms, std::uint32_t resolution_ms,
-                               TimerCallback callback, void* user_data) override;
+    std::uint32_t timeSetEvent(std::uint32_t interval_ms, std::uint32_t resolution_ms, TimerCallback callback,
+                               void* user_data) override;
     std::uint32_t timeKillEvent(std::uint32_t timer_id) override;
 
     // Calls the callback of a running timer, as its service thread would.

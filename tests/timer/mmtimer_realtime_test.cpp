@@ -101,8 +101,7 @@ TEST_F(MMTimerRealTimeTest, NoTickFollowsAStopFromInsideTheTick) {
 // call must not return while that tick still runs.
 enum class Finish { Disable, Destroy };
 
-class FinishAfterInsideStopTest : public MMTimerRealTimeTest,
-                                  public ::testing::WithParamInterface<Finish> {};
+class FinishAfterInsideStopTest : public MMTimerRealTimeTest, public ::testing::WithParamInterface<Finish> {};
 
 TEST_P(FinishAfterInsideStopTest, WaitsForTheTickThatStoppedItself) {
     for (int round = 0; round < 20; ++round) {

@@ -53,9 +53,7 @@ const Property kInterval{"Interval", &MMTimer::Interval, &MMTimer::SetInterval,
 const Property kResolution{"Resolution", &MMTimer::Resolution, &MMTimer::SetResolution,
                            &FakeTimerService::Start::resolution_ms};
 
-std::ostream& operator<<(std::ostream& out, const Property& property) {
-    return out << property.name;
-}
+std::ostream& operator<<(std::ostream& out, const Property& property) { return out << property.name; }
 
 TEST_F(MMTimerTest, StartsStoppedWithDefaultsAndTheDeviceLimits) {
     EXPECT_FALSE(timer.Enabled());
@@ -96,9 +94,8 @@ INSTANTIATE_TEST_SUITE_P(
     BothProperties, ClampTest,
     ::testing::Combine(::testing::Values(kInterval, kResolution),
                        ::testing::Values(ClampCase{0, 2}, ClampCase{-1, 2}, ClampCase{kMin32, 2},
-                                         ClampCase{1, 2}, ClampCase{2, 2}, ClampCase{3, 3},
-                                         ClampCase{20, 20}, ClampCase{4999, 4999},
-                                         ClampCase{5000, 5000}, ClampCase{5001, 5000},
+                                         ClampCase{1, 2}, ClampCase{2, 2}, ClampCase{3, 3}, ClampCase{20, 20},
+                                         ClampCase{4999, 4999}, ClampCase{5000, 5000}, ClampCase{5001, 5000},
                                          ClampCase{kMax32, 5000})));
 
 // With a minimum above the maximum the order of the two bounds shows: the lower
@@ -237,8 +234,7 @@ TEST_P(RestartTest, StoppedTimerOnlyStores) {
 
 INSTANTIATE_TEST_SUITE_P(BothProperties, RestartTest,
                          ::testing::Combine(::testing::Values(kInterval, kResolution),
-                                            ::testing::Values(RestartCase{40, 40},
-                                                              RestartCase{0, 2},
+                                            ::testing::Values(RestartCase{40, 40}, RestartCase{0, 2},
                                                               RestartCase{9000, 5000})));
 
 // Only Enabled skips writes that change nothing.

@@ -78,8 +78,8 @@ TEST_F(PosixTimerServiceTest, RefusesWhatItCannotRun) {
         std::uint32_t interval_ms;
         TimerCallback callback;
     };
-    for (const Refused& request : {Refused{0, &Probe::OnTick}, Refused{1'000'001, &Probe::OnTick},
-                                   Refused{5, nullptr}}) {
+    for (const Refused& request :
+         {Refused{0, &Probe::OnTick}, Refused{1'000'001, &Probe::OnTick}, Refused{5, nullptr}}) {
         SCOPED_TRACE(request.interval_ms);
         EXPECT_EQ(service.timeSetEvent(request.interval_ms, 1, request.callback, &probe), 0U);
     }

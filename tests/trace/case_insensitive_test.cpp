@@ -37,7 +37,8 @@ struct Lookup {
 
 void PrintTo(const Lookup& lookup, std::ostream* out) { *out << lookup.name; }
 
-class ResolveCaseInsensitiveTest : public CaseInsensitiveTest, public ::testing::WithParamInterface<Lookup> {};
+class ResolveCaseInsensitiveTest : public CaseInsensitiveTest,
+                                   public ::testing::WithParamInterface<Lookup> {};
 
 // Where the file system ignores case itself (Windows) any spelling names the
 // one file there is; elsewhere only the entry's own spelling names it.
@@ -60,12 +61,13 @@ TEST_P(ResolveCaseInsensitiveTest, FindsTheEntryInEitherCase) {
 
 INSTANTIATE_TEST_SUITE_P(
     Names, ResolveCaseInsensitiveTest,
-    ::testing::Values(Lookup{"ExactName", {"Default.stp", "default.stp"}, "Default.stp", "Default.stp"},
-                      Lookup{"OtherCase", {"default.stp"}, "Default.stp", "default.stp"},
-                      Lookup{"UpperCase", {"DEFAULT.STP"}, "default.stp", "DEFAULT.STP"},
-                      Lookup{"SmallestOfSeveral", {"dEFAULT.stp", "DEFAULT.stp"}, "Default.stp", "DEFAULT.stp"},
-                      Lookup{"NoMatchKeepsName", {"default.trc", "default.stpx"}, "Default.stp", "Default.stp"},
-                      Lookup{"EmptyFolder", {}, "Default.stp", "Default.stp"}),
+    ::testing::Values(
+        Lookup{"ExactName", {"Default.stp", "default.stp"}, "Default.stp", "Default.stp"},
+        Lookup{"OtherCase", {"default.stp"}, "Default.stp", "default.stp"},
+        Lookup{"UpperCase", {"DEFAULT.STP"}, "default.stp", "DEFAULT.STP"},
+        Lookup{"SmallestOfSeveral", {"dEFAULT.stp", "DEFAULT.stp"}, "Default.stp", "DEFAULT.stp"},
+        Lookup{"NoMatchKeepsName", {"default.trc", "default.stpx"}, "Default.stp", "Default.stp"},
+        Lookup{"EmptyFolder", {}, "Default.stp", "Default.stp"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CaseInsensitiveTest, DefaultPairIsReadUnderTheOtherSpelling) {

@@ -54,19 +54,23 @@ const std::vector<TracePoint> kTwo = {{1, 2, 3}, {-4, -5, 0}};
 
 INSTANTIATE_TEST_SUITE_P(
     LineRules, ReadPlayTableTest,
-    ::testing::Values(
-        TraceFileCase{"CrLf", "1,2,3\r\n-4,-5,0\r\n", 2, kTwo},
-        TraceFileCase{"Lf", "1,2,3\n-4,-5,0\n", 2, kTwo},
-        TraceFileCase{"CrOnly", "1,2,3\r-4,-5,0\r", 2, kTwo},
-        TraceFileCase{"Mixed", "1,2,3\n-4,-5,0\r\n7,8,1\r", 3, {{1, 2, 3}, {-4, -5, 0}, {7, 8, 1}}},
-        TraceFileCase{"NoFinalLineEnd", "1,2,3\r\n-4,-5,0", 2, kTwo},
-        TraceFileCase{"CtrlZAfterLine", "1,2,3\r\n\x1a-4,-5,0\r\n", 2, {{1, 2, 3}, {0, 0, 0}}},
-        TraceFileCase{"CtrlZInLine", "1,2,3\x1a,4\r\n-4,-5,0\r\n", 2, {{1, 2, 3}, {0, 0, 0}}},
-        TraceFileCase{"CtrlZFirst", "\x1a" "1,2,3\r\n", 1, {{0, 0, 0}}},
-        TraceFileCase{"EmptyFile", "", 3, {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}}},
-        TraceFileCase{"FewerLines", "1,2,3\r\n", 3, {{1, 2, 3}, {0, 0, 0}, {0, 0, 0}}},
-        TraceFileCase{"ExtraLinesIgnored", "1,2,3\r\n-4,-5,0\r\nnot a sample\r\n\r\n", 2, kTwo},
-        TraceFileCase{"CountZero", "1,2,3\r\n", 0, {}}),
+    ::testing::Values(TraceFileCase{"CrLf", "1,2,3\r\n-4,-5,0\r\n", 2, kTwo},
+                      TraceFileCase{"Lf", "1,2,3\n-4,-5,0\n", 2, kTwo},
+                      TraceFileCase{"CrOnly", "1,2,3\r-4,-5,0\r", 2, kTwo},
+                      TraceFileCase{
+                          "Mixed", "1,2,3\n-4,-5,0\r\n7,8,1\r", 3, {{1, 2, 3}, {-4, -5, 0}, {7, 8, 1}}},
+                      TraceFileCase{"NoFinalLineEnd", "1,2,3\r\n-4,-5,0", 2, kTwo},
+                      TraceFileCase{"CtrlZAfterLine", "1,2,3\r\n\x1a-4,-5,0\r\n", 2, {{1, 2, 3}, {0, 0, 0}}},
+                      TraceFileCase{"CtrlZInLine", "1,2,3\x1a,4\r\n-4,-5,0\r\n", 2, {{1, 2, 3}, {0, 0, 0}}},
+                      TraceFileCase{"CtrlZFirst",
+                                    "\x1a"
+                                    "1,2,3\r\n",
+                                    1,
+                                    {{0, 0, 0}}},
+                      TraceFileCase{"EmptyFile", "", 3, {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}}},
+                      TraceFileCase{"FewerLines", "1,2,3\r\n", 3, {{1, 2, 3}, {0, 0, 0}, {0, 0, 0}}},
+                      TraceFileCase{"ExtraLinesIgnored", "1,2,3\r\n-4,-5,0\r\nnot a sample\r\n\r\n", 2, kTwo},
+                      TraceFileCase{"CountZero", "1,2,3\r\n", 0, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct BadTraceFile {
@@ -93,14 +97,16 @@ TEST_P(ReadPlayTableRejectTest, NamesFileAndLine) {
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, ReadPlayTableRejectTest,
-    ::testing::Values(
-        BadTraceFile{"TwoFields", "1,2,3\r\n1,2\r\n", 2, "line 2: \"1,2\" is not a valid sample (Buttons is missing)"},
-        BadTraceFile{"EmptyLine", "1,2,3\r\n\r\n4,5,6\r\n", 3, "line 2: \"\" is not a valid sample (the line is empty)"},
-        BadTraceFile{"LfThenCr", "1,2,3\n\r4,5,6\r\n", 3, "line 2: \"\" is not a valid sample (the line is empty)"},
-        BadTraceFile{"CrOnlyNumbering", "1,2,3\r4,5,6\r12,x,0\r", 3,
-                     "line 3: \"12,x,0\" is not a valid sample (Y is not a number)"},
-        BadTraceFile{"OutOfRange", "0,2147483648,0\r\n", 1,
-                     "line 1: \"0,2147483648,0\" is not a valid sample (Y is out of range)"}),
+    ::testing::Values(BadTraceFile{"TwoFields", "1,2,3\r\n1,2\r\n", 2,
+                                   "line 2: \"1,2\" is not a valid sample (Buttons is missing)"},
+                      BadTraceFile{"EmptyLine", "1,2,3\r\n\r\n4,5,6\r\n", 3,
+                                   "line 2: \"\" is not a valid sample (the line is empty)"},
+                      BadTraceFile{"LfThenCr", "1,2,3\n\r4,5,6\r\n", 3,
+                                   "line 2: \"\" is not a valid sample (the line is empty)"},
+                      BadTraceFile{"CrOnlyNumbering", "1,2,3\r4,5,6\r12,x,0\r", 3,
+                                   "line 3: \"12,x,0\" is not a valid sample (Y is not a number)"},
+                      BadTraceFile{"OutOfRange", "0,2147483648,0\r\n", 1,
+                                   "line 1: \"0,2147483648,0\" is not a valid sample (Y is out of range)"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 using ReadPlayTableFileTest = TempDirTest;
@@ -162,7 +168,8 @@ TEST_F(ReadPlayTableFileTest, JoinsLineEndsSplitAcrossBlocks) {
         const std::string first = std::string(cr_at - 5, '0') + "1,2,3";
         WriteFileBytes("a.trc", first + "\r\n4,5,6\r\n7,8,9\r\n");
         const PlayTable table = ReadPlayTable(PathOf("a.trc"), 3);
-        EXPECT_EQ(Samples(table), (std::vector<TracePoint>{{1, 2, 3}, {4, 5, 6}, {7, 8, 9}})) << "CR at byte " << cr_at;
+        EXPECT_EQ(Samples(table), (std::vector<TracePoint>{{1, 2, 3}, {4, 5, 6}, {7, 8, 9}}))
+            << "CR at byte " << cr_at;
     }
 }
 
@@ -189,7 +196,8 @@ const UnreadableTrace kFolder{"Folder", true, "Cannot read", "Is a directory"};
 
 void PrintTo(const UnreadableTrace& unreadable, std::ostream* out) { *out << unreadable.name; }
 
-class ReadPlayTableUnreadableTest : public TempDirTest, public ::testing::WithParamInterface<UnreadableTrace> {};
+class ReadPlayTableUnreadableTest : public TempDirTest,
+                                    public ::testing::WithParamInterface<UnreadableTrace> {};
 
 TEST_P(ReadPlayTableUnreadableTest, SaysWhy) {
     if (GetParam().make_folder) {
@@ -199,14 +207,15 @@ TEST_P(ReadPlayTableUnreadableTest, SaysWhy) {
         (void)ReadPlayTable(PathOf("a.trc"), 2);
         FAIL() << "read an unreadable file";
     } catch (const TraceError& error) {
-        EXPECT_EQ(error.what(), GetParam().action + " \"" + PathOf("a.trc").string() + "\": " + GetParam().reason);
+        EXPECT_EQ(error.what(),
+                  GetParam().action + " \"" + PathOf("a.trc").string() + "\": " + GetParam().reason);
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Faults, ReadPlayTableUnreadableTest,
-                         ::testing::Values(UnreadableTrace{"Missing", false, "Cannot open", "No such file or directory"},
-                                           kFolder),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Faults, ReadPlayTableUnreadableTest,
+    ::testing::Values(UnreadableTrace{"Missing", false, "Cannot open", "No such file or directory"}, kFolder),
+    [](const auto& info) { return std::string(info.param.name); });
 
 #ifndef _WIN32
 // A pipe would hold the window until some writer came; /dev/zero never ends a line.

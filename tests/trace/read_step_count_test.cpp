@@ -15,7 +15,9 @@ struct StepFileCase {
     std::uint32_t count;
 };
 
-void PrintTo(const StepFileCase& step_file, std::ostream* out) { *out << ::testing::PrintToString(step_file.bytes); }
+void PrintTo(const StepFileCase& step_file, std::ostream* out) {
+    *out << ::testing::PrintToString(step_file.bytes);
+}
 
 class ReadStepCountTest : public TempDirTest, public ::testing::WithParamInterface<StepFileCase> {};
 
@@ -24,23 +26,19 @@ TEST_P(ReadStepCountTest, ReadsTheFirstNumber) {
     EXPECT_EQ(ReadStepCount(PathOf("a.stp")), GetParam().count);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Layouts, ReadStepCountTest,
-    ::testing::Values(StepFileCase{"5\r\n", 5},
-                      StepFileCase{"7", 7},
-                      StepFileCase{"0\r\n", 0},
-                      StepFileCase{"007\r\n", 7},
-                      StepFileCase{"100000000\r\n", 100'000'000},
-                      StepFileCase{"  \r\n\t 42  \r\n", 42},
-                      StepFileCase{"\n\n12\n", 12},
-                      StepFileCase{"\r\r12\r", 12},
-                      StepFileCase{"12 rest of the line\r\nx\r\n", 12},
-                      StepFileCase{"12\tx", 12},
-                      StepFileCase{"3\x1a", 3},
-                      // Ctrl-Z ends the file, so nothing follows it.
-                      StepFileCase{"\x1a" "5\r\n", 0},
-                      StepFileCase{"", 0},
-                      StepFileCase{" \r\n\t\r\n  ", 0}));
+INSTANTIATE_TEST_SUITE_P(Layouts, ReadStepCountTest,
+                         ::testing::Values(StepFileCase{"5\r\n", 5}, StepFileCase{"7", 7},
+                                           StepFileCase{"0\r\n", 0}, StepFileCase{"007\r\n", 7},
+                                           StepFileCase{"100000000\r\n", 100'000'000},
+                                           StepFileCase{"  \r\n\t 42  \r\n", 42},
+                                           StepFileCase{"\n\n12\n", 12}, StepFileCase{"\r\r12\r", 12},
+                                           StepFileCase{"12 rest of the line\r\nx\r\n", 12},
+                                           StepFileCase{"12\tx", 12}, StepFileCase{"3\x1a", 3},
+                                           // Ctrl-Z ends the file, so nothing follows it.
+                                           StepFileCase{"\x1a"
+                                                        "5\r\n",
+                                                        0},
+                                           StepFileCase{"", 0}, StepFileCase{" \r\n\t\r\n  ", 0}));
 
 struct BadStepFile {
     std::string bytes;
@@ -65,18 +63,17 @@ TEST_P(ReadStepCountRejectTest, NamesFileAndFault) {
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, ReadStepCountRejectTest,
-    ::testing::Values(BadStepFile{"-5\r\n", "the sample count \"-5\" is negative"},
-                      BadStepFile{"-2147483649", "the sample count \"-2147483649\" is negative"},
-                      BadStepFile{"100000001\r\n", "the sample count \"100000001\" is more than 100000000"},
-                      BadStepFile{"2147483648", "the sample count \"2147483648\" is more than 100000000"},
-                      BadStepFile{"4294967295\r\n", "the sample count \"4294967295\" is more than 100000000"},
-                      BadStepFile{"abc\r\n", "\"abc\" is not a number"},
-                      BadStepFile{"+5\r\n", "\"+5\" is not a number"},
-                      BadStepFile{"5x\r\n", "\"5x\" is not a number"},
-                      BadStepFile{"-\r\n", "\"-\" is not a number"},
-                      BadStepFile{"\f5\r\n", "it does not start with a number"},
-                      BadStepFile{std::string(33, '0') + "1",
-                                  "\"0000000000000000000000000000000001\" is too long to be a sample count"}));
+    ::testing::Values(
+        BadStepFile{"-5\r\n", "the sample count \"-5\" is negative"},
+        BadStepFile{"-2147483649", "the sample count \"-2147483649\" is negative"},
+        BadStepFile{"100000001\r\n", "the sample count \"100000001\" is more than 100000000"},
+        BadStepFile{"2147483648", "the sample count \"2147483648\" is more than 100000000"},
+        BadStepFile{"4294967295\r\n", "the sample count \"4294967295\" is more than 100000000"},
+        BadStepFile{"abc\r\n", "\"abc\" is not a number"}, BadStepFile{"+5\r\n", "\"+5\" is not a number"},
+        BadStepFile{"5x\r\n", "\"5x\" is not a number"}, BadStepFile{"-\r\n", "\"-\" is not a number"},
+        BadStepFile{"\f5\r\n", "it does not start with a number"},
+        BadStepFile{std::string(33, '0') + "1",
+                    "\"0000000000000000000000000000000001\" is too long to be a sample count"}));
 
 using StepFileTest = TempDirTest;
 
@@ -85,7 +82,8 @@ TEST_F(StepFileTest, MissingFileSaysWhy) {
         ReadStepCount(PathOf("run1.stp"));
         FAIL() << "read a missing file";
     } catch (const TraceError& error) {
-        const std::string expected = "Cannot open \"" + PathOf("run1.stp").string() + "\": No such file or directory";
+        const std::string expected =
+            "Cannot open \"" + PathOf("run1.stp").string() + "\": No such file or directory";
         EXPECT_EQ(error.what(), expected);
     }
 }

@@ -27,15 +27,15 @@ TEST_P(SampleLineFormatTest, WritesDecimalFieldsAndParsesBack) {
     EXPECT_EQ(ParseSampleLine(GetParam().text, "t.trc", 1), GetParam().point);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Samples, SampleLineFormatTest,
-    ::testing::Values(FormattedSample{{512, 384, kLeftButton}, "512,384,1"},
-                      FormattedSample{{0, 0, kNoButton}, "0,0,0"},
-                      FormattedSample{{-1920, -1, kBothButtons}, "-1920,-1,3"},
-                      FormattedSample{{INT32_MAX, 1079, kRightButton}, "2147483647,1079,2"},
-                      // The longest line there is must fit the documented size.
-                      FormattedSample{{INT32_MIN, INT32_MIN, INT32_MIN},
-                                      "-2147483648,-2147483648,-2147483648"}));
+INSTANTIATE_TEST_SUITE_P(Samples, SampleLineFormatTest,
+                         ::testing::Values(FormattedSample{{512, 384, kLeftButton}, "512,384,1"},
+                                           FormattedSample{{0, 0, kNoButton}, "0,0,0"},
+                                           FormattedSample{{-1920, -1, kBothButtons}, "-1920,-1,3"},
+                                           FormattedSample{{INT32_MAX, 1079, kRightButton},
+                                                           "2147483647,1079,2"},
+                                           // The longest line there is must fit the documented size.
+                                           FormattedSample{{INT32_MIN, INT32_MIN, INT32_MIN},
+                                                           "-2147483648,-2147483648,-2147483648"}));
 
 TEST(SampleLineParseTest, AcceptsLeadingZerosAndMinusZero) {
     EXPECT_EQ(ParseSampleLine("007,-0,00", "t.trc", 1), (TracePoint{7, 0, 0}));
@@ -65,18 +65,12 @@ TEST_P(SampleLineRejectTest, NamesFileLineAndFault) {
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, SampleLineRejectTest,
-    ::testing::Values(BadLine{"", "the line is empty"},
-                      BadLine{"12", "Y and Buttons are missing"},
-                      BadLine{"12,34", "Buttons is missing"},
-                      BadLine{",34,0", "X is empty"},
-                      BadLine{"12,,0", "Y is empty"},
-                      BadLine{"12,34,", "Buttons is empty"},
-                      BadLine{"12,x,0", "Y is not a number"},
-                      BadLine{"--5,0,0", "X is not a number"},
-                      BadLine{"+5,0,0", "X is not a number"},
-                      BadLine{" 5,0,0", "X is not a number"},
-                      BadLine{"5 ,0,0", "X is not a number"},
-                      BadLine{"-,0,0", "X is not a number"},
+    ::testing::Values(BadLine{"", "the line is empty"}, BadLine{"12", "Y and Buttons are missing"},
+                      BadLine{"12,34", "Buttons is missing"}, BadLine{",34,0", "X is empty"},
+                      BadLine{"12,,0", "Y is empty"}, BadLine{"12,34,", "Buttons is empty"},
+                      BadLine{"12,x,0", "Y is not a number"}, BadLine{"--5,0,0", "X is not a number"},
+                      BadLine{"+5,0,0", "X is not a number"}, BadLine{" 5,0,0", "X is not a number"},
+                      BadLine{"5 ,0,0", "X is not a number"}, BadLine{"-,0,0", "X is not a number"},
                       BadLine{"0,0,1 ", "Buttons is not a number"},
                       BadLine{"0,0,1,2", "Buttons is not a number"},
                       BadLine{"0,0,0x1", "Buttons is not a number"},

@@ -57,8 +57,9 @@ TEST_F(WritePairTest, WritesOnlyTheFirstCountSamples) {
 }
 
 TEST_F(WritePairTest, RefusesCountBeyondTheRecordingAndWritesNothing) {
-    const std::string message =
-        MessageOf([&] { WritePair(LinesOf({{1, 2, 0}}), 2, PathOf("a.trc"), PathOf("a.stp")); });
+    const std::string message = MessageOf([&] {
+        WritePair(LinesOf({{1, 2, 0}}), 2, PathOf("a.trc"), PathOf("a.stp"));
+    });
     EXPECT_NE(message.find("a.trc"), std::string::npos) << message;
     EXPECT_TRUE(EntryNames().empty());
 }
@@ -118,7 +119,8 @@ TEST_P(WritePairFaultTest, LeavesOldFilesAndNoTemporaryFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, WritePairFaultTest,
-                         ::testing::Values(WriteFault{"FolderMissing", "missing/old.trc", "No such file or directory"},
+                         ::testing::Values(WriteFault{"FolderMissing", "missing/old.trc",
+                                                      "No such file or directory"},
                                            WriteFault{"TargetIsAFolder", "dir.trc", "Is a directory"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -127,8 +129,9 @@ INSTANTIATE_TEST_SUITE_P(Faults, WritePairFaultTest,
 // would quietly turn it into a plain file.
 TEST_F(WritePairTest, RefusesToReplaceADevice) {
     std::filesystem::create_symlink("/dev/null", PathOf("dev.trc"));
-    const std::string message =
-        MessageOf([&] { WritePair(LinesOf({{4, 5, 6}}), 1, PathOf("dev.trc"), PathOf("dev.stp")); });
+    const std::string message = MessageOf([&] {
+        WritePair(LinesOf({{4, 5, 6}}), 1, PathOf("dev.trc"), PathOf("dev.stp"));
+    });
     EXPECT_EQ(message, "Cannot replace \"" + PathOf("dev.trc").string() + "\": Not a regular file");
     EXPECT_TRUE(std::filesystem::is_symlink(PathOf("dev.trc")));
     EXPECT_EQ(EntryNames(), (std::vector<std::string>{"dev.trc"}));
@@ -140,8 +143,9 @@ TEST_F(WritePairTest, RefusesToReplaceADevice) {
 TEST_F(WritePairTest, FailedStepFileLeavesTheOldTraceFile) {
     WriteFileBytes("a.trc", "1,1,1\r\n");
     std::filesystem::create_directory(PathOf("a.stp"));
-    const std::string message =
-        MessageOf([&] { WritePair(LinesOf({{4, 5, 6}}), 1, PathOf("a.trc"), PathOf("a.stp")); });
+    const std::string message = MessageOf([&] {
+        WritePair(LinesOf({{4, 5, 6}}), 1, PathOf("a.trc"), PathOf("a.stp"));
+    });
     EXPECT_NE(message.find("a.stp\": Is a directory"), std::string::npos) << message;
     EXPECT_EQ(ReadFileBytes("a.trc"), "1,1,1\r\n");
     EXPECT_TRUE(std::filesystem::is_directory(PathOf("a.stp")));
@@ -200,7 +204,8 @@ TEST_F(WritePairTest, StepFileFailingHalfWayLeavesTheOldPairWhole) {
         const FileSizeLimit limit(1);
         message = MessageOf([&] { WritePair(TraceLines(), 0, PathOf("a.trc"), PathOf("a.stp")); });
     }
-    EXPECT_NE(message.find("Cannot write \"" + PathOf("a.stp").string() + "\": File too large"), std::string::npos)
+    EXPECT_NE(message.find("Cannot write \"" + PathOf("a.stp").string() + "\": File too large"),
+              std::string::npos)
         << message;
     EXPECT_EQ(ReadFileBytes("a.trc"), "1,1,1\r\n");
     EXPECT_EQ(ReadFileBytes("a.stp"), "1\r\n");

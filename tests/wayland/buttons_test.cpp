@@ -41,9 +41,13 @@ TEST_F(Buttons, PressesAndReleasesComeAtTheirPositions) {
         {{.move_to = Pixel{1023, 767}, .right = ButtonAction::Press}, {{"press", 3}}, 1023, 767},
         {{.move_to = Pixel{-5, -5}, .right = ButtonAction::Release}, {{"release", 3}}, 0, 0},
         {{.move_to = Pixel{640, 480}, .left = ButtonAction::Press, .right = ButtonAction::Press},
-         {{"press", 1}, {"press", 3}}, 640, 480},
+         {{"press", 1}, {"press", 3}},
+         640,
+         480},
         {{.move_to = std::nullopt, .left = ButtonAction::Release, .right = ButtonAction::Release},
-         {{"release", 1}, {"release", 3}}, 640, 480},
+         {{"release", 1}, {"release", 3}},
+         640,
+         480},
     };
     // From a known place, past where the compositor had the pointer.
     ExpectMoveLandsAt(*desktop, {10, 10}, 10, 10);
@@ -66,9 +70,10 @@ TEST_F(Buttons, PressesAndReleasesComeAtTheirPositions) {
 TEST_F(Buttons, EndingTheBackendReleasesWhatItHolds) {
     auto desktop = OpenDesktop();
     ASSERT_NE(desktop, nullptr);
-    ASSERT_TRUE(desktop->Inject({.move_to = Pixel{400, 300}, .left = ButtonAction::Press,
-                                 .right = ButtonAction::Press})
-                    .ok());
+    ASSERT_TRUE(
+        desktop
+            ->Inject({.move_to = Pixel{400, 300}, .left = ButtonAction::Press, .right = ButtonAction::Press})
+            .ok());
     ExpectButton(watcher_, "press", 1, 400, 300);
     ExpectButton(watcher_, "press", 3, 400, 300);
     desktop.reset();

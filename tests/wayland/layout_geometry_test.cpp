@@ -95,24 +95,24 @@ TEST_P(Landing, OnTheExpectedLayoutPixel) {
 
 INSTANTIATE_TEST_SUITE_P(
     Targets, Landing,
-    ::testing::Values(
-        LandingCase{"origin", &kSingle, {0, 0}, 0, 0},
-        LandingCase{"one in", &kSingle, {1, 1}, 1, 1},
-        LandingCase{"last pixel", &kSingle, {1023, 767}, 1023, 767},
-        LandingCase{"one past the edge", &kSingle, {1024, 768}, 1023, 767},
-        LandingCase{"two past the edge", &kSingle, {1025, 769}, 1023, 767},
-        LandingCase{"before the origin", &kSingle, {-1, -1}, 0, 0},
-        LandingCase{"far beyond", &kSingle, {2'000'000'000, -2'000'000'000}, 1023, 0},
-        LandingCase{"first pixel of the second output", &kSideBySide, {1024, 10}, 1024, 10},
-        LandingCase{"last pixel of the first output", &kSideBySide, {1023, 10}, 1023, 10},
-        LandingCase{"right edge of the second output", &kSideBySide, {5000, 767}, 2389, 767},
-        LandingCase{"left of the primary", &kLeftOfPrimary, {-1, 300}, -1, 300},
-        LandingCase{"left edge of the left output", &kLeftOfPrimary, {-1280, 200}, -1280, 200},
-        LandingCase{"beyond the left output", &kLeftOfPrimary, {-9000, 919}, -1280, 919},
-        LandingCase{"primary announced second", &kPrimarySecond, {0, 0}, 0, 0},
-        LandingCase{"beyond the primary announced second", &kPrimarySecond, {1920, 5}, 1920, 5},
-        LandingCase{"no output at the origin: the first", &kNoneAtOrigin, {0, 0}, 100, 50},
-        LandingCase{"no output at the origin: on the second", &kNoneAtOrigin, {800, 10}, 900, 60}));
+    ::testing::Values(LandingCase{"origin", &kSingle, {0, 0}, 0, 0},
+                      LandingCase{"one in", &kSingle, {1, 1}, 1, 1},
+                      LandingCase{"last pixel", &kSingle, {1023, 767}, 1023, 767},
+                      LandingCase{"one past the edge", &kSingle, {1024, 768}, 1023, 767},
+                      LandingCase{"two past the edge", &kSingle, {1025, 769}, 1023, 767},
+                      LandingCase{"before the origin", &kSingle, {-1, -1}, 0, 0},
+                      LandingCase{"far beyond", &kSingle, {2'000'000'000, -2'000'000'000}, 1023, 0},
+                      LandingCase{"first pixel of the second output", &kSideBySide, {1024, 10}, 1024, 10},
+                      LandingCase{"last pixel of the first output", &kSideBySide, {1023, 10}, 1023, 10},
+                      LandingCase{"right edge of the second output", &kSideBySide, {5000, 767}, 2389, 767},
+                      LandingCase{"left of the primary", &kLeftOfPrimary, {-1, 300}, -1, 300},
+                      LandingCase{"left edge of the left output", &kLeftOfPrimary, {-1280, 200}, -1280, 200},
+                      LandingCase{"beyond the left output", &kLeftOfPrimary, {-9000, 919}, -1280, 919},
+                      LandingCase{"primary announced second", &kPrimarySecond, {0, 0}, 0, 0},
+                      LandingCase{"beyond the primary announced second", &kPrimarySecond, {1920, 5}, 1920, 5},
+                      LandingCase{"no output at the origin: the first", &kNoneAtOrigin, {0, 0}, 100, 50},
+                      LandingCase{
+                          "no output at the origin: on the second", &kNoneAtOrigin, {800, 10}, 900, 60}));
 
 // Every pixel of outputs whose widths a plain mapping gets wrong somewhere.
 TEST(LandingEverywhere, EveryPixelAcrossCommonWidths) {

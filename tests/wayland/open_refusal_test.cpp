@@ -40,7 +40,9 @@ TEST_F(OpenRefusal, NamesTheCompositorItCannotReach) {
     setenv("WAYLAND_DISPLAY", "/nonexistent/vellumar-wayland-0", 1);
     std::string why_not;
     EXPECT_EQ(OpenWlrootsDesktop(why_not), nullptr);
-    EXPECT_EQ(why_not.rfind("Cannot connect to the Wayland compositor \"/nonexistent/vellumar-wayland-0\" (", 0), 0u)
+    EXPECT_EQ(
+        why_not.rfind("Cannot connect to the Wayland compositor \"/nonexistent/vellumar-wayland-0\" (", 0),
+        0u)
         << why_not;
     EXPECT_NE(why_not.find("is it running"), std::string::npos) << why_not;
 }

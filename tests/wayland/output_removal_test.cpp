@@ -44,7 +44,8 @@ TEST_F(OutputRemoval, WithThePrimaryGoneTheFirstLeftIsPrimary) {
     // (1280x720) when the other goes; it is then asked for 800x600 again.
     if (last_shown_output().width != 800) {
         Sway({"output", "WL-2", "mode", "800x600"});
-        watcher_.WaitFor([](const WatchedEvent& e) { return e.kind == "output" && e.name == "WL-2" && e.width == 800; });
+        watcher_.WaitFor(
+            [](const WatchedEvent& e) { return e.kind == "output" && e.name == "WL-2" && e.width == 800; });
         watcher_.TakeFor(std::chrono::milliseconds(500));
     }
     const WatchedEvent last_shown = last_shown_output();

@@ -19,9 +19,9 @@ struct Landing {
 
 // On the one 1024x768 output at the origin: edges, one past them, far off.
 constexpr Landing kLandings[] = {
-    {{0, 0}, 0, 0},          {{1, 1}, 1, 1},          {{1023, 767}, 1023, 767},
-    {{1024, 768}, 1023, 767}, {{1025, 0}, 1023, 0},   {{-1, -1}, 0, 0},
-    {{512, 384}, 512, 384},  {{-100000, 100000}, 0, 767}, {{0, 767}, 0, 767},
+    {{0, 0}, 0, 0},       {{1, 1}, 1, 1},   {{1023, 767}, 1023, 767}, {{1024, 768}, 1023, 767},
+    {{1025, 0}, 1023, 0}, {{-1, -1}, 0, 0}, {{512, 384}, 512, 384},   {{-100000, 100000}, 0, 767},
+    {{0, 767}, 0, 767},
 };
 
 TEST_F(PointerMotion, InjectedMovesLandOnTheirPixels) {
@@ -86,7 +86,8 @@ TEST_F(PointerMotion, CallsFromTwoThreadsAtOnce) {
         }
     });
     for (int i = 0; i < kCalls; ++i) {
-        if (!desktop->PlacePointer({1000 - i, 700 - 2 * i}) || desktop->PrimaryScreen() != ScreenSize{1024, 768}) {
+        if (!desktop->PlacePointer({1000 - i, 700 - 2 * i}) ||
+            desktop->PrimaryScreen() != ScreenSize{1024, 768}) {
             ++failures;
         }
     }

@@ -41,8 +41,8 @@ std::optional<WatchedEvent> WatcherProcess::Next(std::chrono::milliseconds timeo
     return history_.back();
 }
 
-std::optional<WatchedEvent> WatcherProcess::WaitFor(
-    const std::function<bool(const WatchedEvent&)>& wanted, std::chrono::milliseconds timeout) {
+std::optional<WatchedEvent> WatcherProcess::WaitFor(const std::function<bool(const WatchedEvent&)>& wanted,
+                                                    std::chrono::milliseconds timeout) {
     const Clock::time_point deadline = Clock::now() + timeout;
     for (;;) {
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());

@@ -196,13 +196,11 @@ void ShowOn(Output& output) {
         return;
     }
     output.surface = wl_compositor_create_surface(watcher.compositor);
-    output.layer = zwlr_layer_shell_v1_get_layer_surface(watcher.layer_shell, output.surface,
-                                                         output.output, watcher.layer,
-                                                         "wayland_pointer_watcher");
-    zwlr_layer_surface_v1_set_anchor(output.layer, ZWLR_LAYER_SURFACE_V1_ANCHOR_TOP |
-                                                       ZWLR_LAYER_SURFACE_V1_ANCHOR_BOTTOM |
-                                                       ZWLR_LAYER_SURFACE_V1_ANCHOR_LEFT |
-                                                       ZWLR_LAYER_SURFACE_V1_ANCHOR_RIGHT);
+    output.layer = zwlr_layer_shell_v1_get_layer_surface(watcher.layer_shell, output.surface, output.output,
+                                                         watcher.layer, "wayland_pointer_watcher");
+    zwlr_layer_surface_v1_set_anchor(
+        output.layer, ZWLR_LAYER_SURFACE_V1_ANCHOR_TOP | ZWLR_LAYER_SURFACE_V1_ANCHOR_BOTTOM |
+                          ZWLR_LAYER_SURFACE_V1_ANCHOR_LEFT | ZWLR_LAYER_SURFACE_V1_ANCHOR_RIGHT);
     // Over the whole output, whatever other surfaces reserve.
     zwlr_layer_surface_v1_set_exclusive_zone(output.layer, -1);
     zwlr_layer_surface_v1_add_listener(output.layer, &kLayerListener, &output);
@@ -223,8 +221,8 @@ const zxdg_output_v1_listener kLogicalListener{
 };
 
 const wl_output_listener kOutputListener{
-    .geometry = [](void*, wl_output*, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
-                   std::int32_t, const char*, const char*, std::int32_t) {},
+    .geometry = [](void*, wl_output*, std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
+                   const char*, const char*, std::int32_t) {},
     .mode = [](void*, wl_output*, std::uint32_t, std::int32_t, std::int32_t, std::int32_t) {},
     // Also the end of a move: said again with the new position.
     .done =
@@ -274,8 +272,8 @@ const wl_pointer_listener kPointerListener{
     .button =
         [](void*, wl_pointer*, std::uint32_t, std::uint32_t, std::uint32_t button, std::uint32_t state) {
             const char* number = button == BTN_LEFT ? "1" : button == BTN_RIGHT ? "3" : "0";
-            Say(std::string(state == WL_POINTER_BUTTON_STATE_PRESSED ? "press " : "release ") +
-                LayoutText() + " " + number + " " + std::to_string(MonotonicMicroseconds()));
+            Say(std::string(state == WL_POINTER_BUTTON_STATE_PRESSED ? "press " : "release ") + LayoutText() +
+                " " + number + " " + std::to_string(MonotonicMicroseconds()));
         },
     .axis = [](void*, wl_pointer*, std::uint32_t, std::uint32_t, wl_fixed_t) {},
     .frame = [](void*, wl_pointer*) {},
@@ -318,8 +316,8 @@ void WatchOutput(Output& output) {
 }
 
 template <typename Proxy>
-Proxy* Bind(wl_registry* registry, std::uint32_t name, const wl_interface& interface,
-            std::uint32_t offered, std::uint32_t wanted) {
+Proxy* Bind(wl_registry* registry, std::uint32_t name, const wl_interface& interface, std::uint32_t offered,
+            std::uint32_t wanted) {
     return static_cast<Proxy*>(wl_registry_bind(registry, name, &interface, std::min(offered, wanted)));
 }
 

@@ -10,7 +10,8 @@ namespace {
 
 void RunSwaymsg(const char* socket_variable, const std::vector<std::string>& command) {
     const char* socket = std::getenv(socket_variable);
-    ASSERT_TRUE(socket != nullptr && *socket != '\0') << socket_variable << " is not set: run under with-sway.sh";
+    ASSERT_TRUE(socket != nullptr && *socket != '\0')
+        << socket_variable << " is not set: run under with-sway.sh";
     std::vector<std::string> argv{"swaymsg", "-s", socket, "--"};
     argv.insert(argv.end(), command.begin(), command.end());
     ChildProcess swaymsg(argv);
@@ -59,10 +60,10 @@ WatchedEvent WlrootsFixture::AwaitOutput(const std::string& name) {
     return shown.value_or(WatchedEvent{});
 }
 
-void WlrootsFixture::ExpectOutput(const std::string& name, std::int32_t x, std::int32_t y,
-                                  std::int32_t width, std::int32_t height) {
-    const std::string wanted = "output " + name + " " + std::to_string(x) + " " + std::to_string(y) +
-                               " " + std::to_string(width) + " " + std::to_string(height);
+void WlrootsFixture::ExpectOutput(const std::string& name, std::int32_t x, std::int32_t y, std::int32_t width,
+                                  std::int32_t height) {
+    const std::string wanted = "output " + name + " " + std::to_string(x) + " " + std::to_string(y) + " " +
+                               std::to_string(width) + " " + std::to_string(height);
     EXPECT_TRUE(watcher_.WaitFor([&](const WatchedEvent& e) { return e.line == wanted; }))
         << "the watcher did not show " << wanted;
 }
@@ -83,7 +84,8 @@ void WlrootsFixture::ExpectMoveLandsAt(Desktop& desktop, Pixel target, std::int3
         move(away_);
         ASSERT_TRUE(watcher_.WaitFor([&](const WatchedEvent& e) {
             return e.IsPositionAt(away_layout_.x, away_layout_.y);
-        })) << "the pointer did not reach " << away_layout_.x << "," << away_layout_.y;
+        })) << "the pointer did not reach "
+            << away_layout_.x << "," << away_layout_.y;
     }
     move(target);
     const std::optional<WatchedEvent> seen =

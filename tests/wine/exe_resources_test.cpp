@@ -59,7 +59,8 @@ protected:
         const std::wstring key = std::wstring(L"\\StringFileInfo\\041104B0\\") + name;
         void* value = nullptr;
         UINT length = 0;
-        if (!::VerQueryValueW(record_.data(), key.c_str(), &value, &length) || length == 0) return L"<missing>";
+        if (!::VerQueryValueW(record_.data(), key.c_str(), &value, &length) || length == 0)
+            return L"<missing>";
         return static_cast<const wchar_t*>(value);
     }
 
@@ -100,7 +101,8 @@ protected:
 };
 
 TEST_F(ResourceTest, CarriesTheApplicationIcon) {
-    EXPECT_NE(::FindResourceW(module_, MAKEINTRESOURCEW(1), reinterpret_cast<LPCWSTR>(RT_GROUP_ICON)), nullptr);
+    EXPECT_NE(::FindResourceW(module_, MAKEINTRESOURCEW(1), reinterpret_cast<LPCWSTR>(RT_GROUP_ICON)),
+              nullptr);
 }
 
 TEST_F(ResourceTest, ManifestAsksForCommonControlsSixAndRealPixels) {
@@ -108,8 +110,9 @@ TEST_F(ResourceTest, ManifestAsksForCommonControlsSixAndRealPixels) {
     ASSERT_NE(found, nullptr);
     const auto* bytes = static_cast<const char*>(::LockResource(::LoadResource(module_, found)));
     const std::string manifest(bytes, ::SizeofResource(module_, found));
-    for (const char* part : {"name=\"Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\"", ">true/pm</dpiAware>",
-                             ">PerMonitorV2, PerMonitor</dpiAwareness>", "level=\"asInvoker\""}) {
+    for (const char* part :
+         {"name=\"Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\"", ">true/pm</dpiAware>",
+          ">PerMonitorV2, PerMonitor</dpiAwareness>", "level=\"asInvoker\""}) {
         EXPECT_NE(manifest.find(part), std::string::npos) << part;
     }
 }

@@ -79,8 +79,8 @@ TEST_P(PeriodTest, TicksArriveOnAnotherThreadAtAboutThePeriod) {
     for (const double gap : gaps) sum += gap;
     const double mean = sum / static_cast<double>(gaps.size());
     const auto [shortest, longest] = std::minmax_element(gaps.begin(), gaps.end());
-    std::printf("period %d ms: %zu gaps, mean %.2f ms, shortest %.2f ms, longest %.2f ms\n", period, gaps.size(), mean,
-                *shortest, *longest);
+    std::printf("period %d ms: %zu gaps, mean %.2f ms, shortest %.2f ms, longest %.2f ms\n", period,
+                gaps.size(), mean, *shortest, *longest);
     EXPECT_GT(mean, period * 0.8);
     EXPECT_LT(mean, period * 1.25);
 }

@@ -89,7 +89,8 @@ protected:
 
     static std::string TextOf(HWND window) {
         std::wstring text(static_cast<std::size_t>(::GetWindowTextLengthW(window)) + 1, L'\0');
-        text.resize(static_cast<std::size_t>(::GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
+        text.resize(
+            static_cast<std::size_t>(::GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
         return Narrow(text);
     }
 
@@ -100,11 +101,13 @@ protected:
     }
 
     void Click(ControlId id) {
-        ::SendMessageW(form_->Handle(), WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(Child(id)));
+        ::SendMessageW(form_->Handle(), WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+                       reinterpret_cast<LPARAM>(Child(id)));
     }
 
     void Scroll(ControlId id, int request) {
-        ::SendMessageW(form_->Handle(), WM_HSCROLL, MAKEWPARAM(request, 0), reinterpret_cast<LPARAM>(Child(id)));
+        ::SendMessageW(form_->Handle(), WM_HSCROLL, MAKEWPARAM(request, 0),
+                       reinterpret_cast<LPARAM>(Child(id)));
     }
 
     SCROLLINFO Shown(ControlId id) const {
@@ -227,7 +230,8 @@ int CALLBACK NoteFontFound(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM fo
 TEST_F(Win32WindowTest, FontIsTwelvePixelsHighInTheDesignFaceWhenPresent) {
     Create();
     LOGFONTW font{};
-    ::GetObjectW(reinterpret_cast<HFONT>(::SendMessageW(Child(kStartId), WM_GETFONT, 0, 0)), sizeof font, &font);
+    ::GetObjectW(reinterpret_cast<HFONT>(::SendMessageW(Child(kStartId), WM_GETFONT, 0, 0)), sizeof font,
+                 &font);
     EXPECT_EQ(font.lfHeight, -12);
     LOGFONTW wanted{};
     wanted.lfCharSet = DEFAULT_CHARSET;
@@ -303,10 +307,11 @@ TEST_F(Win32WindowTest, EveryButtonAndSliderHasItsHintEnabledOrNot) {
         {"Load", kLoadId},
     };
     for (const auto& [name, id] : controls) {
-        const auto hint =
-            std::find_if(kHints.begin(), kHints.end(), [&](const Hint& h) { return h.control == std::string(name); });
+        const auto hint = std::find_if(kHints.begin(), kHints.end(),
+                                       [&](const Hint& h) { return h.control == std::string(name); });
         ASSERT_NE(hint, kHints.end()) << name;
-        EXPECT_EQ(ToolText(tips, form_->Handle(), reinterpret_cast<UINT_PTR>(Child(id)), TTF_IDISHWND), hint->text)
+        EXPECT_EQ(ToolText(tips, form_->Handle(), reinterpret_cast<UINT_PTR>(Child(id)), TTF_IDISHWND),
+                  hint->text)
             << name;
         EXPECT_EQ(ToolText(tips, form_->Handle(), static_cast<UINT_PTR>(id), 0), hint->text) << name;
     }
@@ -333,23 +338,23 @@ TEST_P(StartStateTest, EnabledControlsAndStatus) {
     }
     for (int id = kStartId; id <= kLoadId; ++id) {
         if (id == kProgressBarId) continue;
-        EXPECT_EQ(::IsWindowEnabled(Child(static_cast<ControlId>(id))) != FALSE, GetParam().enabled.contains(id))
+        EXPECT_EQ(::IsWindowEnabled(Child(static_cast<ControlId>(id))) != FALSE,
+                  GetParam().enabled.contains(id))
             << "control " << id;
     }
     EXPECT_EQ(StatusText(), GetParam().status);
 }
 
-INSTANTIATE_TEST_SUITE_P(Pairs, StartStateTest,
-                         ::testing::Values(StartState{"NoPair",
-                                                      0,
-                                                      {kStartId, kLoadId, kLoopId, kWriteIntervalId, kReadIntervalId},
-                                                      "No File"},
-                                           StartState{"DefaultPair",
-                                                      250,
-                                                      {kStartId, kAutoId, kLoadId, kLoopId, kWriteIntervalId,
-                                                       kReadIntervalId, kAutoPositionId, kOffsetXId, kOffsetYId},
-                                                      "Default[default.stp]"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Pairs, StartStateTest,
+    ::testing::Values(
+        StartState{"NoPair", 0, {kStartId, kLoadId, kLoopId, kWriteIntervalId, kReadIntervalId}, "No File"},
+        StartState{"DefaultPair",
+                   250,
+                   {kStartId, kAutoId, kLoadId, kLoopId, kWriteIntervalId, kReadIntervalId, kAutoPositionId,
+                    kOffsetXId, kOffsetYId},
+                   "Default[default.stp]"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Win32WindowTest, StartUpSetsTheRangesFromThePairAndTheScreen) {
     CreateWithDefaultPair(250);
@@ -373,12 +378,14 @@ TEST_F(Win32WindowTest, ANewRangeThatMovesThePositionReportsTheChange) {
     CreateWithDefaultPair(250);
     Scroll(kAutoPositionId, SB_RIGHT);
     ASSERT_EQ(form_->SliderPosition(Slider::AutoPosition), 249);
-    ASSERT_EQ(Placements().back(), (DesktopAction{DesktopAction::Kind::Placement, PointerEvent{Pixel{249, 498}}}));
+    ASSERT_EQ(Placements().back(),
+              (DesktopAction{DesktopAction::Kind::Placement, PointerEvent{Pixel{249, 498}}}));
 
     form_->SetSliderMax(Slider::AutoPosition, 99);
 
     EXPECT_EQ(form_->SliderPosition(Slider::AutoPosition), 99);
-    EXPECT_EQ(Placements().back(), (DesktopAction{DesktopAction::Kind::Placement, PointerEvent{Pixel{99, 198}}}));
+    EXPECT_EQ(Placements().back(),
+              (DesktopAction{DesktopAction::Kind::Placement, PointerEvent{Pixel{99, 198}}}));
     EXPECT_EQ(Shown(kAutoPositionId).nPos, 99);
     EXPECT_EQ(Shown(kAutoPositionId).nMax, 99);
 
@@ -591,24 +598,22 @@ TEST_P(LateClickTest, IsDroppedAndTheSameClickActsOnceOffered) {
 
 INSTANTIATE_TEST_SUITE_P(
     EveryButton, LateClickTest,
-    ::testing::Values(LateClick{"StartNotified", kStartId, Delivery::kNotification, {}, 0},
-                      LateClick{"StopNotified", kStopId, Delivery::kNotification, {kStartId}, 1},
-                      LateClick{"SaveNotified", kSaveId, Delivery::kNotification, {kStartId, kStopId}, 0},
-                      LateClick{"AutoNotified", kAutoId, Delivery::kNotification, {}, 0},
-                      LateClick{"LoadNotified", kLoadId, Delivery::kNotification, {}, 0},
-                      LateClick{"StartByButtonMessage", kStartId, Delivery::kButtonClickMessage, {}, 0},
-                      LateClick{"AutoByButtonMessage", kAutoId, Delivery::kButtonClickMessage, {}, 0},
-                      LateClick{"LoadByButtonMessage", kLoadId, Delivery::kButtonClickMessage, {}, 0},
-                      LateClick{"StartByMnemonic", kStartId, Delivery::kMnemonic, {}, 0, L'r'},
-                      LateClick{"StopByMnemonic", kStopId, Delivery::kMnemonic, {kStartId}, 1, L's'},
-                      LateClick{"AutoByMnemonic", kAutoId, Delivery::kMnemonic, {}, 0, L'a'},
-                      LateClick{"LoadByMnemonic", kLoadId, Delivery::kMnemonic, {}, 0, L'l'},
-                      LateClick{"StartWhileABoxIsOpen", kStartId, Delivery::kNotificationWhileABoxIsOpen,
-                                {}, 0},
-                      LateClick{"AutoWhileABoxIsOpen", kAutoId, Delivery::kNotificationWhileABoxIsOpen,
-                                {}, 0},
-                      LateClick{"LoadWhileABoxIsOpen", kLoadId, Delivery::kNotificationWhileABoxIsOpen,
-                                {}, 0}),
+    ::testing::Values(
+        LateClick{"StartNotified", kStartId, Delivery::kNotification, {}, 0},
+        LateClick{"StopNotified", kStopId, Delivery::kNotification, {kStartId}, 1},
+        LateClick{"SaveNotified", kSaveId, Delivery::kNotification, {kStartId, kStopId}, 0},
+        LateClick{"AutoNotified", kAutoId, Delivery::kNotification, {}, 0},
+        LateClick{"LoadNotified", kLoadId, Delivery::kNotification, {}, 0},
+        LateClick{"StartByButtonMessage", kStartId, Delivery::kButtonClickMessage, {}, 0},
+        LateClick{"AutoByButtonMessage", kAutoId, Delivery::kButtonClickMessage, {}, 0},
+        LateClick{"LoadByButtonMessage", kLoadId, Delivery::kButtonClickMessage, {}, 0},
+        LateClick{"StartByMnemonic", kStartId, Delivery::kMnemonic, {}, 0, L'r'},
+        LateClick{"StopByMnemonic", kStopId, Delivery::kMnemonic, {kStartId}, 1, L's'},
+        LateClick{"AutoByMnemonic", kAutoId, Delivery::kMnemonic, {}, 0, L'a'},
+        LateClick{"LoadByMnemonic", kLoadId, Delivery::kMnemonic, {}, 0, L'l'},
+        LateClick{"StartWhileABoxIsOpen", kStartId, Delivery::kNotificationWhileABoxIsOpen, {}, 0},
+        LateClick{"AutoWhileABoxIsOpen", kAutoId, Delivery::kNotificationWhileABoxIsOpen, {}, 0},
+        LateClick{"LoadWhileABoxIsOpen", kLoadId, Delivery::kNotificationWhileABoxIsOpen, {}, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Win32WindowTest, AScrollForADisabledSliderOrWhileABoxIsOpenIsDropped) {
@@ -628,7 +633,9 @@ TEST_F(Win32WindowTest, AScrollForADisabledSliderOrWhileABoxIsOpenIsDropped) {
 
 HWND held_bar = nullptr;
 
-void CALLBACK ReleaseHeldBar(HWND, UINT, UINT_PTR, DWORD) { ::PostMessageW(held_bar, WM_LBUTTONUP, 0, MAKELPARAM(1, 1)); }
+void CALLBACK ReleaseHeldBar(HWND, UINT, UINT_PTR, DWORD) {
+    ::PostMessageW(held_bar, WM_LBUTTONUP, 0, MAKELPARAM(1, 1));
+}
 
 // Every step of the held slider fails, since the trace file cannot be read.
 // The scroll bar repeats its step on a timer until it sees the button come

@@ -52,8 +52,8 @@ UniqueFd PeriodicTimerFd(const timespec& start, std::uint32_t interval_ms) {
 
 }  // namespace
 
-PeriodicThread::PeriodicThread(std::uint32_t timer_id, const timespec& start,
-                               std::uint32_t interval_ms, TimerCallback callback, void* user_data)
+PeriodicThread::PeriodicThread(std::uint32_t timer_id, const timespec& start, std::uint32_t interval_ms,
+                               TimerCallback callback, void* user_data)
     : timer_id_(timer_id),
       callback_(callback),
       user_data_(user_data),

@@ -24,11 +24,9 @@ PosixTimerService::~PosixTimerService() {
 
 TIMECAPS PosixTimerService::timeGetDevCaps() { return kDevCaps; }
 
-std::uint32_t PosixTimerService::timeSetEvent(std::uint32_t interval_ms,
-                                              std::uint32_t /*resolution_ms*/,
+std::uint32_t PosixTimerService::timeSetEvent(std::uint32_t interval_ms, std::uint32_t /*resolution_ms*/,
                                               TimerCallback callback, void* user_data) {
-    if (callback == nullptr || interval_ms < kDevCaps.wPeriodMin ||
-        interval_ms > kDevCaps.wPeriodMax) {
+    if (callback == nullptr || interval_ms < kDevCaps.wPeriodMin || interval_ms > kDevCaps.wPeriodMax) {
         return 0;
     }
     // The grid starts at the request, not once the lock, the descriptor and the

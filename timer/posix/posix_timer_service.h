@@ -28,8 +28,8 @@ public:
     PosixTimerService& operator=(const PosixTimerService&) = delete;
 
     TIMECAPS timeGetDevCaps() override;
-    std::uint32_t timeSetEvent(std::uint32_t interval_ms, std::uint32_t resolution_ms,
-                               TimerCallback callback, void* user_data) override;
+    std::uint32_t timeSetEvent(std::uint32_t interval_ms, std::uint32_t resolution_ms, TimerCallback callback,
+                               void* user_data) override;
     std::uint32_t timeKillEvent(std::uint32_t timer_id) override;
 
     // Joins the threads of timers killed from inside their own callback that

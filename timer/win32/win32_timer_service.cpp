@@ -26,8 +26,8 @@ namespace {
 class Win32TimerService final : public TimerService {
 public:
     TIMECAPS timeGetDevCaps() override;
-    std::uint32_t timeSetEvent(std::uint32_t interval_ms, std::uint32_t resolution_ms,
-                               TimerCallback callback, void* user_data) override;
+    std::uint32_t timeSetEvent(std::uint32_t interval_ms, std::uint32_t resolution_ms, TimerCallback callback,
+                               void* user_data) override;
     std::uint32_t timeKillEvent(std::uint32_t timer_id) override;
 
     void Tick(std::uint32_t timer_id);
@@ -57,8 +57,8 @@ Win32TimerService& Service() {
     return *service;
 }
 
-void CALLBACK TimerTrampoline(UINT /*system_id*/, UINT /*message*/, DWORD_PTR user,
-                              DWORD_PTR /*reserved1*/, DWORD_PTR /*reserved2*/) {
+void CALLBACK TimerTrampoline(UINT /*system_id*/, UINT /*message*/, DWORD_PTR user, DWORD_PTR /*reserved1*/,
+                              DWORD_PTR /*reserved2*/) {
     Service().Tick(static_cast<std::uint32_t>(user));
 }
 
@@ -70,8 +70,7 @@ TIMECAPS Win32TimerService::timeGetDevCaps() {
     return {caps.wPeriodMin, caps.wPeriodMax};
 }
 
-std::uint32_t Win32TimerService::timeSetEvent(std::uint32_t interval_ms,
-                                              std::uint32_t resolution_ms,
+std::uint32_t Win32TimerService::timeSetEvent(std::uint32_t interval_ms, std::uint32_t resolution_ms,
                                               TimerCallback callback, void* user_data) {
     std::uint32_t timer_id = 0;
     {

@@ -30,8 +30,8 @@ const spa_pod* BuildFormat(spa_pod_builder& builder) {
     spa_pod_frame object;
     spa_pod_frame choice;
     spa_pod_builder_push_object(&builder, &object, SPA_TYPE_OBJECT_Format, SPA_PARAM_EnumFormat);
-    spa_pod_builder_add(&builder, SPA_FORMAT_mediaType, SPA_POD_Id(SPA_MEDIA_TYPE_video), SPA_FORMAT_mediaSubtype,
-                        SPA_POD_Id(SPA_MEDIA_SUBTYPE_raw), 0);
+    spa_pod_builder_add(&builder, SPA_FORMAT_mediaType, SPA_POD_Id(SPA_MEDIA_TYPE_video),
+                        SPA_FORMAT_mediaSubtype, SPA_POD_Id(SPA_MEDIA_SUBTYPE_raw), 0);
     spa_pod_builder_prop(&builder, SPA_FORMAT_VIDEO_format, 0);
     spa_pod_builder_push_choice(&builder, &choice, SPA_CHOICE_Enum, 0);
     spa_pod_builder_id(&builder, kFormats[0]);
@@ -46,8 +46,8 @@ const spa_pod* BuildFormat(spa_pod_builder& builder) {
 const spa_pod* BuildBuffers(spa_pod_builder& builder) {
     return static_cast<const spa_pod*>(spa_pod_builder_add_object(
         &builder, SPA_TYPE_OBJECT_ParamBuffers, SPA_PARAM_Buffers, SPA_PARAM_BUFFERS_buffers,
-        SPA_POD_CHOICE_RANGE_Int(4, 2, 16), SPA_PARAM_BUFFERS_blocks, SPA_POD_Int(1), SPA_PARAM_BUFFERS_dataType,
-        SPA_POD_CHOICE_FLAGS_Int(1 << SPA_DATA_MemFd)));
+        SPA_POD_CHOICE_RANGE_Int(4, 2, 16), SPA_PARAM_BUFFERS_blocks, SPA_POD_Int(1),
+        SPA_PARAM_BUFFERS_dataType, SPA_POD_CHOICE_FLAGS_Int(1 << SPA_DATA_MemFd)));
 }
 
 // A stream carries only the metadata both ends declare, so the cursor's is
@@ -132,8 +132,8 @@ struct CursorStream::Loop {
     static void OnStateChanged(void* data, pw_stream_state, pw_stream_state state, const char* error) {
         auto* loop = static_cast<Loop*>(data);
         if (state == PW_STREAM_STATE_ERROR) {
-            loop->End(std::string("The monitor's stream failed (") + (error != nullptr ? error : "no reason given") +
-                      ").");
+            loop->End(std::string("The monitor's stream failed (") +
+                      (error != nullptr ? error : "no reason given") + ").");
         } else if (state == PW_STREAM_STATE_UNCONNECTED) {
             loop->End("The compositor closed the monitor's stream.");
         }
@@ -193,13 +193,15 @@ int CursorStream::Loop::Connect(StreamSource source) {
     spa_pod_builder builder{};
     spa_pod_builder_init(&builder, storage.data(), storage.size());
     const spa_pod* format = BuildFormat(builder);
-    return pw_stream_connect(stream, PW_DIRECTION_INPUT, source.node_id, PW_STREAM_FLAG_AUTOCONNECT, &format, 1);
+    return pw_stream_connect(stream, PW_DIRECTION_INPUT, source.node_id, PW_STREAM_FLAG_AUTOCONNECT, &format,
+                             1);
 }
 
 CursorStream::CursorStream(StreamSource source, CursorSink& sink) : loop_(std::make_unique<Loop>(sink)) {
     Loop& loop = *loop_;
     loop.thread_loop = pw_thread_loop_new("vellumar-cursor", nullptr);
-    if (loop.thread_loop != nullptr) loop.context = pw_context_new(pw_thread_loop_get_loop(loop.thread_loop), nullptr, 0);
+    if (loop.thread_loop != nullptr)
+        loop.context = pw_context_new(pw_thread_loop_get_loop(loop.thread_loop), nullptr, 0);
     if (loop.context == nullptr || pw_thread_loop_start(loop.thread_loop) < 0) {
         if (source.pipewire_fd >= 0) close(source.pipewire_fd);
         throw std::runtime_error("PipeWire's thread for the monitor's stream could not start.");
@@ -207,7 +209,8 @@ CursorStream::CursorStream(StreamSource source, CursorSink& sink) : loop_(std::m
     pw_thread_loop_lock(loop.thread_loop);
     const int connected = loop.Connect(source);
     pw_thread_loop_unlock(loop.thread_loop);
-    if (connected < 0) throw std::runtime_error("PipeWire cannot be reached, so the pointer's position cannot be followed.");
+    if (connected < 0)
+        throw std::runtime_error("PipeWire cannot be reached, so the pointer's position cannot be followed.");
 }
 
 CursorStream::~CursorStream() = default;

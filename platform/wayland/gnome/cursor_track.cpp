@@ -40,7 +40,8 @@ bool CursorTrack::AwaitSize(Deadline deadline) {
 
 bool CursorTrack::AwaitLanding(Pixel target, Deadline deadline) {
     std::unique_lock lock(mutex_);
-    return changed_.wait_until(lock, deadline, [&] { return Landed(target) || !ended_.empty(); }) && ended_.empty();
+    return changed_.wait_until(lock, deadline, [&] { return Landed(target) || !ended_.empty(); }) &&
+           ended_.empty();
 }
 
 bool CursorTrack::Landed(Pixel target) const {

@@ -25,7 +25,8 @@ constexpr auto kFormatTimeout = 5s;
 constexpr auto kLandingTimeout = 1s;
 
 InjectionResult BusLost() {
-    return InjectionResult{"The session bus connection to GNOME was lost, so the pointer can no longer be driven."};
+    return InjectionResult{
+        "The session bus connection to GNOME was lost, so the pointer can no longer be driven."};
 }
 
 // The portal where there is one, since it is how the person's desktop wants
@@ -37,7 +38,8 @@ std::unique_ptr<gnome::RemoteSession> OpenSession(gnome::SessionBus& bus) {
     }
     if (gnome::MutterSession::Present(bus)) return std::make_unique<gnome::MutterSession>(bus);
     throw std::runtime_error(
-        "Neither the desktop portal's remote desktop nor GNOME's own (mutter's) is on the session bus, so the "
+        "Neither the desktop portal's remote desktop nor GNOME's own (mutter's) is on the session bus, so "
+        "the "
         "pointer cannot be driven.");
 }
 
@@ -54,19 +56,22 @@ std::unique_ptr<GnomeDesktop> GnomeDesktop::Open(std::string& why_not) {
     }
 }
 
-GnomeDesktop::GnomeDesktop(std::unique_ptr<gnome::SessionBus> bus, std::unique_ptr<gnome::RemoteSession> session)
+GnomeDesktop::GnomeDesktop(std::unique_ptr<gnome::SessionBus> bus,
+                           std::unique_ptr<gnome::RemoteSession> session)
     : bus_(std::move(bus)), session_(std::move(session)), track_(std::make_unique<gnome::CursorTrack>()) {
     stream_ = std::make_unique<gnome::CursorStream>(session_->TakeStream(), *track_);
     if (!track_->AwaitSize(std::chrono::steady_clock::now() + kFormatTimeout)) {
         const std::string ended = track_->Ended();
-        throw std::runtime_error(ended.empty() ? "The monitor's stream did not start within five seconds." : ended);
+        throw std::runtime_error(ended.empty() ? "The monitor's stream did not start within five seconds."
+                                               : ended);
     }
 }
 
 GnomeDesktop::~GnomeDesktop() = default;
 
 std::string GnomeDesktop::SessionGone() {
-    if (session_->Closed()) return "The GNOME remote desktop session was closed, so the pointer can no longer be driven.";
+    if (session_->Closed())
+        return "The GNOME remote desktop session was closed, so the pointer can no longer be driven.";
     return track_->Ended();
 }
 
@@ -95,7 +100,8 @@ InjectionResult GnomeDesktop::Inject(const PointerEvent& event) {
         if (!session_->MovePointer(event.move_to->x, event.move_to->y)) return BusLost();
     }
     for (const auto& [action, code] : {std::pair{event.left, BTN_LEFT}, std::pair{event.right, BTN_RIGHT}}) {
-        if (action != ButtonAction::Keep && !session_->SetButton(code, action == ButtonAction::Press)) return BusLost();
+        if (action != ButtonAction::Keep && !session_->SetButton(code, action == ButtonAction::Press))
+            return BusLost();
     }
     return InjectionResult{};
 }

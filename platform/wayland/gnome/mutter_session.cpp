@@ -35,7 +35,9 @@ std::string ReadObjectPath(const BusMessage& reply, std::string_view what) {
 
 }  // namespace
 
-bool MutterSession::Present(SessionBus& bus) { return bus.Reachable(kRemoteDesktopName) && bus.Reachable(kScreenCastName); }
+bool MutterSession::Present(SessionBus& bus) {
+    return bus.Reachable(kRemoteDesktopName) && bus.Reachable(kScreenCastName);
+}
 
 MutterSession::MutterSession(SessionBus& bus) : bus_(bus) {
     CreateSessions();
@@ -45,50 +47,59 @@ MutterSession::MutterSession(SessionBus& bus) : bus_(bus) {
 MutterSession::~MutterSession() {
     // Without an answer: mutter ends the session all the same when this
     // connection closes right after.
-    if (!closed_) bus_.Send(bus_.NewCall(kRemoteDesktopName, remote_desktop_path_, kRemoteDesktopSession, "Stop"));
+    if (!closed_)
+        bus_.Send(bus_.NewCall(kRemoteDesktopName, remote_desktop_path_, kRemoteDesktopSession, "Stop"));
 }
 
 void MutterSession::CreateSessions() {
-    const BusMessage remote = bus_.Call(
-        bus_.NewCall(kRemoteDesktopName, kRemoteDesktopPath, "org.gnome.Mutter.RemoteDesktop", "CreateSession"),
-        kCallTimeout, "GNOME's remote desktop (mutter) refused to create a session");
+    const BusMessage remote =
+        bus_.Call(bus_.NewCall(kRemoteDesktopName, kRemoteDesktopPath, "org.gnome.Mutter.RemoteDesktop",
+                               "CreateSession"),
+                  kCallTimeout, "GNOME's remote desktop (mutter) refused to create a session");
     remote_desktop_path_ = ReadObjectPath(remote, "GNOME's remote desktop (mutter) gave no session");
-    closed_match_ = bus_.MatchSignal(kRemoteDesktopName, remote_desktop_path_, kRemoteDesktopSession, "Closed",
-                                     [this](sd_bus_message*) { closed_ = true; });
+    closed_match_ = bus_.MatchSignal(kRemoteDesktopName, remote_desktop_path_, kRemoteDesktopSession,
+                                     "Closed", [this](sd_bus_message*) { closed_ = true; });
 
-    const std::string session_id = bus_.StringProperty(kRemoteDesktopName, remote_desktop_path_, kRemoteDesktopSession,
-                                                       "SessionId", "GNOME's remote desktop (mutter) gave no session id");
+    const std::string session_id =
+        bus_.StringProperty(kRemoteDesktopName, remote_desktop_path_, kRemoteDesktopSession, "SessionId",
+                            "GNOME's remote desktop (mutter) gave no session id");
     const BusMessage cast_call =
         bus_.NewCall(kScreenCastName, kScreenCastPath, "org.gnome.Mutter.ScreenCast", "CreateSession");
     AppendOptions(cast_call.get(), {{"remote-desktop-session-id", session_id}});
-    const BusMessage cast = bus_.Call(cast_call, kCallTimeout, "GNOME's screen cast (mutter) refused to create a session");
+    const BusMessage cast =
+        bus_.Call(cast_call, kCallTimeout, "GNOME's screen cast (mutter) refused to create a session");
     const std::string cast_path = ReadObjectPath(cast, "GNOME's screen cast (mutter) gave no session");
 
-    const BusMessage record_call = bus_.NewCall(kScreenCastName, cast_path, kScreenCastSession, "RecordMonitor");
-    CheckBus(sd_bus_message_append(record_call.get(), "s", ""), "A D-Bus message to mutter could not be built");
+    const BusMessage record_call =
+        bus_.NewCall(kScreenCastName, cast_path, kScreenCastSession, "RecordMonitor");
+    CheckBus(sd_bus_message_append(record_call.get(), "s", ""),
+             "A D-Bus message to mutter could not be built");
     AppendOptions(record_call.get(), {{"cursor-mode", kCursorAsMetadata}});
-    const BusMessage stream =
-        bus_.Call(record_call, kCallTimeout, "GNOME's screen cast (mutter) refused to record the primary monitor");
+    const BusMessage stream = bus_.Call(record_call, kCallTimeout,
+                                        "GNOME's screen cast (mutter) refused to record the primary monitor");
     stream_path_ = ReadObjectPath(stream, "GNOME's screen cast (mutter) gave no stream");
 }
 
 void MutterSession::StartAndAwaitStream() {
-    stream_added_match_ = bus_.MatchSignal(kScreenCastName, stream_path_, kScreenCastStream, "PipeWireStreamAdded",
-                                           [this](sd_bus_message* signal) {
+    stream_added_match_ = bus_.MatchSignal(kScreenCastName, stream_path_, kScreenCastStream,
+                                           "PipeWireStreamAdded", [this](sd_bus_message* signal) {
                                                std::uint32_t node = 0;
-                                               if (sd_bus_message_read(signal, "u", &node) > 0) node_id_ = node;
+                                               if (sd_bus_message_read(signal, "u", &node) > 0)
+                                                   node_id_ = node;
                                            });
-    bus_.Call(bus_.NewCall(kRemoteDesktopName, remote_desktop_path_, kRemoteDesktopSession, "Start"), kCallTimeout,
-              "GNOME's remote desktop (mutter) refused to start the session");
+    bus_.Call(bus_.NewCall(kRemoteDesktopName, remote_desktop_path_, kRemoteDesktopSession, "Start"),
+              kCallTimeout, "GNOME's remote desktop (mutter) refused to start the session");
     const bool added = bus_.DispatchUntil([this] { return node_id_.has_value() || closed_; },
                                           std::chrono::steady_clock::now() + kStreamTimeout);
-    if (closed_) throw std::runtime_error("GNOME's remote desktop (mutter) closed the session as it started.");
-    if (!added) throw std::runtime_error("GNOME's screen cast (mutter) started no PipeWire stream of the monitor.");
+    if (closed_)
+        throw std::runtime_error("GNOME's remote desktop (mutter) closed the session as it started.");
+    if (!added)
+        throw std::runtime_error("GNOME's screen cast (mutter) started no PipeWire stream of the monitor.");
 }
 
 bool MutterSession::MovePointer(double x, double y) {
-    const BusMessage call =
-        bus_.NewCall(kRemoteDesktopName, remote_desktop_path_, kRemoteDesktopSession, "NotifyPointerMotionAbsolute");
+    const BusMessage call = bus_.NewCall(kRemoteDesktopName, remote_desktop_path_, kRemoteDesktopSession,
+                                         "NotifyPointerMotionAbsolute");
     if (!call || sd_bus_message_append(call.get(), "sdd", stream_path_.c_str(), x, y) < 0) return false;
     return bus_.Send(call);
 }
@@ -96,7 +107,8 @@ bool MutterSession::MovePointer(double x, double y) {
 bool MutterSession::SetButton(int evdev_button, bool pressed) {
     const BusMessage call =
         bus_.NewCall(kRemoteDesktopName, remote_desktop_path_, kRemoteDesktopSession, "NotifyPointerButton");
-    if (!call || sd_bus_message_append(call.get(), "ib", evdev_button, static_cast<int>(pressed)) < 0) return false;
+    if (!call || sd_bus_message_append(call.get(), "ib", evdev_button, static_cast<int>(pressed)) < 0)
+        return false;
     return bus_.Send(call);
 }
 

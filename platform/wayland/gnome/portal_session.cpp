@@ -45,8 +45,8 @@ std::string RequestPrefix(const std::string& unique_name) {
 std::optional<std::uint32_t> PortalSession::Available(SessionBus& bus) {
     if (!bus.Reachable(kPortalName)) return std::nullopt;
     try {
-        const std::uint32_t devices =
-            bus.Uint32Property(kPortalName, kPortalPath, kRemoteDesktop, "AvailableDeviceTypes", "no remote desktop");
+        const std::uint32_t devices = bus.Uint32Property(kPortalName, kPortalPath, kRemoteDesktop,
+                                                         "AvailableDeviceTypes", "no remote desktop");
         if ((devices & kPointerDevice) == 0) return std::nullopt;
         return bus.Uint32Property(kPortalName, kPortalPath, kRemoteDesktop, "version", "no remote desktop");
     } catch (const std::runtime_error&) {
@@ -58,17 +58,21 @@ std::optional<std::uint32_t> PortalSession::Available(SessionBus& bus) {
 
 // A failure on the way leaves the portal's session to the portal: it closes
 // the sessions of a connection that ends, and the caller drops the bus.
-PortalSession::PortalSession(SessionBus& bus, std::uint32_t version, const std::optional<RestoreTokenStore>& tokens)
+PortalSession::PortalSession(SessionBus& bus, std::uint32_t version,
+                             const std::optional<RestoreTokenStore>& tokens)
     : bus_(bus), version_(version), request_prefix_(RequestPrefix(bus.UniqueName())) {
-    const std::uint32_t cursor_modes = bus_.Uint32Property(kPortalName, kPortalPath, kScreenCast, "AvailableCursorModes",
-                                                           "The desktop portal has no screen cast");
+    const std::uint32_t cursor_modes =
+        bus_.Uint32Property(kPortalName, kPortalPath, kScreenCast, "AvailableCursorModes",
+                            "The desktop portal has no screen cast");
     if ((cursor_modes & kCursorAsMetadata) == 0) {
         throw std::runtime_error(
-            "The desktop portal's screen cast cannot send the pointer's position, which the replay's safety stop "
+            "The desktop portal's screen cast cannot send the pointer's position, which the replay's safety "
+            "stop "
             "needs.");
     }
-    const BusMessage created = Request(kRemoteDesktop, "CreateSession", {{"session_handle_token", "vellumar10"}},
-                                       false, kCallTimeout, "The desktop portal refused a remote desktop session");
+    const BusMessage created =
+        Request(kRemoteDesktop, "CreateSession", {{"session_handle_token", "vellumar10"}}, false,
+                kCallTimeout, "The desktop portal refused a remote desktop session");
     ReadOptions(created.get(), [&](std::string_view key, sd_bus_message* message, std::string_view contents) {
         const char* path = nullptr;
         // Portals send the handle as a string, though it names an object.
@@ -86,21 +90,24 @@ PortalSession::PortalSession(SessionBus& bus, std::uint32_t version, const std::
 
 PortalSession::~PortalSession() {
     if (pipewire_fd_ >= 0) close(pipewire_fd_);
-    if (!closed_) bus_.Send(bus_.NewCall(kPortalName, session_path_, "org.freedesktop.portal.Session", "Close"));
+    if (!closed_)
+        bus_.Send(bus_.NewCall(kPortalName, session_path_, "org.freedesktop.portal.Session", "Close"));
 }
 
-BusMessage PortalSession::Request(const char* interface, const char* member, const std::vector<BusOption>& options,
-                                  bool with_session, std::chrono::milliseconds timeout, std::string_view what) {
+BusMessage PortalSession::Request(const char* interface, const char* member,
+                                  const std::vector<BusOption>& options, bool with_session,
+                                  std::chrono::milliseconds timeout, std::string_view what) {
     const std::string token = "vellumar10_" + std::to_string(++requests_made_);
     std::optional<std::uint32_t> response;
     BusMessage answer;
-    const SignalMatch match = bus_.MatchSignal(
-        kPortalName, request_prefix_ + token, "org.freedesktop.portal.Request", "Response", [&](sd_bus_message* signal) {
-            std::uint32_t code = 0;
-            if (sd_bus_message_read(signal, "u", &code) <= 0) return;
-            response = code;
-            answer = BusMessage(sd_bus_message_ref(signal));
-        });
+    const SignalMatch match =
+        bus_.MatchSignal(kPortalName, request_prefix_ + token, "org.freedesktop.portal.Request", "Response",
+                         [&](sd_bus_message* signal) {
+                             std::uint32_t code = 0;
+                             if (sd_bus_message_read(signal, "u", &code) <= 0) return;
+                             response = code;
+                             answer = BusMessage(sd_bus_message_ref(signal));
+                         });
     const BusMessage call = bus_.NewCall(kPortalName, kPortalPath, interface, member);
     const std::string building = std::string("A request to the desktop portal could not be built");
     if (with_session) CheckBus(sd_bus_message_append(call.get(), "o", session_path_.c_str()), building);
@@ -125,13 +132,14 @@ void PortalSession::Start(const std::optional<RestoreTokenStore>& tokens) {
     const bool persists = version_ >= 2 && tokens.has_value();
     if (persists) {
         devices.push_back({"persist_mode", kPersistUntilRevoked});
-        if (const std::string kept = tokens->Load(); !kept.empty()) devices.push_back({"restore_token", kept});
+        if (const std::string kept = tokens->Load(); !kept.empty())
+            devices.push_back({"restore_token", kept});
     }
     Request(kRemoteDesktop, "SelectDevices", devices, true, kCallTimeout,
             "The desktop portal refused remote control of the pointer");
     Request(kScreenCast, "SelectSources",
-            {{"types", kMonitorSource}, {"multiple", false}, {"cursor_mode", kCursorAsMetadata}}, true, kCallTimeout,
-            "The desktop portal refused a screen cast of a monitor");
+            {{"types", kMonitorSource}, {"multiple", false}, {"cursor_mode", kCursorAsMetadata}}, true,
+            kCallTimeout, "The desktop portal refused a screen cast of a monitor");
 
     const BusMessage started = Request(kRemoteDesktop, "Start", {}, true, kQuestionTimeout,
                                        "The desktop portal did not start the remote desktop session");
@@ -147,7 +155,8 @@ void PortalSession::Start(const std::optional<RestoreTokenStore>& tokens) {
             return true;
         }
         if (key != "streams" || contents != "a(ua{sv})") return false;
-        CheckBus(sd_bus_message_enter_container(message, 'a', "(ua{sv})"), "The portal's streams could not be read");
+        CheckBus(sd_bus_message_enter_container(message, 'a', "(ua{sv})"),
+                 "The portal's streams could not be read");
         while (sd_bus_message_enter_container(message, 'r', "ua{sv}") > 0) {
             std::uint32_t node = 0;
             CheckBus(sd_bus_message_read(message, "u", &node), "The portal's streams could not be read");
@@ -158,7 +167,8 @@ void PortalSession::Start(const std::optional<RestoreTokenStore>& tokens) {
         CheckBus(sd_bus_message_exit_container(message), "The portal's streams could not be read");
         return true;
     });
-    if ((granted & kPointerDevice) == 0) throw std::runtime_error("The desktop portal gave no control of the pointer.");
+    if ((granted & kPointerDevice) == 0)
+        throw std::runtime_error("The desktop portal gave no control of the pointer.");
     if (!stream) throw std::runtime_error("The desktop portal gave no screen cast stream of a monitor.");
     node_id_ = *stream;
     if (!persists) return;
@@ -179,17 +189,22 @@ void PortalSession::OpenRemote() {
     const BusMessage call = bus_.NewCall(kPortalName, kPortalPath, kScreenCast, "OpenPipeWireRemote");
     CheckBus(sd_bus_message_append(call.get(), "oa{sv}", session_path_.c_str(), 0),
              "A request to the desktop portal could not be built");
-    const BusMessage reply = bus_.Call(call, kCallTimeout, "The desktop portal gave no PipeWire remote for the stream");
+    const BusMessage reply =
+        bus_.Call(call, kCallTimeout, "The desktop portal gave no PipeWire remote for the stream");
     int fd = -1;
-    CheckBus(sd_bus_message_read(reply.get(), "h", &fd), "The desktop portal gave no PipeWire remote for the stream");
+    CheckBus(sd_bus_message_read(reply.get(), "h", &fd),
+             "The desktop portal gave no PipeWire remote for the stream");
     // The descriptor belongs to the reply, which goes at the end of this call.
     pipewire_fd_ = fcntl(fd, F_DUPFD_CLOEXEC, 3);
-    if (pipewire_fd_ < 0) throw std::runtime_error("The desktop portal's PipeWire remote could not be kept open.");
+    if (pipewire_fd_ < 0)
+        throw std::runtime_error("The desktop portal's PipeWire remote could not be kept open.");
 }
 
 bool PortalSession::MovePointer(double x, double y) {
-    const BusMessage call = bus_.NewCall(kPortalName, kPortalPath, kRemoteDesktop, "NotifyPointerMotionAbsolute");
-    if (!call || sd_bus_message_append(call.get(), "oa{sv}udd", session_path_.c_str(), 0, node_id_, x, y) < 0) {
+    const BusMessage call =
+        bus_.NewCall(kPortalName, kPortalPath, kRemoteDesktop, "NotifyPointerMotionAbsolute");
+    if (!call ||
+        sd_bus_message_append(call.get(), "oa{sv}udd", session_path_.c_str(), 0, node_id_, x, y) < 0) {
         return false;
     }
     return bus_.Send(call);

@@ -81,7 +81,8 @@ void RestoreTokenStore::Save(const std::string& token) const {
     const int fd = mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0) throw std::runtime_error(Failure(file_, "writing"));
     const std::string text = token + "\n";
-    const bool written = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) && fsync(fd) == 0;
+    const bool written =
+        write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) && fsync(fd) == 0;
     const int saved_errno = errno;
     if (close(fd) != 0 || !written || rename(temporary.c_str(), file_.c_str()) != 0) {
         if (!written) errno = saved_errno;

@@ -13,7 +13,8 @@ namespace vellumar::gnome {
 namespace {
 
 std::uint64_t MicrosecondsUntil(Deadline deadline) {
-    const auto left = std::chrono::duration_cast<std::chrono::microseconds>(deadline - std::chrono::steady_clock::now());
+    const auto left =
+        std::chrono::duration_cast<std::chrono::microseconds>(deadline - std::chrono::steady_clock::now());
     return static_cast<std::uint64_t>(std::max<std::int64_t>(left.count(), 0));
 }
 
@@ -75,7 +76,8 @@ std::unique_ptr<SessionBus> SessionBus::Open() {
             throw std::runtime_error(
                 "No session bus: DBUS_SESSION_BUS_ADDRESS is not set and there is none in XDG_RUNTIME_DIR.");
         }
-        throw std::runtime_error(std::string("The session bus cannot be reached (") + std::strerror(-result) + ").");
+        throw std::runtime_error(std::string("The session bus cannot be reached (") + std::strerror(-result) +
+                                 ").");
     }
     return std::unique_ptr<SessionBus>(new SessionBus(bus));
 }
@@ -85,16 +87,19 @@ SessionBus::~SessionBus() { sd_bus_flush_close_unref(bus_); }
 BusMessage SessionBus::NewCall(const std::string& destination, const std::string& path, const char* interface,
                                const char* member) {
     sd_bus_message* message = nullptr;
-    if (sd_bus_message_new_method_call(bus_, &message, destination.c_str(), path.c_str(), interface, member) < 0) {
+    if (sd_bus_message_new_method_call(bus_, &message, destination.c_str(), path.c_str(), interface, member) <
+        0) {
         return BusMessage();
     }
     return BusMessage(message);
 }
 
-BusMessage SessionBus::Call(const BusMessage& call, std::chrono::milliseconds timeout, std::string_view what) {
+BusMessage SessionBus::Call(const BusMessage& call, std::chrono::milliseconds timeout,
+                            std::string_view what) {
     sd_bus_error error = SD_BUS_ERROR_NULL;
     sd_bus_message* reply = nullptr;
-    const auto usec = static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(timeout).count());
+    const auto usec =
+        static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(timeout).count());
     const int result = sd_bus_call(bus_, call.get(), usec, &error, &reply);
     if (result < 0) ThrowFailure(what, result, error);
     return BusMessage(reply);
@@ -134,11 +139,12 @@ SignalMatch SessionBus::MatchSignal(const std::string& sender, const std::string
     return match;
 }
 
-std::string SessionBus::StringProperty(const std::string& destination, const std::string& path, const char* interface,
-                                       const char* member, std::string_view what) {
+std::string SessionBus::StringProperty(const std::string& destination, const std::string& path,
+                                       const char* interface, const char* member, std::string_view what) {
     sd_bus_error error = SD_BUS_ERROR_NULL;
     char* value = nullptr;
-    const int result = sd_bus_get_property_string(bus_, destination.c_str(), path.c_str(), interface, member, &error, &value);
+    const int result = sd_bus_get_property_string(bus_, destination.c_str(), path.c_str(), interface, member,
+                                                  &error, &value);
     if (result < 0) ThrowFailure(what, result, error);
     std::string text(value);
     std::free(value);
@@ -149,8 +155,8 @@ std::uint32_t SessionBus::Uint32Property(const std::string& destination, const s
                                          const char* interface, const char* member, std::string_view what) {
     sd_bus_error error = SD_BUS_ERROR_NULL;
     std::uint32_t value = 0;
-    const int result =
-        sd_bus_get_property_trivial(bus_, destination.c_str(), path.c_str(), interface, member, &error, 'u', &value);
+    const int result = sd_bus_get_property_trivial(bus_, destination.c_str(), path.c_str(), interface, member,
+                                                   &error, 'u', &value);
     if (result < 0) ThrowFailure(what, result, error);
     return value;
 }
@@ -187,7 +193,8 @@ void AppendOptions(sd_bus_message* message, const std::vector<BusOption>& option
         } else if (const auto* number = std::get_if<std::uint32_t>(&option.value)) {
             CheckBus(sd_bus_message_append(message, "v", "u", *number), what);
         } else {
-            CheckBus(sd_bus_message_append(message, "v", "b", static_cast<int>(std::get<bool>(option.value))), what);
+            CheckBus(sd_bus_message_append(message, "v", "b", static_cast<int>(std::get<bool>(option.value))),
+                     what);
         }
         CheckBus(sd_bus_message_close_container(message), what);
     }

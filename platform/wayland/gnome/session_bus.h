@@ -100,8 +100,8 @@ public:
     // read.
     std::string StringProperty(const std::string& destination, const std::string& path, const char* interface,
                                const char* member, std::string_view what);
-    std::uint32_t Uint32Property(const std::string& destination, const std::string& path, const char* interface,
-                                 const char* member, std::string_view what);
+    std::uint32_t Uint32Property(const std::string& destination, const std::string& path,
+                                 const char* interface, const char* member, std::string_view what);
 
     // Whether a service owns the name now, or the bus can start one for it.
     bool Reachable(const std::string& name);

@@ -35,7 +35,8 @@ void TakeBackWatch::Forget() {
 bool TakeBackWatch::PutThere(Pixel target, Pixel seen) const {
     if (Near(target, seen)) return true;
     if (monitor_.width <= 0 || monitor_.height <= 0) return false;
-    const Pixel edge{std::clamp(target.x, 0, monitor_.width - 1), std::clamp(target.y, 0, monitor_.height - 1)};
+    const Pixel edge{std::clamp(target.x, 0, monitor_.width - 1),
+                     std::clamp(target.y, 0, monitor_.height - 1)};
     return edge != target && Near(edge, seen);
 }
 

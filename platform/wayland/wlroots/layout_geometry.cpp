@@ -34,8 +34,8 @@ std::optional<OutputBox> PrimaryOutput(const std::vector<OutputBox>& outputs) {
     if (outputs.empty()) {
         return std::nullopt;
     }
-    const auto at_origin = std::find_if(outputs.begin(), outputs.end(),
-                                        [](const OutputBox& o) { return o.x == 0 && o.y == 0; });
+    const auto at_origin =
+        std::find_if(outputs.begin(), outputs.end(), [](const OutputBox& o) { return o.x == 0 && o.y == 0; });
     return at_origin != outputs.end() ? *at_origin : outputs.front();
 }
 

@@ -46,8 +46,7 @@ std::unique_ptr<Desktop> OpenWlrootsDesktop(std::string& why_not) {
     wl_display* display = wl_display_connect(nullptr);
     if (display == nullptr) {
         why_not = std::string("Cannot connect to the Wayland compositor \"") + name + "\" (" +
-                  std::strerror(errno) +
-                  "): is it running, and is XDG_RUNTIME_DIR that of its session?";
+                  std::strerror(errno) + "): is it running, and is XDG_RUNTIME_DIR that of its session?";
         return nullptr;
     }
     auto globals = std::make_unique<wlroots::RegistryGlobals>(display);

@@ -13,10 +13,9 @@ namespace vellumar::wlroots {
 namespace {
 
 template <typename Proxy>
-Proxy* Bind(wl_registry* registry, std::uint32_t name, const wl_interface& interface,
-            std::uint32_t offered, std::uint32_t wanted) {
-    return static_cast<Proxy*>(
-        wl_registry_bind(registry, name, &interface, std::min(offered, wanted)));
+Proxy* Bind(wl_registry* registry, std::uint32_t name, const wl_interface& interface, std::uint32_t offered,
+            std::uint32_t wanted) {
+    return static_cast<Proxy*>(wl_registry_bind(registry, name, &interface, std::min(offered, wanted)));
 }
 
 }  // namespace
@@ -36,8 +35,8 @@ RegistryGlobals::~RegistryGlobals() {
     wl_registry_destroy(registry_);
 }
 
-void RegistryGlobals::Announced(void* data, wl_registry* registry, std::uint32_t name,
-                                const char* interface, std::uint32_t version) {
+void RegistryGlobals::Announced(void* data, wl_registry* registry, std::uint32_t name, const char* interface,
+                                std::uint32_t version) {
     auto& self = *static_cast<RegistryGlobals*>(data);
     const std::string_view announced = interface;
     // Version 1 of the seat and the virtual pointer manager has all that is
@@ -52,8 +51,8 @@ void RegistryGlobals::Announced(void* data, wl_registry* registry, std::uint32_t
             registry, name, zwlr_virtual_pointer_manager_v1_interface, version, 1);
     } else if (announced == zxdg_output_manager_v1_interface.name && !self.has_output_manager_) {
         self.has_output_manager_ = true;
-        self.outputs_.SetManager(Bind<zxdg_output_manager_v1>(
-            registry, name, zxdg_output_manager_v1_interface, version, 3));
+        self.outputs_.SetManager(
+            Bind<zxdg_output_manager_v1>(registry, name, zxdg_output_manager_v1_interface, version, 3));
     } else if (announced == wl_output_interface.name && version >= 2) {
         self.outputs_.Add(name, Bind<wl_output>(registry, name, wl_output_interface, version, 2));
         ++self.outputs_announced_;

@@ -32,8 +32,8 @@ public:
     std::uint64_t OutputsAnnounced() const { return outputs_announced_; }
 
 private:
-    static void Announced(void* data, wl_registry* registry, std::uint32_t name,
-                          const char* interface, std::uint32_t version);
+    static void Announced(void* data, wl_registry* registry, std::uint32_t name, const char* interface,
+                          std::uint32_t version);
     static void Withdrawn(void* data, wl_registry* registry, std::uint32_t name);
 
     wl_registry* registry_;

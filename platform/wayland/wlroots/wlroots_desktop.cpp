@@ -135,8 +135,7 @@ void WlrootsDesktop::Press(std::uint32_t button, ButtonAction action, bool& held
     }
     held = action == ButtonAction::Press;
     zwlr_virtual_pointer_v1_button(pointer_, NowMilliseconds(), button,
-                                   held ? WL_POINTER_BUTTON_STATE_PRESSED
-                                        : WL_POINTER_BUTTON_STATE_RELEASED);
+                                   held ? WL_POINTER_BUTTON_STATE_PRESSED : WL_POINTER_BUTTON_STATE_RELEASED);
     zwlr_virtual_pointer_v1_frame(pointer_);
 }
 
