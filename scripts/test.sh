@@ -19,6 +19,9 @@ jobs=$(nproc)
 # sway, the GNOME ones the GNOME backend and its tests on headless mutter.
 "$top/scripts/install-deps.sh" --with-wayland --with-gnome
 
+echo "== formatting"
+"$top/scripts/check-format.sh"
+
 configure_and_build() {
   local dir=$1
   shift
