@@ -50,9 +50,13 @@ done
 
 test_user=vellumar-test
 if [[ $(id -u) -eq 0 ]]; then
-  if ! id "$test_user" >/dev/null 2>&1; then
-    useradd --system --no-create-home --shell /usr/sbin/nologin "$test_user" ||
-      { echo "with-sway.sh: cannot create the user $test_user" >&2; exit 1; }
+  # Tests start several of these at once; on a new machine the first ones
+  # would race to create the user, and one could see it half made (in
+  # passwd, not yet in group), so creation is serialised.
+  if ! (flock 9 && { id "$test_user" >/dev/null 2>&1 ||
+        useradd --system --no-create-home --shell /usr/sbin/nologin "$test_user"; }) 9>/run/vellumar-test-user.lock; then
+    echo "with-sway.sh: cannot create the user $test_user" >&2
+    exit 1
   fi
   as_user=(setpriv --reuid="$test_user" --regid="$test_user" --clear-groups)
   owner=$test_user
