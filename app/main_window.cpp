@@ -16,6 +16,7 @@
 #include <QStatusBar>
 
 #include "app/hints.h"
+#include "engine/interval_limits.h"
 
 namespace vellumar {
 
@@ -138,8 +139,10 @@ void TForm1::CreateControls() {
     progress_bar_->setValue(0);
     progress_bar_->setTextVisible(false);
 
-    read_interval_ = MakeSlider(this, "ReadInterval", 112, 184, 5, 100, 20);
-    write_interval_ = MakeSlider(this, "WriteInterval", 112, 160, 5, 100, 20);
+    read_interval_ =
+        MakeSlider(this, "ReadInterval", 112, 184, kMinIntervalMs, kMaxIntervalMs, kDefaultIntervalMs);
+    write_interval_ =
+        MakeSlider(this, "WriteInterval", 112, 160, kMinIntervalMs, kMaxIntervalMs, kDefaultIntervalMs);
     auto_position_ = MakeSlider(this, "AutoPosition", 112, 232, 0, 100, 0);
     offset_x_ = MakeSlider(this, "Offset_x", 112, 256, 0, 0, 0);
     offset_y_ = MakeSlider(this, "Offset_y", 112, 280, 0, 0, 0);

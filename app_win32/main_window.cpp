@@ -11,6 +11,7 @@
 #include "app/hints.h"
 #include "app_win32/resource.h"
 #include "app_win32/wide_text.h"
+#include "engine/interval_limits.h"
 
 #include "app_win32/windows_api.h"
 
@@ -232,8 +233,10 @@ void TForm1::CreateControls() {
     auto_ = MakeButton(kAutoId, 152, 56, "Auto(&A)");
     progress_bar_ = MakeChild(PROGRESS_CLASSW, kProgressBarId, 0, 112, 208, 129, 16, "");
     ::SendMessageW(progress_bar_, PBM_SETRANGE32, 0, 100);
-    read_interval_ = MakeSlider(kReadIntervalId, 112, 184, 5, 100, 20);
-    write_interval_ = MakeSlider(kWriteIntervalId, 112, 160, 5, 100, 20);
+    read_interval_ =
+        MakeSlider(kReadIntervalId, 112, 184, kMinIntervalMs, kMaxIntervalMs, kDefaultIntervalMs);
+    write_interval_ =
+        MakeSlider(kWriteIntervalId, 112, 160, kMinIntervalMs, kMaxIntervalMs, kDefaultIntervalMs);
     auto_position_ = MakeSlider(kAutoPositionId, 112, 232, 0, 100, 0);
     offset_x_ = MakeSlider(kOffsetXId, 112, 256, 0, 0, 0);
     offset_y_ = MakeSlider(kOffsetYId, 112, 280, 0, 0, 0);

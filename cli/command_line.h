@@ -6,12 +6,9 @@
 #include <variant>
 #include <vector>
 
-namespace vellumar::cli {
+#include "engine/interval_limits.h"
 
-// The window's slider limits, so both front ends offer the same intervals.
-inline constexpr int kMinIntervalMs = 5;
-inline constexpr int kMaxIntervalMs = 100;
-inline constexpr int kDefaultIntervalMs = 20;
+namespace vellumar::cli {
 
 struct GlobalOptions {
     // Passed to OpenDesktop; empty chooses the backend that fits the session.

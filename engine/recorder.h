@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdint>
 
+#include "engine/interval_limits.h"
 #include "platform/desktop.h"
 #include "timer/MMTimeru.h"
 #include "trace/trace_point.h"
@@ -35,7 +36,7 @@ public:
 
 struct RecordingParameters {
     // Milliseconds between samples.
-    int interval_ms = 20;
+    int interval_ms = kDefaultIntervalMs;
     // Ends the recording at the first tick that finds Esc held, before it
     // samples (the command-line program; the window has its Stop button).
     bool stop_on_escape = false;

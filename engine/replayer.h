@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/interval_limits.h"
 #include "platform/desktop.h"
 #include "timer/MMTimeru.h"
 #include "trace/play_table.h"
@@ -40,7 +41,7 @@ public:
 
 struct ReplayParameters {
     // Milliseconds between samples.
-    int interval_ms = 20;
+    int interval_ms = kDefaultIntervalMs;
     // Sample the first pass starts at; later passes start at 0.
     std::uint32_t start = 0;
     // How many times the samples are played; 0 is forever (the window's
