@@ -80,9 +80,9 @@ void KeepAbandoned(std::shared_ptr<void> run) {
 
 MMTimer::MMTimer(TimerService& service)
     : service_(service),
-      dev_caps_(service.timeGetDevCaps()),
-      period_min_(ToSigned(dev_caps_.wPeriodMin)),
-      period_max_(ToSigned(dev_caps_.wPeriodMax)),
+      periods_(service.SupportedPeriods()),
+      period_min_(ToSigned(periods_.shortest_ms)),
+      period_max_(ToSigned(periods_.longest_ms)),
       ticks_(std::make_shared<TickGate>()) {}
 
 MMTimer::~MMTimer() { SetEnabled(false); }
@@ -126,8 +126,8 @@ void MMTimer::SetEnabled(bool value) {
 void MMTimer::StartLocked() {
     auto run = std::make_shared<Run>(*this, on_timer_, ticks_);
     timer_id_ =
-        service_.timeSetEvent(static_cast<std::uint32_t>(interval_.load()),
-                              static_cast<std::uint32_t>(resolution_.load()), &MMTimer::TimerProc, run.get());
+        service_.StartTimer(static_cast<std::uint32_t>(interval_.load()),
+                            static_cast<std::uint32_t>(resolution_.load()), &MMTimer::TimerProc, run.get());
     start_failed_.store(timer_id_ == 0);
     if (timer_id_ != 0) {
         run_ = std::move(run);
@@ -144,7 +144,7 @@ void MMTimer::StartLocked() {
 bool MMTimer::Kill(std::uint32_t timer_id) {
     using Clock = std::chrono::steady_clock;
     const auto give_up = Clock::now() + std::chrono::seconds(1);
-    for (int attempt = 0; service_.timeKillEvent(timer_id) != TIMERR_NOERROR; ++attempt) {
+    for (int attempt = 0; !service_.StopTimer(timer_id); ++attempt) {
         if (Clock::now() >= give_up) return false;
         if (attempt < 100) {
             std::this_thread::yield();

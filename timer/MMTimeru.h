@@ -69,7 +69,7 @@ private:
     std::atomic<bool> enabled_{false};
     std::atomic<std::int32_t> interval_{1000};
     std::atomic<std::int32_t> resolution_{10};
-    TIMECAPS dev_caps_;
+    PeriodRange periods_;
     std::int32_t period_min_;
     std::int32_t period_max_;
     NotifyEvent on_timer_;

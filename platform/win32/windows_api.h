@@ -1,9 +1,8 @@
 #pragma once
 
 // windows.h as every Windows file here takes it. Include it after every header
-// of ours: windows.h's macros (mmsystem.h's TIMERR_* among them, named like
-// constants of the timer) would rewrite names in them. Nothing after it names
-// those constants.
+// of ours: windows.h's macros (its functions' names, mapped to their W or A
+// forms) would rewrite names in them.
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif

@@ -10,19 +10,17 @@ namespace vellumar::testing {
 // Timers that tick only when the test says so, on the test's own thread.
 class SteppedTimerService final : public TimerService {
 public:
-    TIMECAPS timeGetDevCaps() override { return {1, 1'000'000}; }
+    PeriodRange SupportedPeriods() override { return {1, 1'000'000}; }
 
-    std::uint32_t timeSetEvent(std::uint32_t interval_ms, std::uint32_t, TimerCallback callback,
-                               void* user_data) override {
+    std::uint32_t StartTimer(std::uint32_t interval_ms, std::uint32_t, TimerCallback callback,
+                             void* user_data) override {
         if (refuse_starts_) return 0;
         const std::uint32_t id = next_id_++;
         running_[id] = {interval_ms, callback, user_data};
         return id;
     }
 
-    std::uint32_t timeKillEvent(std::uint32_t timer_id) override {
-        return running_.erase(timer_id) == 1 ? TIMERR_NOERROR : TIMERR_NOCANDO;
-    }
+    bool StopTimer(std::uint32_t timer_id) override { return running_.erase(timer_id) == 1; }
 
     // Ticks every running timer once, as the service's thread would. Returns
     // how many ticked.

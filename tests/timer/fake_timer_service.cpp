@@ -2,13 +2,13 @@
 
 namespace vellumar::testing {
 
-TIMECAPS FakeTimerService::timeGetDevCaps() {
-    ++caps_queries;
-    return caps_;
+PeriodRange FakeTimerService::SupportedPeriods() {
+    ++period_queries;
+    return periods_;
 }
 
-std::uint32_t FakeTimerService::timeSetEvent(std::uint32_t interval_ms, std::uint32_t resolution_ms,
-                                             TimerCallback callback, void* user_data) {
+std::uint32_t FakeTimerService::StartTimer(std::uint32_t interval_ms, std::uint32_t resolution_ms,
+                                           TimerCallback callback, void* user_data) {
     starts.push_back({interval_ms, resolution_ms});
     if (fail_starts) {
         return 0;
@@ -19,13 +19,13 @@ std::uint32_t FakeTimerService::timeSetEvent(std::uint32_t interval_ms, std::uin
     return last_id_;
 }
 
-std::uint32_t FakeTimerService::timeKillEvent(std::uint32_t timer_id) {
+bool FakeTimerService::StopTimer(std::uint32_t timer_id) {
     kill_calls.push_back(timer_id);
     if (kill_failures_left > 0) {
         --kill_failures_left;
-        return TIMERR_NOCANDO;
+        return false;
     }
-    return running_.erase(timer_id) == 1 ? TIMERR_NOERROR : TIMERR_NOCANDO;
+    return running_.erase(timer_id) == 1;
 }
 
 void FakeTimerService::Tick(std::uint32_t timer_id) {

@@ -18,12 +18,12 @@ public:
         std::uint32_t resolution_ms;
     };
 
-    explicit FakeTimerService(TIMECAPS caps) : caps_(caps) {}
+    explicit FakeTimerService(PeriodRange periods) : periods_(periods) {}
 
-    TIMECAPS timeGetDevCaps() override;
-    std::uint32_t timeSetEvent(std::uint32_t interval_ms, std::uint32_t resolution_ms, TimerCallback callback,
-                               void* user_data) override;
-    std::uint32_t timeKillEvent(std::uint32_t timer_id) override;
+    PeriodRange SupportedPeriods() override;
+    std::uint32_t StartTimer(std::uint32_t interval_ms, std::uint32_t resolution_ms, TimerCallback callback,
+                             void* user_data) override;
+    bool StopTimer(std::uint32_t timer_id) override;
 
     // Calls the callback of a running timer, as its service thread would.
     void Tick(std::uint32_t timer_id);
@@ -32,7 +32,7 @@ public:
     // Id of the timer started last; 0 before any start succeeded.
     std::uint32_t LastId() const;
 
-    int caps_queries = 0;
+    int period_queries = 0;
     std::vector<Start> starts;
     std::vector<std::uint32_t> kill_calls;
     bool fail_starts = false;
@@ -44,7 +44,7 @@ private:
         void* user_data;
     };
 
-    TIMECAPS caps_;
+    PeriodRange periods_;
     std::map<std::uint32_t, Running> running_;
     std::uint32_t last_id_ = 0;
 };

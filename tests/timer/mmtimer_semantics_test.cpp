@@ -18,7 +18,7 @@ namespace {
 
 using testing::FakeTimerService;
 
-constexpr TIMECAPS kDevice{2, 5000};
+constexpr PeriodRange kDevice{2, 5000};
 constexpr std::int32_t kMax32 = std::numeric_limits<std::int32_t>::max();
 constexpr std::int32_t kMin32 = std::numeric_limits<std::int32_t>::min();
 
@@ -63,7 +63,7 @@ TEST_F(MMTimerTest, StartsStoppedWithDefaultsAndTheDeviceLimits) {
     EXPECT_EQ(timer.PeriodMax(), 5000);
     EXPECT_FALSE(timer.OnTimer());
     EXPECT_FALSE(timer.StartFailed());
-    EXPECT_EQ(service.caps_queries, 1);
+    EXPECT_EQ(service.period_queries, 1);
     EXPECT_TRUE(service.starts.empty());
 }
 

@@ -37,7 +37,7 @@ struct Probe {
         }
         std::this_thread::sleep_for(probe.work);
         if (call == probe.kill_on_call) {
-            probe.kill_result.store(probe.service->timeKillEvent(timer_id));
+            probe.stopped_from_inside.store(probe.service->StopTimer(timer_id));
         }
         probe.in_callback.store(false);
         probe.calls.store(call);
@@ -54,7 +54,7 @@ struct Probe {
     std::atomic<bool> in_callback{false};
     std::atomic<std::uint32_t> seen_id{0};
     std::atomic<bool> on_test_thread{true};
-    std::atomic<std::uint32_t> kill_result{~0U};
+    std::atomic<bool> stopped_from_inside{false};
     std::array<Clock::time_point, kStamps> stamps{};
 };
 
@@ -68,9 +68,9 @@ protected:
 };
 
 TEST_F(PosixTimerServiceTest, ReportsItsPeriodLimits) {
-    const TIMECAPS caps = service.timeGetDevCaps();
-    EXPECT_EQ(caps.wPeriodMin, 1U);
-    EXPECT_EQ(caps.wPeriodMax, 1'000'000U);
+    const PeriodRange periods = service.SupportedPeriods();
+    EXPECT_EQ(periods.shortest_ms, 1U);
+    EXPECT_EQ(periods.longest_ms, 1'000'000U);
 }
 
 TEST_F(PosixTimerServiceTest, RefusesWhatItCannotRun) {
@@ -81,7 +81,7 @@ TEST_F(PosixTimerServiceTest, RefusesWhatItCannotRun) {
     for (const Refused& request :
          {Refused{0, &Probe::OnTick}, Refused{1'000'001, &Probe::OnTick}, Refused{5, nullptr}}) {
         SCOPED_TRACE(request.interval_ms);
-        EXPECT_EQ(service.timeSetEvent(request.interval_ms, 1, request.callback, &probe), 0U);
+        EXPECT_EQ(service.StartTimer(request.interval_ms, 1, request.callback, &probe), 0U);
     }
     EXPECT_EQ(service.JoinFinishedThreads(), 0U);
 }
@@ -89,34 +89,34 @@ TEST_F(PosixTimerServiceTest, RefusesWhatItCannotRun) {
 TEST_F(PosixTimerServiceTest, GivesEachTimerItsOwnNonzeroId) {
     std::set<std::uint32_t> ids;
     for (int i = 0; i < 8; ++i) {
-        const std::uint32_t id = service.timeSetEvent(1'000'000, 1, &Probe::OnTick, &probe);
+        const std::uint32_t id = service.StartTimer(1'000'000, 1, &Probe::OnTick, &probe);
         EXPECT_NE(id, 0U);
         ids.insert(id);
     }
     EXPECT_EQ(ids.size(), 8U);
     for (const std::uint32_t id : ids) {
-        EXPECT_EQ(service.timeKillEvent(id), TIMERR_NOERROR);
-        EXPECT_NE(service.timeKillEvent(id), TIMERR_NOERROR);
+        EXPECT_TRUE(service.StopTimer(id));
+        EXPECT_FALSE(service.StopTimer(id));
     }
     EXPECT_EQ(service.JoinFinishedThreads(), 0U);
 }
 
 TEST_F(PosixTimerServiceTest, CallsBackOnItsOwnThreadWithTheIdAndUserData) {
-    const std::uint32_t id = service.timeSetEvent(1, 1, &Probe::OnTick, &probe);
+    const std::uint32_t id = service.StartTimer(1, 1, &Probe::OnTick, &probe);
     ASSERT_NE(id, 0U);
     ASSERT_TRUE(WaitUntil([this] { return probe.calls.load() >= 3; }));
-    EXPECT_EQ(service.timeKillEvent(id), TIMERR_NOERROR);
+    EXPECT_TRUE(service.StopTimer(id));
     EXPECT_EQ(probe.seen_id.load(), id);
     EXPECT_FALSE(probe.on_test_thread.load());
 }
 
 TEST_F(PosixTimerServiceTest, KillWaitsForTheCallbackInFlightAndNoneFollows) {
     probe.work = milliseconds(5);
-    const std::uint32_t id = service.timeSetEvent(1, 1, &Probe::OnTick, &probe);
+    const std::uint32_t id = service.StartTimer(1, 1, &Probe::OnTick, &probe);
     ASSERT_NE(id, 0U);
     ASSERT_TRUE(WaitUntil([this] { return probe.in_callback.load(); }));
 
-    EXPECT_EQ(service.timeKillEvent(id), TIMERR_NOERROR);
+    EXPECT_TRUE(service.StopTimer(id));
 
     EXPECT_FALSE(probe.in_callback.load());
     const int calls = probe.calls.load();
@@ -126,21 +126,21 @@ TEST_F(PosixTimerServiceTest, KillWaitsForTheCallbackInFlightAndNoneFollows) {
 
 TEST_F(PosixTimerServiceTest, KillFromInsideItsCallbackReturnsAtOnceAndEndsTheTimer) {
     probe.kill_on_call = 3;
-    const std::uint32_t id = service.timeSetEvent(1, 1, &Probe::OnTick, &probe);
+    const std::uint32_t id = service.StartTimer(1, 1, &Probe::OnTick, &probe);
     ASSERT_NE(id, 0U);
     ASSERT_TRUE(WaitUntil([this] { return probe.calls.load() >= 3; }));
 
-    EXPECT_EQ(probe.kill_result.load(), TIMERR_NOERROR);
+    EXPECT_TRUE(probe.stopped_from_inside.load());
     GiveALateTickItsChance();
     EXPECT_EQ(probe.calls.load(), 3);
-    EXPECT_NE(service.timeKillEvent(id), TIMERR_NOERROR);
+    EXPECT_FALSE(service.StopTimer(id));
 }
 
 TEST_F(PosixTimerServiceTest, ThreadsOfTimersKilledFromInsideAreJoined) {
     for (int cycle = 0; cycle < 50; ++cycle) {
         Probe once{&service};
         once.kill_on_call = 1;
-        ASSERT_NE(service.timeSetEvent(1, 1, &Probe::OnTick, &once), 0U);
+        ASSERT_NE(service.StartTimer(1, 1, &Probe::OnTick, &once), 0U);
         ASSERT_TRUE(WaitUntil([&once] { return once.calls.load() == 1; }));
         // The thread may still be returning from the callback; it reads nothing
         // of the probe any more, so the probe may go.
@@ -153,7 +153,7 @@ TEST_F(PosixTimerServiceTest, OverrunIsNotFollowedByABurstOfCatchUpCalls) {
     probe.overrun_on_call = 1;
     probe.overrun = 10 * kPeriod;
     probe.kill_on_call = 6;
-    ASSERT_NE(service.timeSetEvent(kPeriod.count(), 1, &Probe::OnTick, &probe), 0U);
+    ASSERT_NE(service.StartTimer(kPeriod.count(), 1, &Probe::OnTick, &probe), 0U);
     ASSERT_TRUE(WaitUntil([this] { return probe.calls.load() >= 6; }));
 
     // Each call after the one catching up with the missed deadlines waits for a
@@ -169,9 +169,9 @@ TEST_F(PosixTimerServiceTest, StartsAndKillsFromManyThreadsAtOnce) {
         workers.emplace_back([this, &failures] {
             Probe own{&service};
             for (int cycle = 0; cycle < 25; ++cycle) {
-                const std::uint32_t id = service.timeSetEvent(1, 1, &Probe::OnTick, &own);
+                const std::uint32_t id = service.StartTimer(1, 1, &Probe::OnTick, &own);
                 std::this_thread::sleep_for(std::chrono::microseconds(1500));
-                if (id == 0 || service.timeKillEvent(id) != TIMERR_NOERROR) {
+                if (id == 0 || !service.StopTimer(id)) {
                     ++failures;
                 }
             }

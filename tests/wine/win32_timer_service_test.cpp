@@ -25,13 +25,13 @@ using testing::WaitUntil;
 void GiveALateTickItsChance() { std::this_thread::sleep_for(milliseconds(100)); }
 
 TEST(Win32TimerDevice, ReportsAUsablePeriodRange) {
-    const TIMECAPS caps = SystemTimerService().timeGetDevCaps();
-    EXPECT_GE(caps.wPeriodMin, 1U);
-    EXPECT_LE(caps.wPeriodMin, 5U) << "the program's shortest period must be possible";
-    EXPECT_GE(caps.wPeriodMax, 100U) << "the program's longest period must be possible";
+    const PeriodRange periods = SystemTimerService().SupportedPeriods();
+    EXPECT_GE(periods.shortest_ms, 1U);
+    EXPECT_LE(periods.shortest_ms, 5U) << "the program's shortest period must be possible";
+    EXPECT_GE(periods.longest_ms, 100U) << "the program's longest period must be possible";
 
     const MMTimer timer;
-    EXPECT_EQ(timer.PeriodMin(), static_cast<std::int32_t>(caps.wPeriodMin));
+    EXPECT_EQ(timer.PeriodMin(), static_cast<std::int32_t>(periods.shortest_ms));
 }
 
 // What the ticks of one run saw.
@@ -168,13 +168,13 @@ TEST(Win32TimerStop, IntervalChangeWhileRunningRestartsAtTheNewPeriod) {
 TEST(Win32TimerService, KillsOnlyALiveTimerOnce) {
     TimerService& service = SystemTimerService();
     static std::atomic<int> calls{0};
-    const std::uint32_t id = service.timeSetEvent(
+    const std::uint32_t id = service.StartTimer(
         5, 10, [](std::uint32_t, void*) { ++calls; }, nullptr);
     ASSERT_NE(id, 0U);
     ASSERT_TRUE(WaitUntil([] { return calls.load() >= 1; }));
-    EXPECT_EQ(service.timeKillEvent(id), TIMERR_NOERROR);
-    EXPECT_EQ(service.timeKillEvent(id), TIMERR_NOCANDO);
-    EXPECT_EQ(service.timeKillEvent(id + 1000), TIMERR_NOCANDO);
+    EXPECT_TRUE(service.StopTimer(id));
+    EXPECT_FALSE(service.StopTimer(id));
+    EXPECT_FALSE(service.StopTimer(id + 1000));
 }
 
 }  // namespace

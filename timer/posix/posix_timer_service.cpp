@@ -22,11 +22,11 @@ PosixTimerService::~PosixTimerService() {
     }
 }
 
-TIMECAPS PosixTimerService::timeGetDevCaps() { return kDevCaps; }
+PeriodRange PosixTimerService::SupportedPeriods() { return kPeriods; }
 
-std::uint32_t PosixTimerService::timeSetEvent(std::uint32_t interval_ms, std::uint32_t /*resolution_ms*/,
-                                              TimerCallback callback, void* user_data) {
-    if (callback == nullptr || interval_ms < kDevCaps.wPeriodMin || interval_ms > kDevCaps.wPeriodMax) {
+std::uint32_t PosixTimerService::StartTimer(std::uint32_t interval_ms, std::uint32_t /*resolution_ms*/,
+                                            TimerCallback callback, void* user_data) {
+    if (callback == nullptr || interval_ms < kPeriods.shortest_ms || interval_ms > kPeriods.longest_ms) {
         return 0;
     }
     // The grid starts at the request, not once the lock, the descriptor and the
@@ -53,27 +53,27 @@ std::uint32_t PosixTimerService::timeSetEvent(std::uint32_t interval_ms, std::ui
     return timer_id;
 }
 
-std::uint32_t PosixTimerService::timeKillEvent(std::uint32_t timer_id) {
+bool PosixTimerService::StopTimer(std::uint32_t timer_id) {
     std::unique_ptr<PeriodicThread> thread;
     Threads finished;
     {
         const std::lock_guard lock(mutex_);
         const auto found = running_.find(timer_id);
         if (found == running_.end()) {
-            return TIMERR_NOCANDO;
+            return false;
         }
         thread = std::move(found->second);
         running_.erase(found);
         if (thread->RunsOnThisThread()) {
             thread->StopFromInside();
             unwinding_.push_back(std::move(thread));
-            return TIMERR_NOERROR;
+            return true;
         }
         finished = TakeFinishedLocked();
     }
     // Destroying it wakes the thread and waits for a callback in flight.
     thread.reset();
-    return TIMERR_NOERROR;
+    return true;
 }
 
 std::size_t PosixTimerService::JoinFinishedThreads() {

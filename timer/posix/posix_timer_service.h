@@ -19,7 +19,7 @@ public:
     // 1 ms is the shortest period the interface can express; 1,000,000 ms is what
     // the Windows multimedia timer reports, so callers meet the same limits on
     // both systems. A timerfd would hold far longer periods.
-    static constexpr TIMECAPS kDevCaps{1, 1'000'000};
+    static constexpr PeriodRange kPeriods{1, 1'000'000};
 
     PosixTimerService() = default;
     // Kills the timers still running and joins every thread.
@@ -27,10 +27,10 @@ public:
     PosixTimerService(const PosixTimerService&) = delete;
     PosixTimerService& operator=(const PosixTimerService&) = delete;
 
-    TIMECAPS timeGetDevCaps() override;
-    std::uint32_t timeSetEvent(std::uint32_t interval_ms, std::uint32_t resolution_ms, TimerCallback callback,
-                               void* user_data) override;
-    std::uint32_t timeKillEvent(std::uint32_t timer_id) override;
+    PeriodRange SupportedPeriods() override;
+    std::uint32_t StartTimer(std::uint32_t interval_ms, std::uint32_t resolution_ms, TimerCallback callback,
+                             void* user_data) override;
+    bool StopTimer(std::uint32_t timer_id) override;
 
     // Joins the threads of timers killed from inside their own callback that
     // have returned since, and tells how many timer threads remain: the running

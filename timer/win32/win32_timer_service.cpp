@@ -1,6 +1,3 @@
-// Our header comes before the system ones: mmsystem.h defines TIMERR_NOERROR
-// and TIMERR_NOCANDO as macros (with the same values), which would break our
-// declarations of those names.
 #include "timer/next_timer_id.h"
 #include "timer/timer_service.h"
 
@@ -25,10 +22,10 @@ namespace {
 // inside the timer's own callback is not documented.
 class Win32TimerService final : public TimerService {
 public:
-    TIMECAPS timeGetDevCaps() override;
-    std::uint32_t timeSetEvent(std::uint32_t interval_ms, std::uint32_t resolution_ms, TimerCallback callback,
-                               void* user_data) override;
-    std::uint32_t timeKillEvent(std::uint32_t timer_id) override;
+    PeriodRange SupportedPeriods() override;
+    std::uint32_t StartTimer(std::uint32_t interval_ms, std::uint32_t resolution_ms, TimerCallback callback,
+                             void* user_data) override;
+    bool StopTimer(std::uint32_t timer_id) override;
 
     void Tick(std::uint32_t timer_id);
 
@@ -62,16 +59,16 @@ void CALLBACK TimerTrampoline(UINT /*system_id*/, UINT /*message*/, DWORD_PTR us
     Service().Tick(static_cast<std::uint32_t>(user));
 }
 
-TIMECAPS Win32TimerService::timeGetDevCaps() {
-    ::TIMECAPS caps{};
+PeriodRange Win32TimerService::SupportedPeriods() {
+    TIMECAPS caps{};
     if (::timeGetDevCaps(&caps, sizeof caps) != MMSYSERR_NOERROR) {
         return {};
     }
     return {caps.wPeriodMin, caps.wPeriodMax};
 }
 
-std::uint32_t Win32TimerService::timeSetEvent(std::uint32_t interval_ms, std::uint32_t resolution_ms,
-                                              TimerCallback callback, void* user_data) {
+std::uint32_t Win32TimerService::StartTimer(std::uint32_t interval_ms, std::uint32_t resolution_ms,
+                                            TimerCallback callback, void* user_data) {
     std::uint32_t timer_id = 0;
     {
         const std::lock_guard lock(mutex_);
@@ -91,11 +88,11 @@ std::uint32_t Win32TimerService::timeSetEvent(std::uint32_t interval_ms, std::ui
     return timer_id;
 }
 
-std::uint32_t Win32TimerService::timeKillEvent(std::uint32_t timer_id) {
+bool Win32TimerService::StopTimer(std::uint32_t timer_id) {
     std::unique_lock lock(mutex_);
     const auto found = timers_.find(timer_id);
     if (found == timers_.end() || found->second.killed || found->second.system_id == 0) {
-        return TIMERR_NOCANDO;
+        return false;
     }
     Timer& timer = found->second;
     const bool inside = ticking_timer == timer_id;
@@ -106,12 +103,12 @@ std::uint32_t Win32TimerService::timeKillEvent(std::uint32_t timer_id) {
 
     ::timeKillEvent(system_id);
     if (inside) {
-        return TIMERR_NOERROR;
+        return true;
     }
     lock.lock();
     idle_.wait(lock, [&timer] { return timer.in_flight == 0; });
     timers_.erase(timer_id);
-    return TIMERR_NOERROR;
+    return true;
 }
 
 void Win32TimerService::Tick(std::uint32_t timer_id) {
@@ -120,7 +117,7 @@ void Win32TimerService::Tick(std::uint32_t timer_id) {
     {
         const std::lock_guard lock(mutex_);
         const auto found = timers_.find(timer_id);
-        // A tick that beats timeSetEvent's return is dropped: a kill from inside
+        // A tick that beats StartTimer's return is dropped: a kill from inside
         // it would need the system id, which is not known yet.
         if (found == timers_.end() || found->second.killed || found->second.system_id == 0) {
             return;
