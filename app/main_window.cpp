@@ -14,16 +14,11 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStatusBar>
-
-#include "app/hints.h"
-#include "engine/interval_limits.h"
+#include <stdexcept>
 
 namespace vellumar {
 
 namespace {
-
-constexpr int kClientWidth = 250;
-constexpr int kClientHeight = 323;
 
 QString Q(const std::string& text) { return QString::fromStdString(text); }
 
@@ -47,14 +42,6 @@ QFont WindowFont() {
     return font;
 }
 
-QLabel* MakeLabel(QWidget* parent, const char* name, int left, int top, const char* text) {
-    auto* label = new QLabel(QString::fromUtf8(text), parent);
-    label->setObjectName(QString::fromLatin1(name));
-    label->move(left, top);
-    label->adjustSize();
-    return label;
-}
-
 // The fixed titles left of the sliders are laid out for MS PGothic;
 // where the font at hand is wider they are narrowed to end before the slider
 // instead of running under it.
@@ -67,36 +54,15 @@ void NarrowToFit(QLabel* label, int room) {
     label->adjustSize();
 }
 
-QPushButton* MakeButton(QWidget* parent, const char* name, int left, int top, const char* text) {
-    auto* button = new QPushButton(QString::fromUtf8(text), parent);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setGeometry(left, top, 91, 25);
-    button->setAutoDefault(false);
-    return button;
-}
-
-QScrollBar* MakeSlider(QWidget* parent, const char* name, int left, int top, int minimum, int maximum,
-                       int position) {
-    auto* slider = new QScrollBar(Qt::Horizontal, parent);
-    slider->setObjectName(QString::fromLatin1(name));
-    slider->setGeometry(left, top, 129, 16);
-    slider->setRange(minimum, maximum);
-    slider->setValue(position);
-    slider->setSingleStep(1);
-    slider->setPageStep(1);
-    slider->setFocusPolicy(Qt::StrongFocus);
-    return slider;
-}
-
 }  // namespace
 
 TForm1::TForm1(Desktop& desktop, TimerService& timers)
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                            Qt::WindowCloseButtonHint) {
-    setObjectName(QStringLiteral("Form1"));
-    setWindowTitle(QStringLiteral("Form1"));
+    setObjectName(QString::fromLatin1(kFormCaption));
+    setWindowTitle(QString::fromLatin1(kFormCaption));
     setFont(WindowFont());
-    setFixedSize(kClientWidth, kClientHeight);
+    setFixedSize(kPanelWidth, kPanelHeight);
     // Clicking the window's background gives it the focus, which is where a
     // typed z redraws the caption.
     setFocusPolicy(Qt::ClickFocus);
@@ -113,85 +79,90 @@ TForm1::TForm1(Desktop& desktop, TimerService& timers)
 TForm1::~TForm1() { engine_->FormDestroy(); }
 
 void TForm1::CreateControls() {
-    label_x_ = MakeLabel(this, "Label_x", 8, 16, "X : ");
-    label_y_ = MakeLabel(this, "Label_y", 8, 48, "Y :");
-    label_step_ = MakeLabel(this, "Label_step", 8, 80, "0 Step");
-    label_buttonstate_ = MakeLabel(this, "Label_buttonstate", 8, 136, "-----");
-    progress_title_ = MakeLabel(this, "Progress_title", 8, 208, "Automove Progress");
-    write_title_ = MakeLabel(this, "Write_title", 8, 160, "Write_title");
-    read_title_ = MakeLabel(this, "Read_title", 8, 184, "Read_title");
-    position_title_ = MakeLabel(this, "Position_title", 8, 232, "Automove Position");
-    offset_x_title_ = MakeLabel(this, "OffsetX_title", 8, 256, "OffsetX_title");
-    offset_y_title_ = MakeLabel(this, "OffsetY_title", 8, 280, "OffsetY_title");
-    constexpr int kRoomLeftOfSliders = 112 - 8 - 2;
-    NarrowToFit(progress_title_, kRoomLeftOfSliders);
-    NarrowToFit(position_title_, kRoomLeftOfSliders);
-
-    start_ = MakeButton(this, "Start", 152, 8, "Reset/Start(&R)");
-    stop_ = MakeButton(this, "Stop", 152, 32, "Stop(&S)");
-    save_ = MakeButton(this, "Save", 152, 104, "Save(&V)");
-    auto_ = MakeButton(this, "Auto", 152, 56, "Auto(&A)");
-
-    progress_bar_ = new QProgressBar(this);
-    progress_bar_->setObjectName(QStringLiteral("ProgressBar"));
-    progress_bar_->setGeometry(112, 208, 129, 16);
-    progress_bar_->setRange(0, 100);
-    progress_bar_->setValue(0);
-    progress_bar_->setTextVisible(false);
-
-    read_interval_ =
-        MakeSlider(this, "ReadInterval", 112, 184, kMinIntervalMs, kMaxIntervalMs, kDefaultIntervalMs);
-    write_interval_ =
-        MakeSlider(this, "WriteInterval", 112, 160, kMinIntervalMs, kMaxIntervalMs, kDefaultIntervalMs);
-    auto_position_ = MakeSlider(this, "AutoPosition", 112, 232, 0, 100, 0);
-    offset_x_ = MakeSlider(this, "Offset_x", 112, 256, 0, 0, 0);
-    offset_y_ = MakeSlider(this, "Offset_y", 112, 280, 0, 0, 0);
-
-    loop_ = new QCheckBox(QStringLiteral("Loop"), this);
-    loop_->setObjectName(QStringLiteral("Loop"));
-    loop_->setGeometry(192, 136, 49, 17);
-
-    load_ = MakeButton(this, "Load", 8, 104, "Load(&L)");
-
-    // The one panel takes the whole bar so that status texts such as a chosen
-    // file name can be read in full.
-    status_bar_ = new QStatusBar(this);
-    status_bar_->setObjectName(QStringLiteral("StatusBar1"));
-    status_bar_->setGeometry(0, 304, kClientWidth, 19);
-    status_bar_->setSizeGripEnabled(false);
-    status_panel_ = new QLabel(status_bar_);
-    status_panel_->setObjectName(QStringLiteral("StatusPanel0"));
-    status_panel_->setMinimumWidth(50);
-    status_bar_->addWidget(status_panel_, 1);
-
-    setTabOrder(start_, stop_);
-    setTabOrder(stop_, save_);
-    setTabOrder(save_, auto_);
-    setTabOrder(auto_, read_interval_);
-    setTabOrder(read_interval_, write_interval_);
-    setTabOrder(write_interval_, auto_position_);
-    setTabOrder(auto_position_, offset_x_);
-    setTabOrder(offset_x_, offset_y_);
-    setTabOrder(offset_y_, loop_);
-    setTabOrder(loop_, load_);
-
-    for (const Hint& hint : kHints) {
-        findChild<QWidget*>(QString::fromLatin1(hint.control))->setToolTip(QString::fromUtf8(hint.text));
+    QWidget* previous_tab_stop = nullptr;
+    for (const PartLayout& row : kPanelLayout) {
+        QWidget* widget = CreatePart(row);
+        if (row.kind == PartKind::Label || row.kind == PartKind::Title) {
+            widget->move(row.rect.left, row.rect.top);
+        } else {
+            widget->setGeometry(row.rect.left, row.rect.top, row.rect.width, row.rect.height);
+        }
+        widget->setObjectName(QString::fromLatin1(row.name));
+        if (row.hint != nullptr) widget->setToolTip(QString::fromUtf8(row.hint));
+        if (IsTabStop(row.kind)) {
+            if (previous_tab_stop != nullptr) setTabOrder(previous_tab_stop, widget);
+            previous_tab_stop = widget;
+        }
+        parts_[static_cast<std::size_t>(row.part)] = widget;
     }
 }
 
+QWidget* TForm1::CreatePart(const PartLayout& row) {
+    const QString text = QString::fromUtf8(row.text);
+    switch (row.kind) {
+        case PartKind::Button: {
+            auto* button = new QPushButton(text, this);
+            button->setAutoDefault(false);
+            return button;
+        }
+        case PartKind::CheckBox: return new QCheckBox(text, this);
+        case PartKind::Slider: {
+            auto* slider = new QScrollBar(Qt::Horizontal, this);
+            slider->setRange(row.minimum, row.maximum);
+            slider->setValue(row.position);
+            slider->setSingleStep(1);
+            slider->setPageStep(1);
+            slider->setFocusPolicy(Qt::StrongFocus);
+            return slider;
+        }
+        case PartKind::ProgressBar: {
+            auto* bar = new QProgressBar(this);
+            bar->setRange(row.minimum, row.maximum);
+            bar->setValue(row.position);
+            bar->setTextVisible(false);
+            return bar;
+        }
+        case PartKind::Label:
+        case PartKind::Title: {
+            auto* label = new QLabel(text, this);
+            if (row.kind == PartKind::Title) {
+                NarrowToFit(label, row.rect.width);
+            } else {
+                label->adjustSize();
+            }
+            return label;
+        }
+        case PartKind::StatusBar: {
+            // The one panel takes the whole bar so that status texts such as a
+            // chosen file name can be read in full.
+            auto* bar = new QStatusBar(this);
+            bar->setSizeGripEnabled(false);
+            status_panel_ = new QLabel(bar);
+            status_panel_->setObjectName(QStringLiteral("StatusPanel0"));
+            status_panel_->setMinimumWidth(50);
+            bar->addWidget(status_panel_, 1);
+            return bar;
+        }
+    }
+    throw std::logic_error("a part of an unknown kind");
+}
+
 void TForm1::ConnectControls() {
-    ConnectButton(start_, &Engine::StartClick);
-    ConnectButton(stop_, &Engine::StopClick);
-    ConnectButton(save_, &Engine::SaveClick);
-    ConnectButton(auto_, &Engine::AutoClick);
-    ConnectButton(load_, &Engine::LoadClick);
-    Engine& engine = *engine_;
-    connect(read_interval_, &QScrollBar::valueChanged, this, [&engine] { engine.ReadIntervalChange(); });
-    connect(write_interval_, &QScrollBar::valueChanged, this, [&engine] { engine.WriteIntervalChange(); });
-    connect(auto_position_, &QScrollBar::valueChanged, this, [&engine] { engine.AutoPositionChange(); });
-    connect(offset_x_, &QScrollBar::valueChanged, this, [&engine] { engine.Offset_xChange(); });
-    connect(offset_y_, &QScrollBar::valueChanged, this, [&engine] { engine.Offset_yChange(); });
+    ConnectButton(Part::Start, &Engine::StartClick);
+    ConnectButton(Part::Stop, &Engine::StopClick);
+    ConnectButton(Part::Save, &Engine::SaveClick);
+    ConnectButton(Part::Auto, &Engine::AutoClick);
+    ConnectButton(Part::Load, &Engine::LoadClick);
+    ConnectSlider(Slider::ReadInterval, &Engine::ReadIntervalChange);
+    ConnectSlider(Slider::WriteInterval, &Engine::WriteIntervalChange);
+    ConnectSlider(Slider::AutoPosition, &Engine::AutoPositionChange);
+    ConnectSlider(Slider::Offset_x, &Engine::Offset_xChange);
+    ConnectSlider(Slider::Offset_y, &Engine::Offset_yChange);
+}
+
+void TForm1::ConnectSlider(Slider slider, void (Engine::*handler)()) {
+    connect(PartWidget<QScrollBar>(PartOf(slider)), &QScrollBar::valueChanged, this,
+            [this, handler] { (engine_.get()->*handler)(); });
 }
 
 // A mnemonic presses its button at once and delivers the click 100 ms later,
@@ -199,7 +170,8 @@ void TForm1::ConnectControls() {
 // have disabled the button, or opened a box or dialog whose loop the click
 // now arrives in. Such a click is one no person could have made, and the
 // handler would run in a state the window never allows, so it is dropped.
-void TForm1::ConnectButton(QPushButton* button, void (Engine::*handler)()) {
+void TForm1::ConnectButton(Part part, void (Engine::*handler)()) {
+    auto* button = PartWidget<QPushButton>(part);
     connect(button, &QPushButton::clicked, this, [this, button, handler] {
         if (button->isEnabled() && QApplication::activeModalWidget() == nullptr) (engine_.get()->*handler)();
     });
@@ -212,62 +184,23 @@ void TForm1::ConnectButton(QPushButton* button, void (Engine::*handler)()) {
 // press (the repeat, the sunken arrow, a dragged thumb); a scroll bar that is
 // not pressed ignores it.
 void TForm1::EndSliderPresses() {
-    for (QScrollBar* slider : {read_interval_, write_interval_, auto_position_, offset_x_, offset_y_}) {
+    for (const PartLayout& row : kPanelLayout) {
+        if (row.kind != PartKind::Slider) continue;
         QMouseEvent release(QEvent::MouseButtonRelease, QPointF(), QPointF(), Qt::LeftButton, Qt::NoButton,
                             Qt::NoModifier);
-        QCoreApplication::sendEvent(slider, &release);
+        QCoreApplication::sendEvent(parts_[static_cast<std::size_t>(row.part)], &release);
     }
 }
 
-QWidget* TForm1::Widget(Control control) const {
-    switch (control) {
-        case Control::Start: return start_;
-        case Control::Stop: return stop_;
-        case Control::Save: return save_;
-        case Control::Auto: return auto_;
-        case Control::Load: return load_;
-        case Control::Loop: return loop_;
-        case Control::WriteInterval: return write_interval_;
-        case Control::ReadInterval: return read_interval_;
-        case Control::AutoPosition: return auto_position_;
-        case Control::Offset_x: return offset_x_;
-        case Control::Offset_y: return offset_y_;
-    }
-    return nullptr;
+void TForm1::SetEnabled(Control control, bool enabled) {
+    PartWidget<QWidget>(PartOf(control))->setEnabled(enabled);
 }
 
-QScrollBar* TForm1::ScrollBar(Slider slider) const {
-    switch (slider) {
-        case Slider::ReadInterval: return read_interval_;
-        case Slider::WriteInterval: return write_interval_;
-        case Slider::AutoPosition: return auto_position_;
-        case Slider::Offset_x: return offset_x_;
-        case Slider::Offset_y: return offset_y_;
-    }
-    return nullptr;
-}
-
-QLabel* TForm1::Label(Text label) const {
-    switch (label) {
-        case Text::Label_x: return label_x_;
-        case Text::Label_y: return label_y_;
-        case Text::Label_step: return label_step_;
-        case Text::Label_buttonstate: return label_buttonstate_;
-        case Text::Write_title: return write_title_;
-        case Text::Read_title: return read_title_;
-        case Text::OffsetX_title: return offset_x_title_;
-        case Text::OffsetY_title: return offset_y_title_;
-    }
-    return nullptr;
-}
-
-void TForm1::SetEnabled(Control control, bool enabled) { Widget(control)->setEnabled(enabled); }
-
-bool TForm1::IsEnabled(Control control) const { return Widget(control)->isEnabled(); }
+bool TForm1::IsEnabled(Control control) const { return PartWidget<QWidget>(PartOf(control))->isEnabled(); }
 
 // Labels grow with their text, so live texts are never clipped.
 void TForm1::SetText(Text label, const std::string& text) {
-    QLabel* widget = Label(label);
+    auto* widget = PartWidget<QLabel>(PartOf(label));
     widget->setText(Q(text));
     widget->adjustSize();
 }
@@ -276,23 +209,31 @@ void TForm1::SetStatus(const std::string& text) { status_panel_->setText(Q(text)
 
 void TForm1::SetCaption(const std::string& text) { setWindowTitle(Q(text)); }
 
-int TForm1::SliderPosition(Slider slider) const { return ScrollBar(slider)->value(); }
+int TForm1::SliderPosition(Slider slider) const { return PartWidget<QScrollBar>(PartOf(slider))->value(); }
 
 // QScrollBar reports a value moved by a new range through valueChanged, which
 // reaches the engine's change handler before these return.
-void TForm1::SetSliderMax(Slider slider, int maximum) { ScrollBar(slider)->setMaximum(maximum); }
+void TForm1::SetSliderMax(Slider slider, int maximum) {
+    PartWidget<QScrollBar>(PartOf(slider))->setMaximum(maximum);
+}
 
-void TForm1::SetSliderMin(Slider slider, int minimum) { ScrollBar(slider)->setMinimum(minimum); }
+void TForm1::SetSliderMin(Slider slider, int minimum) {
+    PartWidget<QScrollBar>(PartOf(slider))->setMinimum(minimum);
+}
 
-void TForm1::SetSliderSmallChange(Slider slider, int step) { ScrollBar(slider)->setSingleStep(step); }
+void TForm1::SetSliderSmallChange(Slider slider, int step) {
+    PartWidget<QScrollBar>(PartOf(slider))->setSingleStep(step);
+}
 
-bool TForm1::LoopChecked() const { return loop_->isChecked(); }
+bool TForm1::LoopChecked() const { return PartWidget<QCheckBox>(Part::Loop)->isChecked(); }
 
-int TForm1::ProgressPosition() const { return progress_bar_->value(); }
+int TForm1::ProgressPosition() const { return PartWidget<QProgressBar>(Part::ProgressBar)->value(); }
 
-void TForm1::SetProgressPosition(int position) { progress_bar_->setValue(position); }
+void TForm1::SetProgressPosition(int position) {
+    PartWidget<QProgressBar>(Part::ProgressBar)->setValue(position);
+}
 
-void TForm1::SetProgressMax(int maximum) { progress_bar_->setMaximum(maximum); }
+void TForm1::SetProgressMax(int maximum) { PartWidget<QProgressBar>(Part::ProgressBar)->setMaximum(maximum); }
 
 void TForm1::ShowError(const std::string& message) {
     EndSliderPresses();

@@ -2,17 +2,14 @@
 
 #include <QWidget>
 #include <array>
+#include <cstddef>
 #include <memory>
 
 #include "engine/engine.h"
 #include "engine/panel.h"
+#include "engine/panel_layout.h"
 
-class QCheckBox;
 class QLabel;
-class QProgressBar;
-class QPushButton;
-class QScrollBar;
-class QStatusBar;
 
 namespace vellumar {
 
@@ -50,37 +47,19 @@ protected:
 
 private:
     void CreateControls();
+    QWidget* CreatePart(const PartLayout& row);
     void ConnectControls();
-    void ConnectButton(QPushButton* button, void (Engine::*handler)());
+    void ConnectButton(Part part, void (Engine::*handler)());
+    void ConnectSlider(Slider slider, void (Engine::*handler)());
     void EndSliderPresses();
-    QWidget* Widget(Control control) const;
-    QScrollBar* ScrollBar(Slider slider) const;
-    QLabel* Label(Text label) const;
+    template <typename Widget>
+    Widget* PartWidget(Part part) const {
+        return static_cast<Widget*>(parts_[static_cast<std::size_t>(part)]);
+    }
 
-    QLabel* label_x_;
-    QLabel* label_y_;
-    QLabel* label_step_;
-    QLabel* label_buttonstate_;
-    QLabel* progress_title_;
-    QLabel* write_title_;
-    QLabel* read_title_;
-    QLabel* position_title_;
-    QLabel* offset_x_title_;
-    QLabel* offset_y_title_;
-    QPushButton* start_;
-    QPushButton* stop_;
-    QPushButton* save_;
-    QPushButton* auto_;
-    QProgressBar* progress_bar_;
-    QScrollBar* read_interval_;
-    QScrollBar* write_interval_;
-    QScrollBar* auto_position_;
-    QScrollBar* offset_x_;
-    QScrollBar* offset_y_;
-    QCheckBox* loop_;
-    QPushButton* load_;
-    QStatusBar* status_bar_;
-    QLabel* status_panel_;
+    // Owned by the window, as Qt's children.
+    std::array<QWidget*, kPartCount> parts_{};
+    QLabel* status_panel_ = nullptr;
 
     std::unique_ptr<Engine> engine_;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <initializer_list>
+#include <array>
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
@@ -8,6 +9,7 @@
 #include "app_win32/posted_tasks.h"
 #include "engine/engine.h"
 #include "engine/panel.h"
+#include "engine/panel_layout.h"
 
 // Both bring in windows.h, so they come after every other header of ours.
 #include "app_win32/scroll_slider.h"
@@ -15,38 +17,9 @@
 
 namespace vellumar {
 
-// Child window identifiers; Start to Load come in tab order. None is IDOK or
-// IDCANCEL: the dialog keys Enter and Esc send those, and they must not click
-// a control.
-enum ControlId : int {
-    kStartId = 100,
-    kStopId,
-    kSaveId,
-    kAutoId,
-    kProgressBarId,
-    kReadIntervalId,
-    kWriteIntervalId,
-    kAutoPositionId,
-    kOffsetXId,
-    kOffsetYId,
-    kLoopId,
-    kLoadId,
-    kLabelXId,
-    kLabelYId,
-    kLabelStepId,
-    kLabelButtonstateId,
-    kProgressTitleId,
-    kWriteTitleId,
-    kReadTitleId,
-    kPositionTitleId,
-    kOffsetXTitleId,
-    kOffsetYTitleId,
-    kStatusBarId,
-};
-
-// The one window, on user32 and the common controls. It lays out the
-// controls, turns their messages into the engine's handlers and carries out the
-// engine's requests on them.
+// The one window, on user32 and the common controls. It builds its controls
+// from the panel's layout (engine/panel_layout.h), turns their messages into
+// the engine's handlers and carries out the engine's requests on them.
 class TForm1 final : public Panel {
 public:
     // Creates the window (hidden) and runs its creation (the engine's
@@ -79,21 +52,18 @@ public:
     void PostToWindowThread(std::function<void()> task) override;
 
 private:
+    // Asks the window thread to run the posted tasks.
+    static constexpr UINT kRunPostedMessage = WM_APP;
+
+    // Creation (main_window.cpp).
+    void CreateControls();
+    void ConnectControls();
+    HWND Child(Part part) const { return children_[static_cast<std::size_t>(part)]; }
+    ScrollSlider& SliderOf(Slider slider) const;
+
+    // Messages (main_window_messages.cpp).
     static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
     LRESULT HandleMessage(UINT message, WPARAM wparam, LPARAM lparam);
-
-    void CreateControls();
-    void AddHints();
-    void ConnectControls();
-    HWND MakeChild(const wchar_t* window_class, ControlId id, DWORD style, int left, int top, int width,
-                   int height, const char* text);
-    void MakeLabel(ControlId id, int left, int top, const char* text);
-    HWND MakeButton(ControlId id, int left, int top, const char* text);
-    std::unique_ptr<ScrollSlider> MakeSlider(ControlId id, int left, int top, int minimum, int maximum,
-                                             int position);
-    void FitLabel(HWND label) const;
-    void NarrowToFit(std::initializer_list<ControlId> labels, int room);
-
     ScrollSlider* SliderWithHandle(HWND bar) const;
     bool TakesInput(HWND control) const;
     void EndSliderPress();
@@ -101,30 +71,13 @@ private:
     void OnActivate(bool active);
     void OnDestroy();
 
-    HWND Window(Control control) const;
-    ScrollSlider& SliderOf(Slider slider);
-    const ScrollSlider& SliderOf(Slider slider) const;
-    HWND Label(Text label) const;
-    std::optional<std::string> RunFileDialog(bool save, const std::string& last_name);
-
     HINSTANCE instance_;
     HWND window_ = nullptr;
     HFONT font_ = nullptr;
     HFONT narrow_font_ = nullptr;
-    HWND tool_tips_ = nullptr;
-    HWND start_ = nullptr;
-    HWND stop_ = nullptr;
-    HWND save_ = nullptr;
-    HWND auto_ = nullptr;
-    HWND progress_bar_ = nullptr;
-    std::unique_ptr<ScrollSlider> read_interval_;
-    std::unique_ptr<ScrollSlider> write_interval_;
-    std::unique_ptr<ScrollSlider> auto_position_;
-    std::unique_ptr<ScrollSlider> offset_x_;
-    std::unique_ptr<ScrollSlider> offset_y_;
-    HWND loop_ = nullptr;
-    HWND load_ = nullptr;
-    HWND status_bar_ = nullptr;
+    std::array<HWND, kPartCount> children_{};
+    // Filled for the sliders' parts only.
+    std::array<std::unique_ptr<ScrollSlider>, kPartCount> sliders_;
     // Where the keyboard focus goes back to when the window is activated.
     HWND last_focus_ = nullptr;
     bool destroyed_ = false;
