@@ -11,19 +11,16 @@ MemoryPanel::MemoryPanel() {
                             Control::AutoPosition, Control::Offset_x, Control::Offset_y}) {
         enabled_[control] = true;
     }
-    texts_ = {{Text::Label_x, "X : "},
-              {Text::Label_y, "Y :"},
-              {Text::Label_step, "0 Step"},
-              {Text::Label_buttonstate, "-----"},
-              {Text::Write_title, "Write_title"},
-              {Text::Read_title, "Read_title"},
-              {Text::OffsetX_title, "OffsetX_title"},
-              {Text::OffsetY_title, "OffsetY_title"}};
-    sliders_.emplace(Slider::ReadInterval, SliderModel(5, 100, 20));
-    sliders_.emplace(Slider::WriteInterval, SliderModel(5, 100, 20));
-    sliders_.emplace(Slider::AutoPosition, SliderModel(0, 100, 0));
-    sliders_.emplace(Slider::Offset_x, SliderModel(0, 0, 0));
-    sliders_.emplace(Slider::Offset_y, SliderModel(0, 0, 0));
+    // Created as the windows are, from the layout.
+    for (Text text : {Text::Label_x, Text::Label_y, Text::Label_step, Text::Label_buttonstate,
+                      Text::Write_title, Text::Read_title, Text::OffsetX_title, Text::OffsetY_title}) {
+        texts_[text] = LayoutOf(PartOf(text)).text;
+    }
+    for (Slider slider : {Slider::ReadInterval, Slider::WriteInterval, Slider::AutoPosition, Slider::Offset_x,
+                          Slider::Offset_y}) {
+        const PartLayout& row = LayoutOf(PartOf(slider));
+        sliders_.emplace(slider, SliderModel(row.minimum, row.maximum, row.position));
+    }
 }
 
 void MemoryPanel::Attach(Engine& engine) {

@@ -10,6 +10,7 @@
 
 #include "engine/engine.h"
 #include "engine/panel.h"
+#include "engine/panel_layout.h"
 #include "engine/slider_model.h"
 
 namespace vellumar::testing {
@@ -82,10 +83,10 @@ private:
     std::map<Text, std::string> texts_;
     std::map<Slider, SliderModel> sliders_;
     std::string status_;
-    std::string caption_ = "Form1";
+    std::string caption_ = kFormCaption;
     bool loop_checked_ = false;
     int progress_position_ = 0;
-    int progress_max_ = 100;
+    int progress_max_ = LayoutOf(Part::ProgressBar).maximum;
     std::vector<int> progress_history_;
     std::vector<std::string> errors_;
     std::vector<std::string> messages_;
