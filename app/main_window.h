@@ -13,8 +13,9 @@ class QLabel;
 
 namespace vellumar {
 
-// The one window. It lays out the controls, turns their events into the
-// engine's handlers and carries out the engine's requests on them.
+// The one window. It builds its controls from the panel's layout
+// (engine/panel_layout.h), turns their events into the engine's handlers and
+// carries out the engine's requests on them.
 class TForm1 final : public QWidget, public Panel {
 public:
     // Runs the window's creation (the engine's FormCreate) before returning.
