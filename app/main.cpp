@@ -10,6 +10,9 @@
 #include "app/main_window.h"
 #include "app/qt_platform_choice.h"
 #include "app/window_options.h"
+#ifdef VELLUMAR_X11_WINDOW_NAME
+#include "app/x11_window_name.h"
+#endif
 #include "platform/desktop_factory.h"
 #include "timer/timer_service.h"
 
@@ -71,5 +74,8 @@ int main(int argc, char* argv[]) {
     const vellumar::CloseOnSignal close_on_signal(form);
     vellumar::CloseWhenDestroyed close_when_destroyed(form);
     form.show();
+#ifdef VELLUMAR_X11_WINDOW_NAME
+    vellumar::KeepX11WindowNameFull(form);
+#endif
     return QApplication::exec();
 }
