@@ -206,8 +206,11 @@ timeout 30 xdotool search --sync --onlyvisible --class Vellumar10 >/dev/null ||
   fail "without qt6-wayland the window did not fall back to the X display: $(cat "$artifacts/xwayland.log")"
 grep -q "qt6-wayland.*XWayland" "$artifacts/xwayland.log" ||
   fail "--verbose does not say that the window went to XWayland for want of qt6-wayland: $(cat "$artifacts/xwayland.log")"
-end_process "$app"
+kill -TERM "$app"
+status=0
+wait "$app" || status=$?
 app=""
+((status == 0)) || fail "the program on XWayland ended with status $status on SIGTERM"
 # name | environment | what the one line says
 cases=(
   "no X display for XWayland|WAYLAND_DISPLAY=wayland-test|qt6-wayland"
