@@ -2,63 +2,70 @@
 #include <QIcon>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
-#include <string_view>
+#include <vector>
 
 #include "app/close_on_signal.h"
 #include "app/close_when_destroyed.h"
 #include "app/main_window.h"
+#include "app/qt_platform_choice.h"
+#include "app/window_options.h"
+#ifdef VELLUMAR_X11_WINDOW_NAME
+#include "app/x11_window_name.h"
+#endif
 #include "platform/desktop_factory.h"
 #include "timer/timer_service.h"
 
 namespace {
 
-// The program's own options, before Qt sees the rest: --desktop NAME picks a
-// desktop backend by name, --verbose says on stderr which one was chosen.
-struct Options {
-    std::string desktop;
-    bool verbose = false;
-};
+constexpr int kExitUsage = 2;
 
-Options TakeOptions(int& argc, char* argv[]) {
-    Options options;
-    int kept = 1;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view argument = argv[i];
-        if (argument == "--verbose") {
-            options.verbose = true;
-        } else if (argument == "--desktop" && i + 1 < argc) {
-            options.desktop = argv[++i];
-        } else if (argument.starts_with("--desktop=")) {
-            options.desktop = std::string(argument.substr(std::strlen("--desktop=")));
-        } else {
-            argv[kept++] = argv[i];
-        }
-    }
-    argc = kept;
-    argv[argc] = nullptr;
-    return options;
+vellumar::DesktopHome HomeOf(const vellumar::Desktop& desktop) {
+    const std::string name = desktop.Name();
+    // The X11 desktop, also as XWayland: the window must live on the display
+    // it reads and drives.
+    if (name.starts_with("X11")) return vellumar::DesktopHome::XDisplay;
+    if (name == "wlroots" || name == "GNOME") return vellumar::DesktopHome::Wayland;
+    return vellumar::DesktopHome::Anywhere;
 }
 
 }  // namespace
 
 int main(int argc, char* argv[]) {
-    const Options options = TakeOptions(argc, argv);
+    const vellumar::WindowOptions options =
+        vellumar::ParseWindowOptions(std::vector<std::string>(argv + 1, argv + argc));
+    if (!options.error.empty()) {
+        std::fprintf(stderr, "Vellumar10: %s (see 'vellumar10 --help')\n", options.error.c_str());
+        return kExitUsage;
+    }
+    if (!options.answer.empty()) {
+        std::fputs(options.answer.c_str(), stdout);
+        return EXIT_SUCCESS;
+    }
     auto opening = vellumar::OpenDesktop(options.desktop);
     if (!opening.desktop) {
         std::fprintf(stderr, "Vellumar10: %s\n", opening.explanation.c_str());
         return EXIT_FAILURE;
     }
     if (options.verbose) std::fprintf(stderr, "Vellumar10: %s\n", opening.explanation.c_str());
-    // An X11 desktop is read and driven on the X display, so the window must
-    // live there too; under Wayland that is XWayland.
-    if (opening.desktop->Name() == "X11" && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "xcb");
+    const vellumar::QtPlatformChoice platform =
+        vellumar::ChooseQtPlatform(vellumar::ThisDisplayEnvironment(), HomeOf(*opening.desktop));
+    if (!platform.refusal.empty()) {
+        std::fprintf(stderr, "Vellumar10: %s\n", platform.refusal.c_str());
+        return EXIT_FAILURE;
     }
+    if (!platform.platform.empty()) qputenv("QT_QPA_PLATFORM", platform.platform.c_str());
+    if (options.verbose && !platform.note.empty())
+        std::fprintf(stderr, "Vellumar10: %s\n", platform.note.c_str());
 
-    QApplication application(argc, argv);
+    // Qt is given only the program's name: every argument was the program's own.
+    int qt_argc = 1;
+    QApplication application(qt_argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vellumar10"));
+    // The window's title is its caption (see docs/behaviour.md); the name
+    // after it lets a task bar, a window list or xdotool search --name find
+    // the program.
+    QApplication::setApplicationDisplayName(QStringLiteral("Vellumar10"));
     QApplication::setApplicationVersion(QStringLiteral(VELLUMAR_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("vellumar10"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/vellumar10.svg")));
@@ -67,5 +74,8 @@ int main(int argc, char* argv[]) {
     const vellumar::CloseOnSignal close_on_signal(form);
     vellumar::CloseWhenDestroyed close_when_destroyed(form);
     form.show();
+#ifdef VELLUMAR_X11_WINDOW_NAME
+    vellumar::KeepX11WindowNameFull(form);
+#endif
     return QApplication::exec();
 }

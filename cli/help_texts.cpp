@@ -4,12 +4,20 @@ namespace vellumar::cli {
 
 namespace {
 
-constexpr std::string_view kGlobalOptions =
-    "Global options (before or after the command):\n"
-    "  --desktop NAME   desktop to use: x11, win32, ..., or simulated (an in-memory\n"
-    "                   desktop for tests); by default the one the session runs on\n"
-    "  --verbose        say on stderr which desktop was chosen and why\n"
-    "  --help           this help; with a command, that command's help\n";
+// The desktops are the ones this build holds (cmake/desktop_summary.cmake),
+// so the help never offers one the program would refuse.
+constexpr std::string_view kDesktopOptions =
+    "  --desktop NAME   desktop to use: " VELLUMAR_DESKTOP_LIST
+    ";\n"
+    "                   by default the one the session runs on (simulated is an\n"
+    "                   in-memory desktop for tests, never chosen by itself)\n"
+    "  --verbose        say on stderr which desktop was chosen and why\n";
+
+constexpr std::string_view kGlobalOptions = "Global options (before or after the command):\n";
+
+constexpr std::string_view kAnswerOptions =
+    "  --help           this help; with a command, that command's help\n"
+    "  --version        print the version\n";
 
 constexpr std::string_view kNameRule =
     "NAME is the recording's pair NAME.trc and NAME.stp, given with or without the\n"
@@ -21,12 +29,36 @@ std::string WithCommonParts(std::string_view body) {
     text += kNameRule;
     text += '\n';
     text += kGlobalOptions;
+    text += kDesktopOptions;
+    text += kAnswerOptions;
     return text;
 }
 
 }  // namespace
 
 std::string VersionText() { return std::string(kProgramName) + " " + VELLUMAR_VERSION + "\n"; }
+
+std::string WindowVersionText() { return std::string(kWindowProgramName) + " " + VELLUMAR_VERSION + "\n"; }
+
+std::string WindowHelp() {
+    std::string text =
+        "Usage: vellumar10 [--desktop NAME] [--verbose]\n"
+        "\n"
+        "Opens the Vellumar10 window, which records how the mouse moves and its left\n"
+        "and right buttons are pressed, and replays such a recording by driving the\n"
+        "real pointer. vellumar10-cli does the same from a terminal.\n"
+        "\n"
+        "Options:\n";
+    text += kDesktopOptions;
+    text +=
+        "  --help           this help\n"
+        "  --version        print the version\n"
+        "\n"
+        "Exit status: 0 when the window is closed (also after SIGTERM, SIGINT or\n"
+        "SIGHUP), 1 when no desktop or display can be used (one line on stderr says\n"
+        "why), 2 wrong command line.\n";
+    return text;
+}
 
 std::string ProgramHelp() {
     std::string text =
@@ -43,9 +75,10 @@ std::string ProgramHelp() {
         "  plot NAME     draw a recording's path into an SVG picture\n"
         "\n"
         "Run 'vellumar10-cli COMMAND --help' for a command's options.\n"
-        "\n"
-        "  --version        print the version\n";
+        "\n";
     text += kGlobalOptions;
+    text += kDesktopOptions;
+    text += kAnswerOptions;
     text +=
         "\n"
         "Exit status: 0 success, 1 failure (one line on stderr says why), 2 wrong\n"
@@ -116,9 +149,11 @@ std::string PlotHelp() {
         "Usage: vellumar10-cli plot NAME -o FILE.svg [--interval MS]\n"
         "\n"
         "Draws the recording's path into an SVG picture: a line whose colour runs\n"
-        "from the first sample to the last, a mark at every press and release of\n"
-        "each button, the primary monitor's outline, and a legend. Needs no display:\n"
-        "without a desktop the outline is the smallest monitor that holds the path.\n"
+        "from the first sample to the last, a mark at every press (left of its\n"
+        "sample) and release (right of it) of each button, a ring at the start and\n"
+        "a diamond at the end, the primary monitor's outline, and a legend. Needs no\n"
+        "display: without a desktop the outline is the smallest monitor that holds\n"
+        "the path.\n"
         "\n"
         "  -o, --output FILE   the picture to write (replaced when it exists)\n"
         "  --interval MS       interval the legend's times are told for, 5 to 100\n"

@@ -97,7 +97,7 @@ constexpr double kPlotWidth = 900;
 constexpr double kPlotHeight = 680;
 constexpr double kMargin = 20;
 constexpr double kLegendWidth = 330;
-constexpr double kLegendHeight = 330;
+constexpr double kLegendHeight = 410;
 constexpr int kTimeBands = 48;
 constexpr std::size_t kMaxPathPoints = 20'000;
 constexpr const char* kLeftColour = "#000000";
@@ -140,14 +140,29 @@ Placement PlacementFor(const PlayTable& table, const Outline& monitor, double& w
     return {min_x, min_y, scale};
 }
 
+// A press is drawn left of its sample and a release right of it, so a click
+// where the pointer stands still shows both marks side by side.
+constexpr double kMarkOffset = 6.5;
+
 void DrawMark(SvgDocument& svg, SvgPoint at, bool right, bool press) {
     const char* colour = right ? kRightColour : kLeftColour;
     const char* fill = press ? colour : "#ffffff";
+    const SvgPoint centre{at.x + (press ? -kMarkOffset : kMarkOffset), at.y};
     if (right) {
-        svg.Rect(at.x - 5.5, at.y - 5.5, 11, 11, fill, colour);
+        svg.Rect(centre.x - 5.5, centre.y - 5.5, 11, 11, fill, colour);
     } else {
-        svg.Circle(at, 4.5, fill, colour);
+        svg.Circle(centre, 4.5, fill, colour);
     }
+}
+
+// The first sample in a ring, the last in a diamond around it: different
+// shapes, so both show where the path ends where it began.
+void DrawStart(SvgDocument& svg, SvgPoint at) { svg.Circle(at, 9, "none", TimeColour(0)); }
+
+void DrawEnd(SvgDocument& svg, SvgPoint at) {
+    constexpr double kReach = 13;
+    svg.Polygon({{at.x, at.y - kReach}, {at.x + kReach, at.y}, {at.x, at.y + kReach}, {at.x - kReach, at.y}},
+                "none", TimeColour(1));
 }
 
 struct ButtonChange {
@@ -228,8 +243,11 @@ void DrawPath(SvgDocument& svg, const PlayTable& table, const std::vector<std::u
     }
     const TracePoint first = table.At(0);
     const SvgPoint start = placement.At(first.X, first.Y);
-    svg.Circle(start, 7, "none", TimeColour(0));
-    svg.Text({start.x + 9, start.y - 7}, "start", 12);
+    DrawStart(svg, start);
+    svg.Text({start.x + 11, start.y - 9}, "start", 12);
+    const SvgPoint end = placement.At(last.X, last.Y);
+    DrawEnd(svg, end);
+    svg.Text({end.x + 14, end.y + 16}, "end", 12);
 }
 
 void DrawLegend(SvgDocument& svg, const PlotInput& input, std::size_t drawn, double left) {
@@ -266,9 +284,17 @@ void DrawLegend(SvgDocument& svg, const PlotInput& input, std::size_t drawn, dou
                  {true, false, "right button released"}};
     for (const auto& mark : marks) {
         y += 24;
-        DrawMark(svg, {left + 6, y - 4}, mark.right, mark.press);
+        DrawMark(svg, {left + 6 + (mark.press ? kMarkOffset : -kMarkOffset), y - 4}, mark.right, mark.press);
         svg.Text({left + 20, y}, mark.text, 13);
     }
+    y += 18;
+    svg.Text({left, y}, "presses left of their sample, releases right", 12);
+    y += 24;
+    DrawStart(svg, {left + 6, y - 4});
+    svg.Text({left + 24, y}, "start, the first sample", 13);
+    y += 28;
+    DrawEnd(svg, {left + 6, y - 4});
+    svg.Text({left + 24, y}, "end, the last sample", 13);
     y += 26;
     svg.Rect(left, y - 11, 12, 12, "none", "#808080", true);
     std::size_t line_start = 0;

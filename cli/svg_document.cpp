@@ -26,6 +26,15 @@ std::string Attribute(std::string_view name, std::string_view value) {
 
 std::string Attribute(std::string_view name, double value) { return Attribute(name, Number(value)); }
 
+std::string Coordinates(const std::vector<SvgPoint>& points) {
+    std::string coordinates;
+    for (const SvgPoint& point : points) {
+        if (!coordinates.empty()) coordinates += ' ';
+        coordinates += Number(point.x) + "," + Number(point.y);
+    }
+    return coordinates;
+}
+
 }  // namespace
 
 std::string XmlEscaped(std::string_view text) {
@@ -57,12 +66,7 @@ void SvgDocument::Rect(double x, double y, double width, double height, std::str
 
 void SvgDocument::Polyline(const std::vector<SvgPoint>& points, std::string_view colour,
                            double stroke_width) {
-    std::string coordinates;
-    for (const SvgPoint& point : points) {
-        if (!coordinates.empty()) coordinates += ' ';
-        coordinates += Number(point.x) + "," + Number(point.y);
-    }
-    body_ += "<polyline" + Attribute("points", coordinates) + Attribute("fill", "none") +
+    body_ += "<polyline" + Attribute("points", Coordinates(points)) + Attribute("fill", "none") +
              Attribute("stroke", colour) + Attribute("stroke-width", stroke_width) +
              Attribute("stroke-linejoin", "round") + Attribute("stroke-linecap", "round") + "/>\n";
 }
@@ -70,6 +74,12 @@ void SvgDocument::Polyline(const std::vector<SvgPoint>& points, std::string_view
 void SvgDocument::Circle(SvgPoint centre, double radius, std::string_view fill, std::string_view stroke) {
     body_ += "<circle" + Attribute("cx", centre.x) + Attribute("cy", centre.y) + Attribute("r", radius) +
              Attribute("fill", fill) + Attribute("stroke", stroke) + Attribute("stroke-width", 1.5) + "/>\n";
+}
+
+void SvgDocument::Polygon(const std::vector<SvgPoint>& points, std::string_view fill,
+                          std::string_view stroke) {
+    body_ += "<polygon" + Attribute("points", Coordinates(points)) + Attribute("fill", fill) +
+             Attribute("stroke", stroke) + Attribute("stroke-width", 2) + "/>\n";
 }
 
 void SvgDocument::Text(SvgPoint at, std::string_view text, double size, TextAnchor anchor, bool bold) {

@@ -33,6 +33,8 @@ public:
               bool dashed = false);
     void Polyline(const std::vector<SvgPoint>& points, std::string_view colour, double stroke_width);
     void Circle(SvgPoint centre, double radius, std::string_view fill, std::string_view stroke);
+    // A closed shape through the points.
+    void Polygon(const std::vector<SvgPoint>& points, std::string_view fill, std::string_view stroke);
     void Text(SvgPoint at, std::string_view text, double size, TextAnchor anchor = TextAnchor::Start,
               bool bold = false);
     // A left-to-right gradient that a later Rect fills with as "url(#id)".

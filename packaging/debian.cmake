@@ -68,20 +68,41 @@ set(CPACK_PACKAGE_NAME vellumar10)
 set(CPACK_PACKAGE_VENDOR "the Vellumar10 authors")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "record and replay mouse movements and button presses")
+# What the window works on is told from the backends this build holds, as
+# its man page and --help tell them.
+set(desktop_sentence "")
+if("x11" IN_LIST VELLUMAR_DESKTOPS)
+  string(APPEND desktop_sentence "It records and replays on X11 (XTest and RandR).\n")
+endif()
+set(wayland_desktops "")
+if("wlroots" IN_LIST VELLUMAR_DESKTOPS)
+  list(APPEND wayland_desktops "sway and other wlroots compositors")
+endif()
+if("gnome" IN_LIST VELLUMAR_DESKTOPS)
+  list(APPEND wayland_desktops "GNOME")
+endif()
+if(wayland_desktops)
+  list(JOIN wayland_desktops " and " wayland_desktops)
+  string(APPEND desktop_sentence "On Wayland it replays natively on ${wayland_desktops},
+which let no program read the pointer, so recording is refused there in one
+sentence; on other Wayland desktops it replays through XWayland, on X11
+windows.")
+endif()
 set(CPACK_PACKAGE_DESCRIPTION "Vellumar10 records how the mouse moves and when its left and right buttons
 are pressed, sampling the pointer every 5 to 100 ms into a pair of plain
 text files, and plays such a recording back later by driving the real
 pointer: at real or another speed, from any sample, shifted by an offset,
 once or in a loop until Esc is held.
 
-The window program works on an X11 desktop (XTest and RandR); under
-Wayland it works through XWayland, on X11 windows.")
+${desktop_sentence}")
 if(TARGET vellumar10-cli)
   string(APPEND CPACK_PACKAGE_DESCRIPTION "
 
 The command-line program vellumar10-cli records, replays, checks and
 draws recordings without a window.")
 endif()
+# For the test that reads the programs' texts back against each other.
+file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/package_description.txt "${CPACK_PACKAGE_DESCRIPTION}\n")
 get_cmake_property(CPACK_COMPONENTS_ALL COMPONENTS)
 set(CPACK_DEB_COMPONENT_INSTALL ON)
 set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
@@ -93,6 +114,12 @@ set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-ipafont-gothic, libqt6svg6")
+# Qt's Wayland platform plugin shows the window natively on a Wayland
+# session. It is recommended, not required: without it the window goes to
+# XWayland (the X11 plugin comes with libqt6gui6), or the program says in one
+# line that it is missing, so it is what nearly every installation wants but
+# not what the program needs to run.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_VELLUMAR_STRIP ${CMAKE_STRIP})
 set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_SOURCE_DIR}/debian_strip.cmake)

@@ -1,18 +1,22 @@
 # The Windows edition as one zip holding one folder: the programs, which need
 # nothing else to run, the README and the licences as Windows text files.
-# The entries are dated the release date, not the day of the build.
+# The same commit gives the same bytes: the entries in one fixed order, all
+# dated the release date (in UTC, as the zip's DOS times are local times),
+# without the extra fields that would carry the build's access and change
+# times and its user (Info-ZIP's zip -X).
+find_program(ZIP zip REQUIRED)
 set(zip_folder Vellumar10-${PROJECT_VERSION}-win32)
 set(stage ${CMAKE_CURRENT_BINARY_DIR}/zip)
 set(zip ${CMAKE_CURRENT_BINARY_DIR}/vellumar10-${PROJECT_VERSION}-win32.zip)
 set(crlf_text ${CMAKE_COMMAND} -P ${CMAKE_CURRENT_SOURCE_DIR}/crlf_text.cmake)
 
 set(copy_programs "")
-set(entries "")
+# In byte order: the texts, then Vellumar10.exe and vellumar10-cli.exe.
+set(entries ${zip_folder}/LICENSE.txt ${zip_folder}/README.txt)
 foreach(program IN LISTS programs)
   list(APPEND copy_programs COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:${program}> ${stage}/${zip_folder}/)
   list(APPEND entries ${zip_folder}/$<TARGET_FILE_NAME:${program}>)
 endforeach()
-list(APPEND entries ${zip_folder}/README.txt ${zip_folder}/LICENSE.txt)
 
 add_custom_command(
   OUTPUT ${zip}
@@ -22,8 +26,8 @@ add_custom_command(
   COMMAND ${crlf_text} ${stage}/${zip_folder}/README.txt ${PROJECT_SOURCE_DIR}/README.md
   COMMAND ${crlf_text} ${stage}/${zip_folder}/LICENSE.txt ${PROJECT_SOURCE_DIR}/LICENSE
           ${CMAKE_CURRENT_SOURCE_DIR}/windows-runtime-notices.txt
-  COMMAND ${CMAKE_COMMAND} -E chdir ${stage}
-          ${CMAKE_COMMAND} -E tar cf ${zip} --format=zip "--mtime=${VELLUMAR_RELEASE_DATE} 00:00:00 UTC" ${entries}
+  COMMAND find ${stage} -exec touch -h -d "${VELLUMAR_RELEASE_DATE} 00:00:00 UTC" {} +
+  COMMAND ${CMAKE_COMMAND} -E chdir ${stage} ${CMAKE_COMMAND} -E env TZ=UTC ${ZIP} -X -D -q ${zip} ${entries}
   DEPENDS ${programs} ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE
           ${CMAKE_CURRENT_SOURCE_DIR}/windows-runtime-notices.txt ${CMAKE_CURRENT_SOURCE_DIR}/crlf_text.cmake
   COMMENT "Packing the Windows zip"

@@ -1,5 +1,7 @@
 #include "platform/desktop_factory.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
@@ -77,6 +79,47 @@ std::optional<std::string> WaylandCalledFor() {
 std::string WaylandPlace() {
     return "on Wayland display " + VariableValue("WAYLAND_DISPLAY").value_or("wayland-0");
 }
+
+// What WAYLAND_DISPLAY leads to, told before any connection is tried: a
+// person reads what the path is (missing, a plain file), and libwayland is not
+// left to print lines of its own (about XDG_RUNTIME_DIR) before ours.
+std::optional<std::string> WaylandSocketProblem() {
+    const char* name = std::getenv("WAYLAND_DISPLAY");
+    if (name == nullptr) return "No Wayland session: WAYLAND_DISPLAY is not set.";
+    if (*name == '\0') return "No Wayland session: WAYLAND_DISPLAY is empty.";
+    std::string path = name;
+    if (path.front() != '/') {
+        const std::optional<std::string> runtime = VariableValue("XDG_RUNTIME_DIR");
+        if (!runtime || runtime->front() != '/') {
+            return "No Wayland session: WAYLAND_DISPLAY is \"" + path +
+                   "\", a name in XDG_RUNTIME_DIR, but XDG_RUNTIME_DIR is " +
+                   (runtime ? "\"" + *runtime + "\", not an absolute path." : "not set.");
+        }
+        path = *runtime + "/" + path;
+    }
+    struct stat status {};
+    if (stat(path.c_str(), &status) != 0) {
+        return "No Wayland compositor at \"" + path +
+               "\" (WAYLAND_DISPLAY): there is no such file; is the "
+               "compositor running, and is XDG_RUNTIME_DIR that of its session?";
+    }
+    if (!S_ISSOCK(status.st_mode)) {
+        return "No Wayland compositor at \"" + path + "\" (WAYLAND_DISPLAY): it is " +
+               (S_ISDIR(status.st_mode)   ? "a folder"
+                : S_ISREG(status.st_mode) ? "a plain file"
+                                          : "no socket") +
+               ", not a compositor's socket.";
+    }
+    return std::nullopt;
+}
+
+std::unique_ptr<Desktop> OpenWlrootsAtSocket(std::string& why_not) {
+    if (std::optional<std::string> problem = WaylandSocketProblem()) {
+        why_not = std::move(*problem);
+        return nullptr;
+    }
+    return OpenWlrootsDesktop(why_not);
+}
 #endif
 
 #ifdef VELLUMAR_DESKTOP_GNOME
@@ -117,7 +160,7 @@ const std::vector<Backend>& Backends() {
         {"gnome", GnomeCalledFor, GnomePlace, OpenGnomeDesktop},
 #endif
 #ifdef VELLUMAR_HAS_WLROOTS_DESKTOP
-        {"wlroots", WaylandCalledFor, WaylandPlace, OpenWlrootsDesktop},
+        {"wlroots", WaylandCalledFor, WaylandPlace, OpenWlrootsAtSocket},
 #endif
 #ifdef VELLUMAR_DESKTOP_X11
         {"x11", X11CalledFor, X11Place, OpenX11Desktop},
@@ -176,26 +219,64 @@ DesktopOpening OpenByName(std::string_view requested) {
 
 // The backends the session calls for, in order; where it calls for none, all
 // of them, so that each one's refusal says what is missing.
+// Where no backend opens, the refusals in the order a person reads them: the
+// X display first where DISPLAY is set (what the person most likely meant),
+// then the backends the session calls for, and the session bus, the least
+// likely thing to be missing, last.
+int RefusalRank(const Backend& backend, bool called_for) {
+    if (backend.name == "x11" && VariableValue("DISPLAY")) return 0;
+    if (called_for) return 1;
+    return backend.name == "gnome" ? 3 : 2;
+}
+
+struct Refusal {
+    int rank;
+    std::string why_not;
+};
+
+// A compositor that answered without the wlroots protocols, where the session
+// does not name GNOME, may still be GNOME's mutter (a headless one names no
+// desktop).
+std::string GnomeHint([[maybe_unused]] const std::string& why_not) {
+#if defined(VELLUMAR_DESKTOP_GNOME) && defined(VELLUMAR_HAS_WLROOTS_DESKTOP)
+    if (why_not.find("zwlr_virtual_pointer_manager_v1") != std::string::npos) {
+        return " If the compositor is GNOME's mutter, --desktop gnome replays through its remote desktop.";
+    }
+#endif
+    return "";
+}
+
+std::string InReadingOrder(std::vector<Refusal> refusals) {
+    std::stable_sort(refusals.begin(), refusals.end(),
+                     [](const Refusal& a, const Refusal& b) { return a.rank < b.rank; });
+    std::string text;
+    for (const Refusal& refusal : refusals) text += (text.empty() ? "" : " ") + refusal.why_not;
+    return text;
+}
+
 DesktopOpening OpenForSession() {
     struct Candidate {
         const Backend* backend;
         std::string why;
+        bool called_for;
     };
     std::vector<Candidate> candidates;
     for (const Backend& backend : Backends()) {
         if (std::optional<std::string> why = backend.called_for()) {
-            candidates.push_back({&backend, std::move(*why)});
+            candidates.push_back({&backend, std::move(*why), true});
         }
     }
     if (candidates.empty()) {
         for (const Backend& backend : Backends()) {
-            candidates.push_back({&backend, "the session names no backend, and this one opened"});
+            candidates.push_back({&backend, "the session names no backend, and this one opened", false});
         }
     }
     if (candidates.empty()) {
         return {nullptr, "This build has no desktop backend for this system, only the simulated one."};
     }
-    std::string refusals;
+    const bool gnome_tried = std::any_of(candidates.begin(), candidates.end(),
+                                         [](const Candidate& c) { return c.backend->name == "gnome"; });
+    std::vector<Refusal> refusals;
     for (const Candidate& candidate : candidates) {
         std::string why_not;
         if (std::unique_ptr<Desktop> desktop = candidate.backend->open(why_not)) {
@@ -209,13 +290,14 @@ DesktopOpening OpenForSession() {
             }
             std::string explanation = Chosen(*desktop, candidate.backend->place(), why);
             if (!refusals.empty()) {
-                explanation += " Not opened:" + refusals;
+                explanation += " Not opened: " + InReadingOrder(refusals);
             }
             return {std::move(desktop), std::move(explanation)};
         }
-        refusals += " " + why_not;
+        if (!gnome_tried) why_not += GnomeHint(why_not);
+        refusals.push_back({RefusalRank(*candidate.backend, candidate.called_for), std::move(why_not)});
     }
-    return {nullptr, refusals.substr(1)};
+    return {nullptr, InReadingOrder(refusals)};
 }
 
 }  // namespace

@@ -22,7 +22,7 @@ packages=(
 for option in "$@"; do
   case $option in
     --with-windows) packages+=(g++-mingw-w64-i686-posix wine wine32:i386) ;;
-    --with-packaging) packages+=(dpkg-dev file lintian appstream desktop-file-utils man-db mmdebstrap unzip) ;;
+    --with-packaging) packages+=(dpkg-dev file lintian appstream desktop-file-utils man-db mmdebstrap unzip zip) ;;
     # The wlroots backend and its tests on headless sway.
     --with-wayland) packages+=(libwayland-dev libwayland-bin wayland-protocols sway qt6-wayland grim wtype) ;;
     --with-gnome)

@@ -2,12 +2,18 @@
 # Builds the releases into dist/: the Debian package of the Linux edition
 # (cpack -G DEB in build-deb/, with Debian's own build flags), the zip of the
 # Windows edition (in build-win32/ when the Windows tests have set it up, else
-# in build-zip/), and SHA256SUMS of both. Installs what is missing first.
+# in build-zip/), and SHA256SUMS of both, the same bytes at every run from the
+# same commit. Installs what is missing first.
 #   scripts/package.sh
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-jobs=$(nproc)
+jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
 "$top/scripts/install-deps.sh" --with-windows --with-packaging
+# The same commit gives the same packages: cpack dates the Debian package's
+# entries and members at the changelog's release time (the zip takes its
+# release date from the changelog too).
+SOURCE_DATE_EPOCH=$(dpkg-parsechangelog -l "$top/packaging/changelog" -STimestamp)
+export SOURCE_DATE_EPOCH
 
 # Hardened as Debian builds its own packages. dpkg-buildflags maps the source
 # folder (the working folder) away from the debugging paths.

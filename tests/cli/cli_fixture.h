@@ -5,6 +5,7 @@
 #include <functional>
 #include <future>
 #include <memory>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -13,6 +14,17 @@
 #include "platform/simulated/simulated_desktop.h"
 #include "tests/support/working_folder.h"
 #include "trace/trace_point.h"
+
+namespace vellumar::cli {
+
+// So the signal cases are named by their signal.
+inline void PrintTo(StopSignal signal, std::ostream* out) {
+    *out << (signal == StopSignal::Hangup      ? "SIGHUP"
+             : signal == StopSignal::Interrupt ? "SIGINT"
+                                               : "SIGTERM");
+}
+
+}  // namespace vellumar::cli
 
 namespace vellumar::cli::testing {
 

@@ -25,6 +25,8 @@ struct RefusedCase {
     std::string says;
 };
 
+void PrintTo(const RefusedCase& c, std::ostream* out) { *out << c.says; }
+
 class RefusedCommandLine : public ::testing::TestWithParam<RefusedCase> {};
 
 TEST_P(RefusedCommandLine, SaysWhyInOneLineAndExitsWithTwo) {

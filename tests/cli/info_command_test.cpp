@@ -113,6 +113,8 @@ struct BadPair {
     std::string says;
 };
 
+void PrintTo(const BadPair& c, std::ostream* out) { *out << c.says; }
+
 class InfoCommandOnABadPair : public testing::CliTest, public ::testing::WithParamInterface<BadPair> {};
 
 TEST_P(InfoCommandOnABadPair, PrintsTheErrorWithFileAndLineAndExitsWithOne) {

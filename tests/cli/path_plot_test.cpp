@@ -70,13 +70,31 @@ TEST(DrawPlot, MarksEveryPressAndReleaseOfEachButton) {
     // replay's end after the last sample.
     const PlayTable table = TableOf({{10, 10, 0}, {20, 20, 1}, {30, 30, 3}, {40, 40, 2}, {50, 50, 2}});
     const Plot plot = DrawPlot(InputFor(table));
-    // Circles: two left marks, the start ring and one in the legend per left mark kind.
-    EXPECT_EQ(Occurrences(plot.svg, "<circle"), 2U + 1U + 2U);
+    // Circles: two left marks, the start ring, and in the legend one per left
+    // mark kind and the start ring.
+    EXPECT_EQ(Occurrences(plot.svg, "<circle"), 2U + 1U + 2U + 1U);
+    // The end's diamond, in the picture and in the legend.
+    EXPECT_EQ(Occurrences(plot.svg, "<polygon"), 1U + 1U);
     // Squares of 11 units: two right marks and the two legend ones.
     EXPECT_EQ(Occurrences(plot.svg, "width=\"11\" height=\"11\""), 2U + 2U);
     EXPECT_EQ(plot.drawn_samples, 5U);
     // Each sample lies in a time band of its own: one line from each to the next.
     EXPECT_EQ(Occurrences(plot.svg, "<polyline"), 4U);
+}
+
+TEST(DrawPlot, AClickInPlaceShowsItsPressBesideItsRelease) {
+    // Left down and up again at 20,20 without the pointer moving.
+    const PlayTable table = TableOf({{10, 10, 0}, {20, 20, 1}, {20, 20, 0}, {40, 40, 0}});
+    const std::string svg = DrawPlot(InputFor(table)).svg;
+    const std::size_t press = svg.find("<circle");
+    const std::size_t release = svg.find("<circle", press + 1);
+    ASSERT_NE(release, std::string::npos) << svg;
+    const auto centre_x = [&](std::size_t at) { return std::stod(svg.substr(svg.find("cx=\"", at) + 4)); };
+    // Filled, then hollow, 13 units apart: neither covers the other.
+    EXPECT_NE(svg.substr(press, 120).find("fill=\"#000000\""), std::string::npos) << svg.substr(press, 120);
+    EXPECT_NE(svg.substr(release, 120).find("fill=\"#ffffff\""), std::string::npos)
+        << svg.substr(release, 120);
+    EXPECT_NEAR(centre_x(release) - centre_x(press), 13.0, 0.11);
 }
 
 TEST(DrawPlot, TitleAndLegendTextsAreEscaped) {
@@ -102,7 +120,7 @@ TEST(DrawPlot, AMillionSamplesGiveAPictureOfReasonableSize) {
     EXPECT_LE(plot.drawn_samples, 20'000U + 40U);
     EXPECT_LT(plot.svg.size(), 1'000'000U);
     // 20 left presses and 20 releases, every one marked.
-    EXPECT_EQ(Occurrences(plot.svg, "<circle"), 40U + 1U + 2U);
+    EXPECT_EQ(Occurrences(plot.svg, "<circle"), 40U + 1U + 2U + 1U);
 }
 
 TEST(XmlEscaped, LeavesOutWhatXmlCannotHold) {

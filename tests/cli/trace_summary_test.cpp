@@ -32,6 +32,11 @@ struct PressCase {
     UnknownCodes unknown;
 };
 
+void PrintTo(const PressCase& c, std::ostream* out) {
+    *out << "codes";
+    for (const std::int32_t code : c.codes) *out << ' ' << code;
+}
+
 class Presses : public ::testing::TestWithParam<PressCase> {};
 
 TEST_P(Presses, CountUpToDownChangesAndTheLongestRun) {

@@ -52,6 +52,10 @@ struct NormaliseCase {
     std::int32_t normalised;
 };
 
+void PrintTo(const NormaliseCase& c, std::ostream* out) {
+    *out << "pixel " << c.pixel << " of " << c.screen_size;
+}
+
 class NormalisePixelTest : public testing::TestWithParam<NormaliseCase> {};
 
 TEST_P(NormalisePixelTest, TruncatesTowardZero) {
@@ -92,6 +96,10 @@ struct PixelCase {
     std::int32_t screen_size;
     std::int32_t pixel;
 };
+
+void PrintTo(const PixelCase& c, std::ostream* out) {
+    *out << "normalised " << c.normalised << " of " << c.screen_size;
+}
 
 class PixelFromNormalisedTest : public testing::TestWithParam<PixelCase> {};
 

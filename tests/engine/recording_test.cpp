@@ -40,6 +40,8 @@ struct ButtonCase {
     const char* label;
 };
 
+void PrintTo(const ButtonCase& c, std::ostream* out) { *out << "code " << c.code; }
+
 class ButtonStateTest : public RecordingTest, public ::testing::WithParamInterface<ButtonCase> {};
 
 TEST_P(ButtonStateTest, TickRecordsCodeAndShowsItsText) {

@@ -49,6 +49,8 @@ struct Refusal {
     const char* sentence_part;
 };
 
+void PrintTo(const Refusal& c, std::ostream* out) { *out << c.name; }
+
 class GnomeOpenRefusal : public ::testing::TestWithParam<Refusal> {};
 
 TEST_P(GnomeOpenRefusal, SaysWhyInOneSentence) {

@@ -73,6 +73,8 @@ struct UndisturbedReplay {
     std::vector<PointerEvent> events;
 };
 
+void PrintTo(const UndisturbedReplay& c, std::ostream* out) { *out << c.name; }
+
 class GnomeTakeBackUndisturbed : public GnomeTakeBack,
                                  public ::testing::WithParamInterface<UndisturbedReplay> {};
 

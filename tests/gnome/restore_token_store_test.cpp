@@ -65,6 +65,8 @@ struct KeptFile {
     const char* loads;
 };
 
+void PrintTo(const KeptFile& c, std::ostream* out) { *out << c.name; }
+
 class RestoreTokenStoreLoad : public RestoreTokenStoreTest, public ::testing::WithParamInterface<KeptFile> {};
 
 TEST_P(RestoreTokenStoreLoad, GivesOnlyWhatAPortalCouldHaveHandedOut) {
@@ -113,6 +115,8 @@ struct UserFolders {
     std::optional<std::string> home;
     std::optional<std::string> file;
 };
+
+void PrintTo(const UserFolders& c, std::ostream* out) { *out << c.name; }
 
 class RestoreTokenStoreForUser : public ::testing::TestWithParam<UserFolders> {};
 

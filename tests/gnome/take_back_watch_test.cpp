@@ -31,6 +31,8 @@ struct WatchCase {
     bool taken_back;
 };
 
+void PrintTo(const WatchCase& c, std::ostream* out) { *out << c.name; }
+
 // A pause of 500 ms ends a run; 1 pixel of tolerance; a 1024x768 monitor.
 class TakeBackWatchCases : public ::testing::TestWithParam<WatchCase> {};
 

@@ -35,6 +35,8 @@ for package in fonts-ipafont-gothic libqt6svg6 libqt6widgets6 libc6 libx11-6 lib
   [[ ", $depends," == *", $package"[\ ,]* ]] || fail "Depends lacks $package: $depends"
 done
 [[ $(field Description | wc -l) -gt 2 ]] || fail "the Description has no long part"
+# The window falls back to XWayland without Qt's Wayland plugin.
+[[ $(field Recommends) == qt6-wayland ]] || fail "Recommends is \"$(field Recommends)\", not qt6-wayland"
 echo "Version: $(field Version)"
 echo "Depends: $depends"
 

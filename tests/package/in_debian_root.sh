@@ -193,6 +193,39 @@ app=""
 ((status == 0)) || fail "the program ended with status $status on SIGTERM"
 echo "the program ended with status 0 on SIGTERM"
 
+echo "== without qt6-wayland (only recommended, so not installed here)"
+[[ $(package_state qt6-wayland) != installed ]] || fail "qt6-wayland is installed, so its absence cannot be tried"
+# shellcheck disable=SC2016 # the inner shell expands "$@"
+without_display=(chroot --userspec=65534:65534 "$root" /usr/bin/env -i PATH=/usr/bin:/bin LANG=C.UTF-8
+  HOME=/tmp/work XDG_RUNTIME_DIR=/tmp/work/runtime /bin/sh -c 'cd /tmp/work && exec "$@"' sh)
+# A Wayland session with XWayland beside it: the window goes to the X display.
+"${as_user_in_root[@]}" env WAYLAND_DISPLAY=wayland-test XDG_SESSION_TYPE=wayland \
+  vellumar10 --desktop simulated --verbose >"$artifacts/xwayland.log" 2>&1 &
+app=$!
+timeout 30 xdotool search --sync --onlyvisible --class Vellumar10 >/dev/null ||
+  fail "without qt6-wayland the window did not fall back to the X display: $(cat "$artifacts/xwayland.log")"
+grep -q "qt6-wayland.*XWayland" "$artifacts/xwayland.log" ||
+  fail "--verbose does not say that the window went to XWayland for want of qt6-wayland: $(cat "$artifacts/xwayland.log")"
+kill -TERM "$app"
+status=0
+wait "$app" || status=$?
+app=""
+((status == 0)) || fail "the program on XWayland ended with status $status on SIGTERM"
+# name | environment | what the one line says
+cases=(
+  "no X display for XWayland|WAYLAND_DISPLAY=wayland-test|qt6-wayland"
+  "no display at all|XDG_SESSION_TYPE=tty|neither DISPLAY nor WAYLAND_DISPLAY is set"
+)
+for entry in "${cases[@]}"; do
+  IFS='|' read -r name environment words <<<"$entry"
+  status=0
+  said=$(timeout 60 "${without_display[@]}" env "$environment" vellumar10 --desktop simulated 2>&1) || status=$?
+  ((status == 1)) || fail "$name: status $status (134 is Qt's abort), not 1: $said"
+  [[ $(wc -l <<<"$said") -eq 1 && $said == "Vellumar10: "*"$words"* ]] ||
+    fail "$name: the program did not say in one line \"$words\": $said"
+  echo "$name: $said"
+done
+
 if [[ -x $root/usr/bin/vellumar10-cli ]]; then
   echo "== the command-line program (it is in the package)"
   [[ -f $root/usr/share/man/man1/vellumar10-cli.1.gz ]] || fail "vellumar10-cli has no man page"

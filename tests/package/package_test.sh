@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The releases as a person gets them: scripts/package.sh builds them into
-# dist/; then the Debian package is checked as a file (fields, files,
+# dist/, twice, to the same bytes; then the Debian package is checked as a file (fields, files,
 # desktop-file-validate, appstreamcli, lintian, man), installed, run and
 # removed in a minimal Debian 12 root made for the test, and the Windows zip's
 # program started under Wine. The command-line program is checked where the
@@ -12,6 +12,10 @@ top=$(cd "$here/../.." && pwd)
 work=$top/build-package
 
 "$top/scripts/package.sh" || exit 1
+mkdir -p "$work"
+cp "$top/dist/SHA256SUMS" "$work/SHA256SUMS.first"
+# The second run packs the same commit again: the sums must not change.
+"$top/scripts/package.sh" >"$work/package-again.log" 2>&1 || { cat "$work/package-again.log"; exit 1; }
 deb=$(ls "$top"/dist/vellumar10_*.deb)
 zip=$(ls "$top"/dist/vellumar10-*-win32.zip)
 cli=no
@@ -32,6 +36,7 @@ part() {
     echo "FAIL $name"
   fi
 }
+part "the packages built twice are the same bytes" diff "$work/SHA256SUMS.first" "$top/dist/SHA256SUMS"
 part "the Debian package as a file" "$here/check_deb.sh" "$deb" "$work/deb"
 part "the Debian package installed, run and removed in a minimal Debian 12 root" \
   "$top/tests/support/with-xvfb.sh" unshare --mount --propagation private \

@@ -101,6 +101,10 @@ TEST_F(MMTimerRealTimeTest, NoTickFollowsAStopFromInsideTheTick) {
 // call must not return while that tick still runs.
 enum class Finish { Disable, Destroy };
 
+void PrintTo(Finish finish, std::ostream* out) {
+    *out << (finish == Finish::Disable ? "Disable" : "Destroy");
+}
+
 class FinishAfterInsideStopTest : public MMTimerRealTimeTest, public ::testing::WithParamInterface<Finish> {};
 
 TEST_P(FinishAfterInsideStopTest, WaitsForTheTickThatStoppedItself) {

@@ -80,6 +80,8 @@ struct ClampCase {
     std::int32_t stored;
 };
 
+void PrintTo(const ClampCase& c, std::ostream* out) { *out << c.written << " stored as " << c.stored; }
+
 class ClampTest : public MMTimerTest,
                   public ::testing::WithParamInterface<std::tuple<Property, ClampCase>> {};
 
@@ -137,6 +139,8 @@ struct EnableCase {
     std::size_t kills;
     std::size_t running;
 };
+
+void PrintTo(const EnableCase& c, std::ostream* out) { *out << c.name; }
 
 class EnableTest : public MMTimerTest, public ::testing::WithParamInterface<EnableCase> {};
 
@@ -200,6 +204,8 @@ struct RestartCase {
     std::int32_t written;
     std::uint32_t passed;
 };
+
+void PrintTo(const RestartCase& c, std::ostream* out) { *out << c.written << " passed as " << c.passed; }
 
 class RestartTest : public MMTimerTest,
                     public ::testing::WithParamInterface<std::tuple<Property, RestartCase>> {};
@@ -287,7 +293,8 @@ TEST_F(MMTimerTest, KillIsRetriedUntilItSucceeds) {
 }
 
 // A service that never kills the timer must not hold the caller forever: the
-// stop gives up after about a second, says so, and a tick the service still
+// stop gives up after about a second, says so in one line on stderr (caught
+// here, so a passing run does not print it), and a tick the service still
 // delivers runs nothing.
 TEST_F(MMTimerTest, AKillThatKeepsFailingIsGivenUpAndItsTicksIgnored) {
     int ticks = 0;
@@ -296,7 +303,11 @@ TEST_F(MMTimerTest, AKillThatKeepsFailingIsGivenUpAndItsTicksIgnored) {
     const std::uint32_t id = service.LastId();
     service.kill_failures_left = 1 << 30;
     const auto start = std::chrono::steady_clock::now();
+    ::testing::internal::CaptureStderr();
     timer.SetEnabled(false);
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(said, "Vellumar10: the system would not stop timer " + std::to_string(id) +
+                        "; it is left running, unused.\n");
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10)) << "the stop returned";
     EXPECT_TRUE(timer.StopFailed());
     EXPECT_FALSE(timer.Enabled());

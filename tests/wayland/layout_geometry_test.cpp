@@ -85,6 +85,8 @@ struct LandingCase {
     std::int32_t layout_y;
 };
 
+void PrintTo(const LandingCase& c, std::ostream* out) { *out << c.what; }
+
 class Landing : public ::testing::TestWithParam<LandingCase> {};
 
 TEST_P(Landing, OnTheExpectedLayoutPixel) {

@@ -50,9 +50,15 @@ std::unique_ptr<Desktop> OpenWlrootsDesktop(std::string& why_not) {
         return nullptr;
     }
     auto globals = std::make_unique<wlroots::RegistryGlobals>(display);
+    const auto asked = std::chrono::steady_clock::now();
     if (!ReadGlobalsAndOutputs(display)) {
-        why_not = std::string("The Wayland compositor \"") + name + "\" did not answer within " +
-                  std::to_string(kAnswerTimeout.count()) + " seconds.";
+        // A connection that ends before the wait does is no compositor's.
+        why_not = std::chrono::steady_clock::now() - asked < kAnswerTimeout
+                      ? std::string("\"") + name +
+                            "\" (WAYLAND_DISPLAY) closed the connection instead of answering as a Wayland "
+                            "compositor does: is it another program's socket?"
+                      : std::string("The Wayland compositor \"") + name + "\" did not answer within " +
+                            std::to_string(kAnswerTimeout.count()) + " seconds.";
     } else {
         why_not = WhyNotUsable(*globals);
     }
