@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <stdexcept>
+#include <thread>
 
 #include "platform/wayland/gnome/cursor_stream.h"
 #include "platform/wayland/gnome/cursor_track.h"
@@ -12,6 +13,7 @@
 #include "platform/wayland/gnome/remote_session.h"
 #include "platform/wayland/gnome/restore_token_store.h"
 #include "platform/wayland/gnome/session_bus.h"
+#include "platform/wayland/gnome/shell_pointer.h"
 
 namespace vellumar {
 
@@ -23,6 +25,8 @@ constexpr auto kFormatTimeout = 5s;
 // A report comes with the next frame, a refresh or two after the motion on an
 // idle compositor; a busy one may take many times that.
 constexpr auto kLandingTimeout = 1s;
+// How often a placement asks the extension whether the pointer landed.
+constexpr auto kLandingPoll = 2ms;
 
 InjectionResult BusLost() {
     return InjectionResult{
@@ -59,11 +63,49 @@ std::unique_ptr<GnomeDesktop> GnomeDesktop::Open(std::string& why_not) {
 GnomeDesktop::GnomeDesktop(std::unique_ptr<gnome::SessionBus> bus,
                            std::unique_ptr<gnome::RemoteSession> session)
     : bus_(std::move(bus)), session_(std::move(session)), track_(std::make_unique<gnome::CursorTrack>()) {
+    shell_ = gnome::ShellPointer::Open(*bus_, why_not_read_);
+    // The stream still tells the monitor's size; its cursor only where the
+    // extension does not read.
+    if (shell_) track_->TakeCursorFromShell();
     stream_ = std::make_unique<gnome::CursorStream>(session_->TakeStream(), *track_);
     if (!track_->AwaitSize(std::chrono::steady_clock::now() + kFormatTimeout)) {
         const std::string ended = track_->Ended();
         throw std::runtime_error(ended.empty() ? "The monitor's stream did not start within five seconds."
                                                : ended);
+    }
+}
+
+DesktopAbilities GnomeDesktop::Abilities() const {
+    return DesktopAbilities{shell_ != nullptr, shell_ != nullptr, true};
+}
+
+bool GnomeDesktop::ReadIntoTrack() {
+    const std::optional<PointerReading> reading = shell_->Read();
+    if (reading) track_->ShellSaw(reading->position);
+    return reading.has_value();
+}
+
+PointerReading GnomeDesktop::ReadPointer() {
+    std::lock_guard lock(mutex_);
+    if (!shell_) return PointerReading{};
+    std::optional<PointerReading> reading = shell_->Read();
+    if (!reading) return PointerReading{std::nullopt, false, false, shell_->Ended()};
+    track_->ShellSaw(reading->position);
+    return *reading;
+}
+
+bool GnomeDesktop::KeyDown(Key key) {
+    std::lock_guard lock(mutex_);
+    return shell_ && key == Key::Escape && shell_->TakeEscape();
+}
+
+void GnomeDesktop::WatchEscape(bool watched) {
+    std::lock_guard lock(mutex_);
+    if (!shell_) return;
+    if (watched) {
+        shell_->HoldEscape();
+    } else {
+        shell_->ReleaseEscape();
     }
 }
 
@@ -83,13 +125,25 @@ bool GnomeDesktop::PlacePointer(Pixel target) {
         track_->Forget();
         if (!session_->MovePointer(target.x, target.y)) return false;
     }
-    return track_->AwaitLanding(target, std::chrono::steady_clock::now() + kLandingTimeout);
+    const auto deadline = std::chrono::steady_clock::now() + kLandingTimeout;
+    if (!shell_) return track_->AwaitLanding(target, deadline);
+    for (;;) {
+        {
+            std::lock_guard lock(mutex_);
+            if (!ReadIntoTrack()) return false;
+        }
+        const auto now = std::chrono::steady_clock::now();
+        if (track_->AwaitLanding(target, now)) return true;
+        if (now >= deadline) return false;
+        std::this_thread::sleep_for(kLandingPoll);
+    }
 }
 
 InjectionResult GnomeDesktop::Inject(const PointerEvent& event) {
     std::lock_guard lock(mutex_);
     if (std::string gone = SessionGone(); !gone.empty()) return InjectionResult{gone};
     if (event.move_to) {
+        if (shell_ && !ReadIntoTrack()) return InjectionResult{shell_->Ended()};
         if (track_->TakenBack()) {
             track_->Forget();
             return InjectionResult{"The pointer was moved by hand.", true};

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/desktop.h"
+#include "platform/wayland/gnome/session_bus.h"
+
+namespace vellumar::gnome {
+
+// The UUID of the project's GNOME Shell extension (extension/).
+constexpr const char* kExtensionUuid = VELLUMAR_EXTENSION_UUID;
+
+// A watch of the pointer opened through the project's GNOME Shell extension:
+// the position and both buttons, every press since the last reading latched,
+// and Esc while it is held for a replay. The watch serves this bus connection
+// alone and ends when the connection closes; the Shell ends it when it
+// disables the extension (the screen locks), and the next call then fails.
+//
+// Threads: not safe to share; its owner serialises every use, with every
+// other use of the bus.
+class ShellPointer {
+public:
+    // Opens a watch; nullptr with a sentence in why_not when the extension is
+    // absent, disabled or refuses this program.
+    static std::unique_ptr<ShellPointer> Open(SessionBus& bus, std::string& why_not);
+
+    ~ShellPointer();
+    ShellPointer(const ShellPointer&) = delete;
+    ShellPointer& operator=(const ShellPointer&) = delete;
+
+    // Nothing once the watch has ended (Ended says why).
+    std::optional<PointerReading> Read();
+    // Esc goes to this watch instead of the applications until
+    // ReleaseEscape; false when the Shell refused.
+    bool HoldEscape();
+    void ReleaseEscape();
+    // Whether Esc was pressed since the last call, while held.
+    bool TakeEscape();
+    // Why the watch ended; empty while it runs.
+    const std::string& Ended() const { return ended_; }
+
+private:
+    ShellPointer(SessionBus& bus, std::string shell);
+    bool CallWatch(const char* member, BusMessage* reply);
+
+    SessionBus& bus_;
+    // The Shell's unique name: the Esc signals come from it.
+    std::string shell_;
+    SignalMatch escape_match_;
+    bool escape_pressed_ = false;
+    bool escape_held_ = false;
+    std::string ended_;
+};
+
+}  // namespace vellumar::gnome
