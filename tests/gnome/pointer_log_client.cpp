@@ -4,8 +4,8 @@
 //   enter X Y / leave
 //   motion X Y
 //   press left X Y / release right X Y ...
-//   key CODE down / key CODE up   an evdev key code, while the window has
-//                                 the keyboard focus
+//   focus / no focus              the window has the keyboard focus, or lost it
+//   key CODE down / key CODE up   an evdev key code, while it has it
 //   no pointer           the seat lost its pointer
 // in surface pixels, which on a fullscreen window at scale 1 are the
 // monitor's. Runs until killed or the compositor goes.
@@ -75,8 +75,8 @@ const wl_pointer_listener kPointerListener{OnEnter, OnLeave,      OnMotion,   On
 
 // The keymap is not needed: the codes are what the tests compare.
 void OnKeymap(void*, wl_keyboard*, std::uint32_t, int fd, std::uint32_t) { close(fd); }
-void OnKeyboardEnter(void*, wl_keyboard*, std::uint32_t, wl_surface*, wl_array*) {}
-void OnKeyboardLeave(void*, wl_keyboard*, std::uint32_t, wl_surface*) {}
+void OnKeyboardEnter(void*, wl_keyboard*, std::uint32_t, wl_surface*, wl_array*) { std::printf("focus\n"); }
+void OnKeyboardLeave(void*, wl_keyboard*, std::uint32_t, wl_surface*) { std::printf("no focus\n"); }
 void OnKey(void*, wl_keyboard*, std::uint32_t, std::uint32_t, std::uint32_t key, std::uint32_t state) {
     std::printf("key %u %s\n", key, state == WL_KEYBOARD_KEY_STATE_PRESSED ? "down" : "up");
 }
@@ -84,8 +84,8 @@ void OnModifiers(void*, wl_keyboard*, std::uint32_t, std::uint32_t, std::uint32_
                  std::uint32_t) {}
 void OnRepeatInfo(void*, wl_keyboard*, std::int32_t, std::int32_t) {}
 
-const wl_keyboard_listener kKeyboardListener{OnKeymap,    OnKeyboardEnter, OnKeyboardLeave,
-                                             OnKey,       OnModifiers,     OnRepeatInfo};
+const wl_keyboard_listener kKeyboardListener{OnKeymap, OnKeyboardEnter, OnKeyboardLeave,
+                                             OnKey,    OnModifiers,     OnRepeatInfo};
 
 // A virtual pointer appears on the seat only when a remote-desktop session
 // first moves it, and goes with the last session, so the capability comes and

@@ -184,12 +184,19 @@ class Programs:
                 open(os.path.join(self.work, name + ".err")) as err:
             return status, out.read(), err.read()
 
-    def start_log_client(self):
+    def start_log_client(self, hand):
         log = open(os.path.join(self.work, "pointer.log"), "w+")
         process = subprocess.Popen([self.log_client], stdout=log)
         self.running.append(process)
         wait_for(lambda: "mapped" in self.log(), 10, "the pointer log client's window was not shown")
-        return process
+        # GNOME Shell starts in the overview; Esc leaves it, and the window
+        # then has the keyboard focus.
+        for _ in range(5):
+            if "focus" in self.log():
+                return process
+            hand.escape()
+            time.sleep(0.5)
+        raise Failure("the pointer log client's window did not get the keyboard focus")
 
     def log(self):
         with open(os.path.join(self.work, "pointer.log")) as log:
@@ -259,7 +266,7 @@ def record_cases(bus, programs, hand):
 
 def escape_cases(bus, programs, hand):
     """Esc by the hand ends a replay with both buttons up, and goes back to the applications after."""
-    programs.start_log_client()
+    programs.start_log_client(hand)
     hand.move(100, 100)
     time.sleep(0.2)
     hand.escape()
@@ -289,7 +296,7 @@ def privacy_cases(bus, programs, hand):
     refused = f"{WATCH_INTERFACE}.Refused"
     no_watch = f"{WATCH_INTERFACE}.NoWatch"
     check(refusal_of(watch.OpenWatch) == refused, "a program not ours (python3) was given a watch")
-    programs.start_log_client()
+    programs.start_log_client(hand)
     hand.move(300, 300)
     record = programs.start_cli("record", "watched", "--interval", "20", name="record")
     time.sleep(1.5)
