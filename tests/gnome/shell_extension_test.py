@@ -7,10 +7,11 @@ program records and replays; a full-screen Wayland client (pointer_log_client)
 shows what the applications receive; this script, an ordinary session-bus
 client, tries what any other program could.
 
-  shell_extension_test.py GROUP CLI POINTER_LOG_CLIENT WORK_DIR
+  shell_extension_test.py GROUP CLI POINTER_LOG_CLIENT WORK_DIR [WINDOW]
 
-GROUP is one of: record, escape, privacy, disable (on GNOME Shell with the
-extension), absent (on a bare mutter, without it).
+GROUP is one of: record, window, escape, privacy, disable (on GNOME Shell
+with the extension), absent (on a bare mutter, without it). WINDOW, for the
+window group, is the window program.
 """
 
 import os
@@ -88,9 +89,16 @@ class Hand:
         (self.held.add if pressed else self.held.discard)(number)
 
     def escape(self):
-        self.session.NotifyKeyboardKeysym(ESCAPE_KEYSYM, True)
-        time.sleep(0.03)
-        self.session.NotifyKeyboardKeysym(ESCAPE_KEYSYM, False)
+        self.keys(ESCAPE_KEYSYM)
+
+    def keys(self, *keysyms):
+        """Presses the keys in order, then lets them go in the reverse one."""
+        for keysym in keysyms:
+            self.session.NotifyKeyboardKeysym(keysym, True)
+            time.sleep(0.03)
+        for keysym in reversed(keysyms):
+            self.session.NotifyKeyboardKeysym(keysym, False)
+            time.sleep(0.03)
 
     def step(self, verb, *numbers):
         """One step of a path: move X Y, down B, up B, click B (down and up 2 ms apart)."""
@@ -162,8 +170,9 @@ def write_trace(name, samples):
 class Programs:
     """The command-line program and the pointer log client, each stopped by its PID at the end."""
 
-    def __init__(self, cli, log_client, work):
+    def __init__(self, cli, log_client, work, window):
         self.cli = cli
+        self.window = window
         self.log_client = log_client
         self.work = work
         self.running = []
@@ -183,6 +192,14 @@ class Programs:
         with open(os.path.join(self.work, name + ".out")) as out, \
                 open(os.path.join(self.work, name + ".err")) as err:
             return status, out.read(), err.read()
+
+    def start_window(self):
+        environment = dict(os.environ, QT_QPA_PLATFORM="wayland")
+        process = subprocess.Popen([self.window, "--desktop", "gnome"], cwd=self.work, env=environment,
+                                   stdout=open(os.path.join(self.work, "window.out"), "w"),
+                                   stderr=subprocess.STDOUT)
+        self.running.append(process)
+        return process
 
     def start_log_client(self, hand):
         log = open(os.path.join(self.work, "pointer.log"), "w+")
@@ -262,6 +279,34 @@ def record_cases(bus, programs, hand):
     recorded = runs(read_trace(os.path.join(programs.work, "path")))
     expected = path_states(RECORDED_PATH)
     check(recorded == expected, f"the pair's states {recorded} are not the path's {expected}")
+
+
+# Away from the window, which GNOME Shell puts in the middle of the monitor.
+WINDOW_PATH = [
+    ("move", 1500, 900), ("move", 1530, 920), ("down", 1), ("move", 1570, 960), ("up", 1), ("click", 1),
+    ("move", 1600, 980), ("click", 3), ("down", 3), ("move", 1650, 1000), ("up", 3), ("click", 1),
+    ("move", 1919, 1079), ("move", 1700, 1010),
+]
+ALT = 0xFFE9
+
+
+def window_cases(bus, programs, hand):
+    """The window, natively on Wayland, records the hand's path with Start and Stop."""
+    hand.escape()
+    hand.step(*WINDOW_PATH[0])
+    window = programs.start_window()
+    time.sleep(3)
+    hand.keys(ALT, ord("r"))
+    time.sleep(1)
+    for step in WINDOW_PATH[1:]:
+        hand.step(*step)
+    hand.keys(ALT, ord("s"))
+    trace = os.path.join(programs.work, "default")
+    wait_for(lambda: os.path.exists(trace + ".stp"), 5, "Stop wrote no default pair")
+    recorded = runs(read_trace(trace))
+    expected = path_states(WINDOW_PATH)
+    check(recorded == expected, f"the pair's states {recorded} are not the path's {expected}")
+    check(window.poll() is None, "the window program ended")
 
 
 def escape_cases(bus, programs, hand):
@@ -363,7 +408,7 @@ def absent_cases(bus, programs, hand):
     check(not os.path.exists(os.path.join(programs.work, "none.trc")), "a refused record wrote a pair")
 
 
-GROUPS = {"record": record_cases, "escape": escape_cases, "privacy": privacy_cases,
+GROUPS = {"record": record_cases, "window": window_cases, "escape": escape_cases, "privacy": privacy_cases,
           "disable": disable_cases, "absent": absent_cases}
 
 
@@ -376,7 +421,7 @@ def main():
     bus = dbus.SessionBus()
     if group != "absent":
         await_extension(bus)
-    programs = Programs(cli, log_client, work)
+    programs = Programs(cli, log_client, work, sys.argv[5] if len(sys.argv) > 5 else None)
     hand = Hand(bus)
     try:
         GROUPS[group](bus, programs, hand)
