@@ -34,6 +34,8 @@ public:
     bool PlacePointer(Pixel target) override;
     InjectionResult Inject(const PointerEvent& event) override;
     bool KeyDown(Key key) override;
+    void WatchEscape(bool watched) override;
+    std::string HowToReadPointer() const override;
     ScreenSize PrimaryScreen() override;
 
     void SetPointer(Pixel position);
@@ -47,6 +49,12 @@ public:
     void SetAbilities(DesktopAbilities abilities);
     // While set, ReadPointer gives no position (the buttons still read).
     void SetPositionReadsFail(bool fail);
+    // While not empty, every reading says the desktop was lost, for this
+    // reason.
+    void SetReadingsLost(std::string why);
+    void SetHowToReadPointer(std::string how);
+    // Whether a recording or replay watches Esc now.
+    bool EscapeWatched() const;
     // While not empty, every injection fails with this sentence and changes
     // nothing; it is still logged.
     void SetInjectionFailure(std::string failure);
@@ -68,6 +76,9 @@ private:
     ScreenSize screen_;
     DesktopAbilities abilities_;
     bool position_reads_fail_ = false;
+    std::string readings_lost_;
+    std::string how_to_read_pointer_;
+    bool escape_watched_ = false;
     std::string injection_failure_;
     bool mouse_taken_back_ = false;
     std::vector<DesktopAction> actions_;
