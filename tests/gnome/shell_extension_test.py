@@ -333,6 +333,15 @@ def escape_cases(bus, programs, hand):
     hand.escape()
     wait_for(lambda: programs.log().count(f"key {ESCAPE_CODE} down") == before + 1, 5,
              "Esc did not reach the application after the replay: the grab was kept")
+    # The safety stop reads through the extension too: the mouse taken back
+    # ends a replay.
+    replay = programs.start_cli("replay", "held", "--interval", "20", name="taken")
+    wait_for(lambda: programs.log().count("press left") > presses, 10, "the second replay did not press")
+    hand.move(900, 700)
+    status, _, err = programs.finish_cli(replay, 5, "taken")
+    check(status == 0, f"replay ended by the mouse taken back with {status}: {err}")
+    log = programs.log()
+    check(log.count("release left") == log.count("press left"), "the replay taken back left the button held")
 
 
 def privacy_cases(bus, programs, hand):
