@@ -35,12 +35,12 @@ void Replayer::Start(PlayTable table, const ReplayParameters& parameters, Replay
     tick_.failure.clear();
     tick_.finished.store(false, std::memory_order_relaxed);
     running_ = true;
-    if (tick_.stop_on_escape) desktop_.WatchEscape(true);
+    desktop_.StartWatching(tick_.stop_on_escape);
     timer_.SetEnabled(true);
     if (timer_.StartFailed()) {
         timer_.SetEnabled(false);
         running_ = false;
-        if (tick_.stop_on_escape) desktop_.WatchEscape(false);
+        desktop_.StopWatching();
         tick_.table = PlayTable();
         throw std::runtime_error("Replay could not start: the system refused to start the replay timer.");
     }
@@ -59,8 +59,8 @@ ReplayEnd Replayer::Stop() {
             tick_.failure = released.failure;
         }
     }
-    // Given back to the applications here too when a tick's end already did.
-    if (tick_.stop_on_escape) desktop_.WatchEscape(false);
+    // Here too when a tick's end already did.
+    desktop_.StopWatching();
     tick_.table = PlayTable();
     return tick_.end;
 }
@@ -106,7 +106,8 @@ void Replayer::Tick() {
 // The tick releases the buttons and goes quiet; its owner stops the timer on
 // its own thread, so a new replay can never meet a tick of the finished one.
 void Replayer::Finish(ReplayEnd end, const std::string& failure) {
-    if (tick_.stop_on_escape) desktop_.WatchEscape(false);
+    // Esc goes back to the other programs as soon as the replay ends.
+    desktop_.StopWatching();
     std::string reason = failure;
     if (const InjectionResult released = ReleaseButtons(); !released.ok() && reason.empty()) {
         end = ReplayEnd::Failed;

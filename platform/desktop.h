@@ -119,12 +119,15 @@ public:
     // Whether the key is held down now; false where reads_keys is false.
     virtual bool KeyDown(Key key) = 0;
 
-    // Called with true before a recording or replay that stops on Esc asks
-    // KeyDown(Key::Escape), and with false when it ends. A desktop that reads
-    // Esc only by taking it from the other programs (GNOME) takes it only
-    // between the two; while taken, KeyDown(Key::Escape) tells whether it was
-    // pressed since the last call.
-    virtual void WatchEscape(bool) {}
+    // A recording or a replay runs between the two: escape tells whether it
+    // stops on Esc. A desktop that has to ask for what it reads (GNOME's
+    // extension, which shows that it watches) asks only between them, and
+    // one that reads Esc only by taking it from the other programs takes it
+    // only then; while taken, KeyDown(Key::Escape) tells whether it was
+    // pressed since the last call. StopWatching is called once the
+    // activity's last reading is done, also when it was not watching.
+    virtual void StartWatching(bool /*escape*/) {}
+    virtual void StopWatching() {}
 
     // The primary monitor as it is now: a change of layout shows in the next
     // call.

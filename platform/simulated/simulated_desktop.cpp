@@ -52,9 +52,21 @@ InjectionResult SimulatedDesktop::Inject(const PointerEvent& event) {
     return {};
 }
 
-void SimulatedDesktop::WatchEscape(bool watched) {
+void SimulatedDesktop::StartWatching(bool escape) {
     std::lock_guard lock(mutex_);
-    escape_watched_ = watched;
+    watched_ = true;
+    escape_watched_ = escape;
+}
+
+void SimulatedDesktop::StopWatching() {
+    std::lock_guard lock(mutex_);
+    watched_ = false;
+    escape_watched_ = false;
+}
+
+bool SimulatedDesktop::Watched() const {
+    std::lock_guard lock(mutex_);
+    return watched_;
 }
 
 std::string SimulatedDesktop::HowToReadPointer() const {

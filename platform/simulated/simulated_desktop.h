@@ -34,7 +34,8 @@ public:
     bool PlacePointer(Pixel target) override;
     InjectionResult Inject(const PointerEvent& event) override;
     bool KeyDown(Key key) override;
-    void WatchEscape(bool watched) override;
+    void StartWatching(bool escape) override;
+    void StopWatching() override;
     std::string HowToReadPointer() const override;
     ScreenSize PrimaryScreen() override;
 
@@ -53,7 +54,8 @@ public:
     // reason.
     void SetReadingsLost(std::string why);
     void SetHowToReadPointer(std::string how);
-    // Whether a recording or replay watches Esc now.
+    // Whether a recording or replay watches now, and whether Esc.
+    bool Watched() const;
     bool EscapeWatched() const;
     // While not empty, every injection fails with this sentence and changes
     // nothing; it is still logged.
@@ -78,6 +80,7 @@ private:
     bool position_reads_fail_ = false;
     std::string readings_lost_;
     std::string how_to_read_pointer_;
+    bool watched_ = false;
     bool escape_watched_ = false;
     std::string injection_failure_;
     bool mouse_taken_back_ = false;

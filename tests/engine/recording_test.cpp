@@ -97,6 +97,7 @@ TEST_F(RecordingTest, FailedPointerReadRepeatsTheLastPositionAndKeepsTheLabels) 
 // GNOME Shell disables its extensions while the screen is locked.
 TEST_F(RecordingTest, LostDesktopStopsTheRecordingAsStopWouldAndSaysWhy) {
     engine_->StartClick();
+    EXPECT_TRUE(desktop_.Watched());
     EXPECT_FALSE(desktop_.EscapeWatched()) << "the window records until Stop, never until Esc";
     TickAt(1, 2, false, false);
     TickAt(3, 4, true, false);
@@ -106,6 +107,7 @@ TEST_F(RecordingTest, LostDesktopStopsTheRecordingAsStopWouldAndSaysWhy) {
     EXPECT_EQ(ReadFile("default.stp"), "2\r\n");
     EXPECT_EQ(panel_.Errors(), std::vector<std::string>{"The recording stopped: The extension went."});
     EXPECT_EQ(timers_.RunningCount(), 0U);
+    EXPECT_FALSE(desktop_.Watched());
     EXPECT_TRUE(panel_.IsEnabled(Control::Start));
     EXPECT_FALSE(panel_.IsEnabled(Control::Stop));
     EXPECT_TRUE(panel_.IsEnabled(Control::Auto));

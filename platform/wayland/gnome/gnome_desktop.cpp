@@ -99,14 +99,18 @@ bool GnomeDesktop::KeyDown(Key key) {
     return shell_ && key == Key::Escape && shell_->TakeEscape();
 }
 
-void GnomeDesktop::WatchEscape(bool watched) {
+// A failed watch shows at the first reading, where a recording ends with its
+// sentence.
+void GnomeDesktop::StartWatching(bool escape) {
+    std::lock_guard lock(mutex_);
+    if (shell_ && shell_->Watch() && escape) shell_->HoldEscape();
+}
+
+void GnomeDesktop::StopWatching() {
     std::lock_guard lock(mutex_);
     if (!shell_) return;
-    if (watched) {
-        shell_->HoldEscape();
-    } else {
-        shell_->ReleaseEscape();
-    }
+    shell_->ReleaseEscape();
+    shell_->Close();
 }
 
 GnomeDesktop::~GnomeDesktop() = default;
@@ -127,16 +131,26 @@ bool GnomeDesktop::PlacePointer(Pixel target) {
     }
     const auto deadline = std::chrono::steady_clock::now() + kLandingTimeout;
     if (!shell_) return track_->AwaitLanding(target, deadline);
+    bool was_watching = false;
+    {
+        std::lock_guard lock(mutex_);
+        was_watching = shell_->Watching();
+    }
+    bool landed = false;
     for (;;) {
         {
             std::lock_guard lock(mutex_);
-            if (!ReadIntoTrack()) return false;
+            if (!ReadIntoTrack()) break;
         }
         const auto now = std::chrono::steady_clock::now();
-        if (track_->AwaitLanding(target, now)) return true;
-        if (now >= deadline) return false;
+        landed = track_->AwaitLanding(target, now);
+        if (landed || now >= deadline) break;
         std::this_thread::sleep_for(kLandingPoll);
     }
+    // A placement between replays watches only while it waits.
+    std::lock_guard lock(mutex_);
+    if (!was_watching) shell_->Close();
+    return landed;
 }
 
 InjectionResult GnomeDesktop::Inject(const PointerEvent& event) {

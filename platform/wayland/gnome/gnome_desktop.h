@@ -67,7 +67,8 @@ public:
     bool PlacePointer(Pixel target) override;
     InjectionResult Inject(const PointerEvent& event) override;
     bool KeyDown(Key key) override;
-    void WatchEscape(bool watched) override;
+    void StartWatching(bool escape) override;
+    void StopWatching() override;
     ScreenSize PrimaryScreen() override;
 
     // Why the extension does not read for this program: how to enable it,

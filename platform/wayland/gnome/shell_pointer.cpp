@@ -17,7 +17,10 @@ constexpr const char* kWatchInterface = "org.gnome.Shell.Extensions.Vellumar10Po
 // frozen, and a recording is better ended than stuck.
 constexpr auto kCallTimeout = 2s;
 
-std::string EnableSentence() {
+// The extension's own sentence when it refuses this program; else how to
+// enable it, since it is then absent or not enabled.
+std::string RefusalOf(const BusError& error) {
+    if (error.name == std::string(kWatchInterface) + ".Refused") return error.message;
     return std::string(
                "GNOME lets a program read the pointer only through the Vellumar10 GNOME Shell extension: "
                "run \"gnome-extensions enable ") +
@@ -31,10 +34,14 @@ std::unique_ptr<ShellPointer> ShellPointer::Open(SessionBus& bus, std::string& w
     const BusMessage reply = bus.CallOrError(
         bus.NewCall(kShellName, kWatchPath, kWatchInterface, "OpenWatch"), kCallTimeout, error);
     if (!reply) {
-        why_not = error.name == std::string(kWatchInterface) + ".Refused" ? error.message : EnableSentence();
+        why_not = RefusalOf(error);
         return nullptr;
     }
-    return std::unique_ptr<ShellPointer>(new ShellPointer(bus, sd_bus_message_get_sender(reply.get())));
+    auto pointer =
+        std::unique_ptr<ShellPointer>(new ShellPointer(bus, sd_bus_message_get_sender(reply.get())));
+    pointer->watching_ = true;
+    pointer->Close();
+    return pointer;
 }
 
 ShellPointer::ShellPointer(SessionBus& bus, std::string shell) : bus_(bus), shell_(std::move(shell)) {
@@ -42,14 +49,32 @@ ShellPointer::ShellPointer(SessionBus& bus, std::string shell) : bus_(bus), shel
                                      [this](sd_bus_message*) { escape_pressed_ = true; });
 }
 
-// The watch would end with the connection anyway; closing it at once takes
-// the indicator off the top bar while this program goes on.
-ShellPointer::~ShellPointer() {
-    if (ended_.empty()) bus_.Send(bus_.NewCall(kShellName, kWatchPath, kWatchInterface, "CloseWatch"));
+ShellPointer::~ShellPointer() { Close(); }
+
+bool ShellPointer::Watch() {
+    if (watching_) return true;
+    BusError error;
+    if (!bus_.CallOrError(bus_.NewCall(kShellName, kWatchPath, kWatchInterface, "OpenWatch"), kCallTimeout,
+                          error)) {
+        ended_ = RefusalOf(error);
+        return false;
+    }
+    ended_.clear();
+    watching_ = true;
+    return true;
+}
+
+// Without waiting for the answer: the watch would end with the connection
+// anyway, and this takes the indicator off the top bar at once.
+void ShellPointer::Close() {
+    if (!watching_) return;
+    escape_held_ = false;
+    watching_ = false;
+    bus_.Send(bus_.NewCall(kShellName, kWatchPath, kWatchInterface, "CloseWatch"));
 }
 
 bool ShellPointer::CallWatch(const char* member, BusMessage* reply) {
-    if (!ended_.empty()) return false;
+    if (!watching_) return false;
     BusError error;
     BusMessage answer =
         bus_.CallOrError(bus_.NewCall(kShellName, kWatchPath, kWatchInterface, member), kCallTimeout, error);
@@ -57,6 +82,8 @@ bool ShellPointer::CallWatch(const char* member, BusMessage* reply) {
         ended_ = "The Vellumar10 GNOME Shell extension stopped answering (" +
                  (error.message.empty() ? error.name : error.message) +
                  "); GNOME Shell disables it while the screen is locked.";
+        watching_ = false;
+        escape_held_ = false;
         return false;
     }
     if (reply != nullptr) *reply = std::move(answer);
@@ -65,7 +92,7 @@ bool ShellPointer::CallWatch(const char* member, BusMessage* reply) {
 
 std::optional<PointerReading> ShellPointer::Read() {
     BusMessage reply;
-    if (!CallWatch("ReadPointer", &reply)) return std::nullopt;
+    if (!Watch() || !CallWatch("ReadPointer", &reply)) return std::nullopt;
     std::int32_t x = 0;
     std::int32_t y = 0;
     int left = 0;
@@ -80,7 +107,7 @@ std::optional<PointerReading> ShellPointer::Read() {
 
 bool ShellPointer::HoldEscape() {
     escape_pressed_ = false;
-    escape_held_ = CallWatch("GrabEscape", nullptr);
+    escape_held_ = Watch() && CallWatch("GrabEscape", nullptr);
     return escape_held_;
 }
 
