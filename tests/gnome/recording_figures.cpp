@@ -124,7 +124,8 @@ void RecordingFidelity(vellumar::Desktop& desktop, Hand& hand, int interval_ms) 
     TimedSink sink;
     std::atomic<bool> stop{false};
     std::vector<TimedPixel> moves;
-    std::thread mover([&] { moves = MoveOnSchedule(hand, std::chrono::milliseconds(2 * interval_ms), stop); });
+    std::thread mover(
+        [&] { moves = MoveOnSchedule(hand, std::chrono::milliseconds(2 * interval_ms), stop); });
     std::this_thread::sleep_for(100ms);
     recorder.Start({interval_ms, false}, sink);
     std::this_thread::sleep_for(3s);
@@ -142,18 +143,21 @@ void RecordingFidelity(vellumar::Desktop& desktop, Hand& hand, int interval_ms) 
                 std::chrono::duration<double, std::milli>(samples[index].at - samples[index - 1].at).count());
         }
         // The hand's position at the sample's time, and the one before it.
-        const auto after = std::upper_bound(moves.begin(), moves.end(), samples[index].at,
-                                            [](Clock::time_point at, const TimedPixel& move) { return at < move.at; });
+        const auto after =
+            std::upper_bound(moves.begin(), moves.end(), samples[index].at,
+                             [](Clock::time_point at, const TimedPixel& move) { return at < move.at; });
         if (after == moves.begin()) continue;
         if (std::prev(after)->position == samples[index].position) {
             ++exact;
-        } else if (std::prev(after) != moves.begin() && std::prev(after, 2)->position == samples[index].position) {
+        } else if (std::prev(after) != moves.begin() &&
+                   std::prev(after, 2)->position == samples[index].position) {
             ++late;
         }
     }
     const double count = std::max<double>(static_cast<double>(samples.size()), 1);
     std::printf(
-        "[ figures ] %-8s recording at %2d ms: %4zu samples, hand's position at the tick %5.1f %%, one move late "
+        "[ figures ] %-8s recording at %2d ms: %4zu samples, hand's position at the tick %5.1f %%, one move "
+        "late "
         "%5.1f %%, other %5.1f %%; interval p50 %5.2f ms p99 %5.2f ms\n",
         desktop.Name().c_str(), interval_ms, samples.size(), 100.0 * exact / count, 100.0 * late / count,
         100.0 * (static_cast<double>(samples.size()) - exact - late) / count, Percentile(intervals, 0.5),
@@ -189,10 +193,11 @@ void MoveToReadingDelay(vellumar::Desktop& desktop, Hand& hand) {
         }
         std::this_thread::sleep_for(10ms);
     }
-    std::printf("[ figures ] %-8s %-11s move of the hand to a reading showing it: p50 %6.2f ms p99 %6.2f ms, "
-                "%d of 200 not seen in 500 ms\n",
-                desktop.Name().c_str(), SourceName(desktop), Percentile(delays, 0.5), Percentile(delays, 0.99),
-                unseen);
+    std::printf(
+        "[ figures ] %-8s %-11s move of the hand to a reading showing it: p50 %6.2f ms p99 %6.2f ms, "
+        "%d of 200 not seen in 500 ms\n",
+        desktop.Name().c_str(), SourceName(desktop), Percentile(delays, 0.5), Percentile(delays, 0.99),
+        unseen);
 }
 
 // utime + stime of a process, in milliseconds.
@@ -222,10 +227,13 @@ pid_t CompositorPid(vellumar::Desktop& desktop) {
     return static_cast<pid_t>(pid);
 }
 
-void Cpu(vellumar::Desktop& desktop, Hand& hand, const char* what, const std::function<void()>& during) {
+// The hand moves every 10 ms while it runs, or stays still.
+void Cpu(vellumar::Desktop& desktop, Hand* hand, const char* what, const std::function<void()>& during) {
     const pid_t compositor = CompositorPid(desktop);
     std::atomic<bool> stop{false};
-    std::thread mover([&] { MoveOnSchedule(hand, 10ms, stop); });
+    std::thread mover([&] {
+        if (hand != nullptr) MoveOnSchedule(*hand, 10ms, stop);
+    });
     const double program_before = CpuMilliseconds(getpid());
     const double compositor_before = compositor != 0 ? CpuMilliseconds(compositor) : 0;
     during();
@@ -233,7 +241,7 @@ void Cpu(vellumar::Desktop& desktop, Hand& hand, const char* what, const std::fu
     const double compositor_used = compositor != 0 ? CpuMilliseconds(compositor) - compositor_before : 0;
     stop = true;
     mover.join();
-    std::printf("[ figures ] %-8s CPU in 5 s, %-44s program (hand included) %6.0f ms, compositor %6.0f ms\n",
+    std::printf("[ figures ] %-8s CPU in 5 s, %-60s program (hand included) %6.0f ms, compositor %6.0f ms\n",
                 desktop.Name().c_str(), what, program, compositor_used);
 }
 
@@ -253,26 +261,38 @@ int main(int argc, char* argv[]) {
     } else {
         hand = std::make_unique<GnomeHand>();
     }
-    Cpu(desktop, *hand, "the desktop open, the hand moving:", [] { std::this_thread::sleep_for(5s); });
-    if (desktop.Abilities().reads_pointer) {
-        for (int interval : {5, 20}) RecordingFidelity(desktop, *hand, interval);
-        Cpu(desktop, *hand, "recording at 5 ms:", [&] {
+    const auto record = [&](int interval_ms) {
+        return [&desktop, interval_ms] {
             vellumar::PosixTimerService timers;
             vellumar::Recorder recorder(desktop, timers);
             TimedSink sink;
-            recorder.Start({5, false}, sink);
+            recorder.Start({interval_ms, false}, sink);
             std::this_thread::sleep_for(5s);
             recorder.Stop();
-        });
-    } else {
-        const auto position = PositionSource(desktop);
-        Cpu(desktop, *hand, "following the screen cast's cursor every 5 ms:", [&] {
-            const auto end = Clock::now() + 5s;
-            for (auto next = Clock::now(); next < end; next += 5ms) {
-                (void)position();
-                std::this_thread::sleep_until(next);
-            }
-        });
+        };
+    };
+    const auto follow_stream = [position = PositionSource(desktop)] {
+        const auto end = Clock::now() + 5s;
+        for (auto next = Clock::now(); next < end; next += 5ms) {
+            (void)position();
+            std::this_thread::sleep_until(next);
+        }
+    };
+    const auto idle = [] { std::this_thread::sleep_for(5s); };
+    const bool reads = desktop.Abilities().reads_pointer;
+    for (Hand* moving : {static_cast<Hand*>(nullptr), hand.get()}) {
+        const std::string still = moving == nullptr ? ", the hand still:" : ", the hand moving:";
+        Cpu(desktop, moving, ("the desktop open" + still).c_str(), idle);
+        if (reads) {
+            Cpu(desktop, moving, ("recording at 20 ms" + still).c_str(), record(20));
+            Cpu(desktop, moving, ("recording at 5 ms" + still).c_str(), record(5));
+        } else {
+            Cpu(desktop, moving, ("following the screen cast's cursor every 5 ms" + still).c_str(),
+                follow_stream);
+        }
+    }
+    if (reads) {
+        for (int interval : {5, 20}) RecordingFidelity(desktop, *hand, interval);
     }
     MoveToReadingDelay(desktop, *hand);
     return 0;
