@@ -404,6 +404,14 @@ def disable_cases(bus, programs, hand):
     check(status == 0, f"record after enabling again ended with {status}: {err}")
     check((240, 250, 0) in read_trace(os.path.join(programs.work, "again")),
           "the recording after enabling again did not follow the pointer")
+    # A replay ends at its next move, with one line.
+    write_trace(os.path.join(programs.work, "long"), [(100 + index % 400, 100, 0) for index in range(500)])
+    replay = programs.start_cli("replay", "long", "--interval", "20", name="replay")
+    time.sleep(2)
+    subprocess.run(["gnome-extensions", "disable", UUID], check=True)
+    status, _, err = programs.finish_cli(replay, 5, "replay")
+    check(status == 1 and len(err.strip().split("\n")) == 1 and "extension" in err,
+          f"the replay did not end with one line once the extension was disabled: {status} {err!r}")
 
 
 def absent_cases(bus, programs, hand):
