@@ -1,17 +1,7 @@
 
-class Vellumar10PointerExtension {
-    enable() {
-        this._watch = new PointerWatch(ALLOWED_PROGRAMS);
-        this._watch.enable();
-    }
-
-    disable() {
-        this._watch.disable();
-        this._watch = null;
-    }
-}
-
+// Its enable and disable are the extension's: the Shell calls them at each
+// login, screen lock and unlock.
 /* exported init */
 function init() {
-    return new Vellumar10PointerExtension();
+    return new PointerWatch(ALLOWED_PROGRAMS);
 }
