@@ -26,8 +26,9 @@ const INTERFACE_XML = `<node>
   </interface>
 </node>`;
 
-// The modifier mask of global.get_pointer() holds the buttons: mutter puts
-// the right button in the second button's bit, as measured on GNOME 43.
+// The modifier mask of global.get_pointer() holds the buttons. mutter's
+// native backend has long put the right button in the second button's bit
+// (512) and the middle one in the third's, as measured on GNOME 43.
 const LEFT_MASK = 1 << 8;
 const RIGHT_MASK = 1 << 9;
 // A click of 2 ms goes unseen by a poll of 5 ms about half the time; a poll
