@@ -27,16 +27,20 @@ std::string RefusalOf(const BusError& error) {
            kExtensionUuid + "\", then log out and in again.";
 }
 
+// The answer, or an empty message and the refusal in why_not.
+BusMessage OpenWatch(SessionBus& bus, std::string& why_not) {
+    BusError error;
+    BusMessage reply = bus.CallOrError(bus.NewCall(kShellName, kWatchPath, kWatchInterface, "OpenWatch"),
+                                       kCallTimeout, error);
+    if (!reply) why_not = RefusalOf(error);
+    return reply;
+}
+
 }  // namespace
 
 std::unique_ptr<ShellPointer> ShellPointer::Open(SessionBus& bus, std::string& why_not) {
-    BusError error;
-    const BusMessage reply = bus.CallOrError(
-        bus.NewCall(kShellName, kWatchPath, kWatchInterface, "OpenWatch"), kCallTimeout, error);
-    if (!reply) {
-        why_not = RefusalOf(error);
-        return nullptr;
-    }
+    const BusMessage reply = OpenWatch(bus, why_not);
+    if (!reply) return nullptr;
     auto pointer =
         std::unique_ptr<ShellPointer>(new ShellPointer(bus, sd_bus_message_get_sender(reply.get())));
     pointer->watching_ = true;
@@ -53,10 +57,9 @@ ShellPointer::~ShellPointer() { Close(); }
 
 bool ShellPointer::Watch() {
     if (watching_) return true;
-    BusError error;
-    if (!bus_.CallOrError(bus_.NewCall(kShellName, kWatchPath, kWatchInterface, "OpenWatch"), kCallTimeout,
-                          error)) {
-        ended_ = RefusalOf(error);
+    std::string why_not;
+    if (!OpenWatch(bus_, why_not)) {
+        ended_ = why_not;
         return false;
     }
     ended_.clear();

@@ -54,7 +54,6 @@ public:
 private:
     ShellPointer(SessionBus& bus, std::string shell);
     bool CallWatch(const char* member, BusMessage* reply);
-    bool OpenWatch(std::string& why_not);
 
     SessionBus& bus_;
     // The Shell's unique name: the Esc signals come from it.
