@@ -79,19 +79,17 @@ DesktopAbilities GnomeDesktop::Abilities() const {
     return DesktopAbilities{shell_ != nullptr, shell_ != nullptr, true};
 }
 
-bool GnomeDesktop::ReadIntoTrack() {
-    const std::optional<PointerReading> reading = shell_->Read();
+std::optional<PointerReading> GnomeDesktop::ReadIntoTrack() {
+    std::optional<PointerReading> reading = shell_->Read();
     if (reading) track_->ShellSaw(reading->position);
-    return reading.has_value();
+    return reading;
 }
 
 PointerReading GnomeDesktop::ReadPointer() {
     std::lock_guard lock(mutex_);
     if (!shell_) return PointerReading{};
-    std::optional<PointerReading> reading = shell_->Read();
-    if (!reading) return PointerReading{std::nullopt, false, false, shell_->Ended()};
-    track_->ShellSaw(reading->position);
-    return *reading;
+    const std::optional<PointerReading> reading = ReadIntoTrack();
+    return reading.value_or(PointerReading{std::nullopt, false, false, shell_->Ended()});
 }
 
 bool GnomeDesktop::KeyDown(Key key) {

@@ -84,9 +84,9 @@ private:
 
     // With mutex_ held: the sentence for a session that can take no events.
     std::string SessionGone();
-    // With mutex_ held: reads through the extension into the track; false
+    // With mutex_ held: reads through the extension into the track; nothing
     // once its watch has ended.
-    bool ReadIntoTrack();
+    std::optional<PointerReading> ReadIntoTrack();
 
     // In the order they are made, so they go in the reverse one: the stream
     // stops before the track it reports into, and the session ends on the bus
