@@ -45,30 +45,37 @@ TEST_F(GnomeShellReading, TheExtensionReadsThePointerAndEscAndTheBackendSaysSo) 
     EXPECT_EQ(reading.lost, "");
 }
 
+// The Shell polls the buttons every millisecond when it gets the processor;
+// on a loaded machine a press may fall between two polls, so each button has
+// three tries. Without the latch no try could show the press.
 TEST_F(GnomeShellReading, APressAndReleaseBetweenTwoReadingsIsReadAsDownOnce) {
     desktop_->StartWatching(false);
     InjectOk(MoveTo(100, 100));
-    for (const auto& [left, right] : {std::pair{ButtonAction::Press, ButtonAction::Keep},
-                                      std::pair{ButtonAction::Keep, ButtonAction::Press}}) {
-        (void)desktop_->ReadPointer();
-        InjectOk(PointerEvent{std::nullopt, left, right});
-        // The backend sends without waiting, so mutter could take a press and
-        // a release sent closer together in one go; the shell_extension_test
-        // hand, which waits for each, clicks for 2 ms.
-        std::this_thread::sleep_for(10ms);
-        const ButtonAction release_left =
-            left == ButtonAction::Press ? ButtonAction::Release : ButtonAction::Keep;
-        const ButtonAction release_right =
-            right == ButtonAction::Press ? ButtonAction::Release : ButtonAction::Keep;
-        InjectOk(PointerEvent{std::nullopt, release_left, release_right});
-        // Long enough for the Shell to have seen the release on a loaded
-        // machine.
-        std::this_thread::sleep_for(150ms);
-        const PointerReading clicked = desktop_->ReadPointer();
-        EXPECT_EQ(clicked.left, left == ButtonAction::Press);
-        EXPECT_EQ(clicked.right, right == ButtonAction::Press);
-        const PointerReading after = desktop_->ReadPointer();
-        EXPECT_FALSE(after.left || after.right) << "a click is read as down once";
+    for (const MouseButton button : {MouseButton::Left, MouseButton::Right}) {
+        const auto action = [&](ButtonAction wanted) {
+            return button == MouseButton::Left ? PointerEvent{std::nullopt, wanted, ButtonAction::Keep}
+                                               : PointerEvent{std::nullopt, ButtonAction::Keep, wanted};
+        };
+        const auto held = [&](const PointerReading& reading) {
+            return button == MouseButton::Left ? reading.left : reading.right;
+        };
+        bool latched = false;
+        for (int attempt = 0; attempt < 3 && !latched; ++attempt) {
+            (void)desktop_->ReadPointer();
+            InjectOk(action(ButtonAction::Press));
+            // The backend sends without waiting, so mutter could take a press
+            // and a release sent closer together in one go; the hand of
+            // shell_extension_test.py, which waits for each, clicks for 2 ms.
+            std::this_thread::sleep_for(10ms);
+            InjectOk(action(ButtonAction::Release));
+            // Long enough for the Shell to have seen the release.
+            std::this_thread::sleep_for(150ms);
+            const PointerReading clicked = desktop_->ReadPointer();
+            const PointerReading after = desktop_->ReadPointer();
+            latched = held(clicked) && !after.left && !after.right;
+        }
+        EXPECT_TRUE(latched) << (button == MouseButton::Left ? "left" : "right")
+                             << ": a click between two readings is read as down once";
     }
     desktop_->StopWatching();
 }

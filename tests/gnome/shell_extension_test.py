@@ -337,7 +337,13 @@ def escape_cases(bus, programs, hand):
     # ends a replay.
     replay = programs.start_cli("replay", "held", "--interval", "20", name="taken")
     wait_for(lambda: programs.log().count("press left") > presses, 10, "the second replay did not press")
-    hand.move(900, 700)
+    # As a person does, the hand keeps moving: a single move may land just
+    # before the replay's next one and be overtaken by it.
+    for step in range(100):
+        if replay.poll() is not None:
+            break
+        hand.move(900 + step % 2, 700)
+        time.sleep(0.02)
     status, _, err = programs.finish_cli(replay, 5, "taken")
     check(status == 0, f"replay ended by the mouse taken back with {status}: {err}")
     log = programs.log()
