@@ -83,6 +83,7 @@ int RunRecord(CommandContext& context, const RecordOptions& options) {
     const std::unique_ptr<Desktop> desktop = OpenNeededDesktop(context);
     if (!desktop) return kExitFailure;
     if (!desktop->Abilities().reads_pointer) {
+        if (std::string how = desktop->HowToReadPointer(); !how.empty()) return Fail(context, how);
         return Fail(context, "The " + desktop->Name() +
                                  " desktop does not let a program read the pointer, so it cannot record");
     }
@@ -120,6 +121,12 @@ int RunRecord(CommandContext& context, const RecordOptions& options) {
             << kProgramName << ": the pointer could not be read at "
             << CountOf(collector.UnreadPositions(), "sample", "samples")
             << " (it was on a screen this desktop does not drive); they hold the last position read\n";
+    }
+    // What was recorded before the desktop was lost is written all the same.
+    if (!recorder.Failure().empty()) {
+        return Fail(context, recorder.Failure() + " The recording ended; " +
+                                 CountOf(count, "sample", "samples") + " written to " + Shown(files.trace) +
+                                 " and " + Shown(files.step) + ".");
     }
     context.out << "Recorded " << CountOf(count, "sample", "samples") << " ("
                 << FormatLength(std::uint64_t{count} * static_cast<std::uint64_t>(options.interval_ms))

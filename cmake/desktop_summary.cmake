@@ -55,7 +55,7 @@ if(NOT WIN32)
   endwhile()
 endif()
 
-set(desktop_purpose_gnome "GNOME on Wayland through its remote desktop (replay only)")
+set(desktop_purpose_gnome "GNOME on Wayland through its remote desktop (records through the Shell extension installed with it)")
 set(desktop_purpose_wlroots "sway and other wlroots compositors through a virtual pointer (replay only)")
 set(desktop_purpose_x11 "X11 through XTest and RandR (record and replay)")
 set(desktop_purpose_win32 "Windows (record and replay)")

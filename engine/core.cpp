@@ -24,6 +24,7 @@ void Core::Require(Activity activity, const char* refusal) const {
 void Core::StartRecording(const RecordingParameters& parameters, RecordingSink& sink) {
     Require(Activity::Idle, kBusy);
     if (!desktop_.Abilities().reads_pointer) {
+        if (std::string how = desktop_.HowToReadPointer(); !how.empty()) throw std::runtime_error(how);
         throw std::runtime_error("Recording is not possible on this desktop (" + desktop_.Name() +
                                  "): it does not let a program read the pointer and the buttons.");
     }

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <string>
 
 #include "engine/interval_limits.h"
 #include "platform/desktop.h"
@@ -21,7 +22,11 @@ struct RecordedSample {
     bool position_read = false;
 };
 
-enum class RecordingEnd { Escape };
+enum class RecordingEnd {
+    Escape,
+    // The desktop can no longer be read; Recorder::Failure says why.
+    Lost,
+};
 
 // Where the samples go. Called on the timer thread, once per tick and in
 // order; an implementation never waits there for another thread.
@@ -29,7 +34,8 @@ class RecordingSink {
 public:
     virtual ~RecordingSink() = default;
     virtual void Take(const RecordedSample& sample) = 0;
-    // The recording ended by itself (Esc, when asked for); no sample follows.
+    // The recording ended by itself (Esc, when asked for, or the desktop
+    // lost); no sample follows.
     // The owner still calls Recorder::Stop on its own thread.
     virtual void Finished(RecordingEnd end) = 0;
 };
@@ -63,6 +69,8 @@ public:
     // Returns once no tick runs and none follows. Does nothing when stopped.
     void Stop();
     bool Running() const { return running_; }
+    // Why the last recording ended Lost, once stopped; empty otherwise.
+    const std::string& Failure() const { return tick_.failure; }
     const MMTimer& Timer() const { return timer_; }
     // Samples taken since Start; exact once stopped.
     std::uint32_t Count() const { return count_.load(std::memory_order_relaxed); }
@@ -78,6 +86,7 @@ private:
         RecordingSink* sink = nullptr;
         bool stop_on_escape = false;
         bool finished = false;
+        std::string failure;
         // Kept across recordings, as the position a failed read falls back on.
         Pixel last_position;
     } tick_;

@@ -77,8 +77,16 @@ void Engine::Take(const RecordedSample& sample) {
     if (recorder_labels_.Store(reading)) panel_.PostToWindowThread([this] { TakeRecorderLabels(); });
 }
 
-// The window records with its Stop button, never until Esc.
-void Engine::Finished(RecordingEnd) {}
+// Timer thread. The window records with its Stop button, never until Esc, so
+// this is the desktop lost: the recording stops as by Stop, so what was
+// recorded is written, and the error box says why.
+void Engine::Finished(RecordingEnd) {
+    panel_.PostToWindowThread([this] {
+        if (core_.State() != Activity::Recording) return;
+        StopClick();
+        panel_.ShowError("The recording stopped: " + core_.recorder().Failure());
+    });
+}
 
 void Engine::TakeRecorderLabels() {
     const auto reading = recorder_labels_.Take();

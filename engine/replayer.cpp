@@ -35,10 +35,12 @@ void Replayer::Start(PlayTable table, const ReplayParameters& parameters, Replay
     tick_.failure.clear();
     tick_.finished.store(false, std::memory_order_relaxed);
     running_ = true;
+    desktop_.StartWatching(tick_.stop_on_escape);
     timer_.SetEnabled(true);
     if (timer_.StartFailed()) {
         timer_.SetEnabled(false);
         running_ = false;
+        desktop_.StopWatching();
         tick_.table = PlayTable();
         throw std::runtime_error("Replay could not start: the system refused to start the replay timer.");
     }
@@ -57,6 +59,8 @@ ReplayEnd Replayer::Stop() {
             tick_.failure = released.failure;
         }
     }
+    // Here too when a tick's end already did.
+    desktop_.StopWatching();
     tick_.table = PlayTable();
     return tick_.end;
 }
@@ -102,6 +106,8 @@ void Replayer::Tick() {
 // The tick releases the buttons and goes quiet; its owner stops the timer on
 // its own thread, so a new replay can never meet a tick of the finished one.
 void Replayer::Finish(ReplayEnd end, const std::string& failure) {
+    // Esc goes back to the other programs as soon as the replay ends.
+    desktop_.StopWatching();
     std::string reason = failure;
     if (const InjectionResult released = ReleaseButtons(); !released.ok() && reason.empty()) {
         end = ReplayEnd::Failed;

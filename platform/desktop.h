@@ -28,6 +28,10 @@ struct PointerReading {
     std::optional<Pixel> position;
     bool left = false;
     bool right = false;
+    // Empty while the desktop can be read; else why it no longer can (GNOME
+    // Shell disabled its extension as the screen locked), and a recording
+    // ends with it.
+    std::string lost;
 };
 
 enum class ButtonAction { Keep, Press, Release };
@@ -91,6 +95,10 @@ public:
 
     virtual DesktopAbilities Abilities() const = 0;
 
+    // Where reads_pointer is false and the person can change that: one
+    // sentence saying how ("... run gnome-extensions enable ..."); else empty.
+    virtual std::string HowToReadPointer() const { return {}; }
+
     // The pointer's position and both buttons as they are now, in one request
     // to the system where it allows that. Where reads_pointer is false, no
     // position and both buttons up.
@@ -110,6 +118,16 @@ public:
 
     // Whether the key is held down now; false where reads_keys is false.
     virtual bool KeyDown(Key key) = 0;
+
+    // A recording or a replay runs between the two: escape tells whether it
+    // stops on Esc. A desktop that has to ask for what it reads (GNOME's
+    // extension, which shows that it watches) asks only between them, and
+    // one that reads Esc only by taking it from the other programs takes it
+    // only then; while taken, KeyDown(Key::Escape) tells whether it was
+    // pressed since the last call. StopWatching is called once the
+    // activity's last reading is done, also when it was not watching.
+    virtual void StartWatching(bool /*escape*/) {}
+    virtual void StopWatching() {}
 
     // The primary monitor as it is now: a change of layout shows in the next
     // call.

@@ -6,8 +6,8 @@
 # tools that make and check the Debian package and the Windows zip;
 # --with-wayland: the wlroots backend's libraries and sway for its tests;
 # --with-gnome: the GNOME backend's libraries and a headless GNOME desktop for
-# its tests (mutter, PipeWire, WirePlumber, a Python D-Bus for the stand-in
-# portal).
+# its tests (mutter, GNOME Shell and gjs for the extension, PipeWire,
+# WirePlumber, a Python D-Bus for the stand-in portal).
 set -euo pipefail
 
 packages=(
@@ -27,7 +27,7 @@ for option in "$@"; do
     --with-wayland) packages+=(libwayland-dev libwayland-bin wayland-protocols sway qt6-wayland grim wtype) ;;
     --with-gnome)
       packages+=(libsystemd-dev libpipewire-0.3-dev libwayland-dev libwayland-bin wayland-protocols
-                 mutter pipewire pipewire-bin wireplumber dbus-daemon dbus-bin python3-dbus python3-gi) ;;
+                 mutter gnome-shell gjs pipewire pipewire-bin wireplumber dbus-daemon dbus-bin python3-dbus python3-gi) ;;
     *)
       echo "install-deps: unknown option $option" >&2
       exit 2

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what the GNOME backend needs, builds it with its tests in
 # build-gnome/, and runs them: the unit tests, then each group of desktop
-# tests on a throwaway headless mutter, then prints the injection figures
-# measured on one more.
+# tests on a throwaway headless mutter or GNOME Shell, then prints the
+# injection figures measured on one more, and the recording figures through
+# the Shell extension, through the screen cast alone, and on Xvfb beside them.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
@@ -10,8 +11,16 @@ jobs=$(nproc)
 
 cmake -S "$top" -B "$top/build-gnome" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DVELLUMAR_BUILD_APP=OFF -DVELLUMAR_BUILD_BENCH=OFF >/dev/null
-cmake --build "$top/build-gnome" -j"$jobs" --target gnome_unit_tests gnome_tests gnome_injection_figures
+cmake --build "$top/build-gnome" -j"$jobs" --target gnome_unit_tests gnome_tests gnome_injection_figures \
+  gnome_recording_figures vellumar10-cli pointer_log_client gnome_test_extension gnome_module_form_extension
 ctest --test-dir "$top/build-gnome" -L gnome --output-on-failure -j"$jobs" --timeout 300
 
 echo "== GNOME injection figures"
 "$top/tests/gnome/with-headless-mutter.sh" "$top/build-gnome/tests/gnome/gnome_injection_figures"
+
+echo "== GNOME recording figures: through the Shell extension, through the screen cast alone, and on X11"
+figures=$top/build-gnome/tests/gnome/gnome_recording_figures
+"$top/tests/gnome/with-headless-mutter.sh" --shell-extensions "$top/build-gnome/tests/gnome/test-extension" \
+  "$figures" gnome
+"$top/tests/gnome/with-headless-mutter.sh" "$figures" gnome
+"$top/tests/support/with-xvfb.sh" "$figures" x11

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: the unit, engine,
 # window and end-to-end tests (each X test on a throwaway Xvfb, the wlroots
-# ones on headless sway, the GNOME ones on headless mutter), then all of them again, the program included, under
+# ones on headless sway, the GNOME ones on headless mutter and GNOME Shell), then all of them again, the program included, under
 # AddressSanitizer with UndefinedBehaviorSanitizer, the timer, engine and
 # command-line tests over real timer threads under ThreadSanitizer, a minute of
 # fuzzing per reader, the Windows edition cross-built and run under Wine, and
@@ -16,7 +16,8 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
 # The Wayland packages bring the wlroots backend and its tests on headless
-# sway, the GNOME ones the GNOME backend and its tests on headless mutter.
+# sway, the GNOME ones the GNOME backend and its tests on headless mutter and
+# GNOME Shell.
 "$top/scripts/install-deps.sh" --with-wayland --with-gnome
 
 echo "== formatting"

@@ -24,6 +24,10 @@ PointerReading SimulatedDesktop::ReadPointer() {
     std::lock_guard lock(mutex_);
     if (!abilities_.reads_pointer) return {};
     PointerReading reading;
+    if (!readings_lost_.empty()) {
+        reading.lost = readings_lost_;
+        return reading;
+    }
     if (!position_reads_fail_) reading.position = pointer_;
     reading.left = left_;
     reading.right = right_;
@@ -46,6 +50,43 @@ InjectionResult SimulatedDesktop::Inject(const PointerEvent& event) {
     Apply(event.left, left_);
     Apply(event.right, right_);
     return {};
+}
+
+void SimulatedDesktop::StartWatching(bool escape) {
+    std::lock_guard lock(mutex_);
+    watched_ = true;
+    escape_watched_ = escape;
+}
+
+void SimulatedDesktop::StopWatching() {
+    std::lock_guard lock(mutex_);
+    watched_ = false;
+    escape_watched_ = false;
+}
+
+bool SimulatedDesktop::Watched() const {
+    std::lock_guard lock(mutex_);
+    return watched_;
+}
+
+std::string SimulatedDesktop::HowToReadPointer() const {
+    std::lock_guard lock(mutex_);
+    return how_to_read_pointer_;
+}
+
+void SimulatedDesktop::SetReadingsLost(std::string why) {
+    std::lock_guard lock(mutex_);
+    readings_lost_ = std::move(why);
+}
+
+void SimulatedDesktop::SetHowToReadPointer(std::string how) {
+    std::lock_guard lock(mutex_);
+    how_to_read_pointer_ = std::move(how);
+}
+
+bool SimulatedDesktop::EscapeWatched() const {
+    std::lock_guard lock(mutex_);
+    return escape_watched_;
 }
 
 bool SimulatedDesktop::KeyDown(Key key) {

@@ -34,6 +34,9 @@ public:
     bool PlacePointer(Pixel target) override;
     InjectionResult Inject(const PointerEvent& event) override;
     bool KeyDown(Key key) override;
+    void StartWatching(bool escape) override;
+    void StopWatching() override;
+    std::string HowToReadPointer() const override;
     ScreenSize PrimaryScreen() override;
 
     void SetPointer(Pixel position);
@@ -47,6 +50,13 @@ public:
     void SetAbilities(DesktopAbilities abilities);
     // While set, ReadPointer gives no position (the buttons still read).
     void SetPositionReadsFail(bool fail);
+    // While not empty, every reading says the desktop was lost, for this
+    // reason.
+    void SetReadingsLost(std::string why);
+    void SetHowToReadPointer(std::string how);
+    // Whether a recording or replay watches now, and whether Esc.
+    bool Watched() const;
+    bool EscapeWatched() const;
     // While not empty, every injection fails with this sentence and changes
     // nothing; it is still logged.
     void SetInjectionFailure(std::string failure);
@@ -68,6 +78,10 @@ private:
     ScreenSize screen_;
     DesktopAbilities abilities_;
     bool position_reads_fail_ = false;
+    std::string readings_lost_;
+    std::string how_to_read_pointer_;
+    bool watched_ = false;
+    bool escape_watched_ = false;
     std::string injection_failure_;
     bool mouse_taken_back_ = false;
     std::vector<DesktopAction> actions_;

@@ -24,6 +24,9 @@ public:
     bool PlacePointer(Pixel target) override { return desktop_.PlacePointer(target); }
     InjectionResult Inject(const PointerEvent& event) override { return desktop_.Inject(event); }
     bool KeyDown(Key key) override { return desktop_.KeyDown(key); }
+    void StartWatching(bool escape) override { desktop_.StartWatching(escape); }
+    void StopWatching() override { desktop_.StopWatching(); }
+    std::string HowToReadPointer() const override { return desktop_.HowToReadPointer(); }
     ScreenSize PrimaryScreen() override { return desktop_.PrimaryScreen(); }
 
 private:

@@ -116,6 +116,25 @@ TEST_F(RecordCommand, NeedsADesktopThatReadsThePointer) {
     EXPECT_FALSE(std::filesystem::exists("rec.stp"));
 }
 
+TEST_F(RecordCommand, SaysHowToLetItReadWhereTheDesktopTellsIt) {
+    desktop_.SetAbilities({false, false});
+    desktop_.SetHowToReadPointer("Enable the extension, then log in again.");
+    EXPECT_EQ(Run({"record", "rec", "--duration", "1"}), 1);
+    EXPECT_EQ(Err(), "vellumar10-cli: Enable the extension, then log in again.\n");
+    EXPECT_FALSE(std::filesystem::exists("rec.trc"));
+}
+
+// GNOME Shell disables its extensions while the screen is locked.
+TEST_F(RecordCommand, ALostDesktopEndsItWithOneLineAndThePairWritten) {
+    desktop_.SetReadingsLost("The extension went.");
+    EXPECT_EQ(Run({"record", "rec", "--interval", "5", "--duration", "10"}), 1);
+    EXPECT_EQ(Err(),
+              "vellumar10-cli: The extension went. The recording ended; 0 samples written to rec.trc and "
+              "rec.stp.\n");
+    EXPECT_EQ(ReadFile("rec.stp"), "0\r\n");
+    EXPECT_EQ(Out(), "");
+}
+
 TEST_F(RecordCommand, AFolderThatCannotBeWrittenFailsBeforeRecording) {
     EXPECT_EQ(Run({"record", "no-such-folder/rec", "--duration", "1"}), 1);
     EXPECT_NE(Err().find("no-such-folder"), std::string::npos) << Err();

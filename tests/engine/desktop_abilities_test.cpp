@@ -55,5 +55,13 @@ TEST_F(InjectOnlyDesktopTest, StartSaysInOneSentenceThatRecordingIsNotPossible) 
     EXPECT_EQ(engine_->State(), Activity::Idle);
 }
 
+TEST_F(InjectOnlyDesktopTest, StartSaysHowToLetTheProgramReadWhereTheDesktopTellsIt) {
+    CreateWithDefaultPair(DistinctSamples(3));
+    desktop_.SetHowToReadPointer("Enable the extension, then log in again.");
+    engine_->StartClick();
+    EXPECT_EQ(panel_.Errors(), std::vector<std::string>{"Enable the extension, then log in again."});
+    EXPECT_EQ(engine_->State(), Activity::Idle);
+}
+
 }  // namespace
 }  // namespace vellumar::testing

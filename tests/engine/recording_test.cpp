@@ -94,6 +94,25 @@ TEST_F(RecordingTest, FailedPointerReadRepeatsTheLastPositionAndKeepsTheLabels) 
     EXPECT_EQ(ReadFile("default.trc"), "0,0,0\r\n7,8,0\r\n7,8,1\r\n");
 }
 
+// GNOME Shell disables its extensions while the screen is locked.
+TEST_F(RecordingTest, LostDesktopStopsTheRecordingAsStopWouldAndSaysWhy) {
+    engine_->StartClick();
+    EXPECT_TRUE(desktop_.Watched());
+    EXPECT_FALSE(desktop_.EscapeWatched()) << "the window records until Stop, never until Esc";
+    TickAt(1, 2, false, false);
+    TickAt(3, 4, true, false);
+    desktop_.SetReadingsLost("The extension went.");
+    TickAt(5, 6, false, false);
+    EXPECT_EQ(ReadFile("default.trc"), "1,2,0\r\n3,4,1\r\n");
+    EXPECT_EQ(ReadFile("default.stp"), "2\r\n");
+    EXPECT_EQ(panel_.Errors(), std::vector<std::string>{"The recording stopped: The extension went."});
+    EXPECT_EQ(timers_.RunningCount(), 0U);
+    EXPECT_FALSE(desktop_.Watched());
+    EXPECT_TRUE(panel_.IsEnabled(Control::Start));
+    EXPECT_FALSE(panel_.IsEnabled(Control::Stop));
+    EXPECT_TRUE(panel_.IsEnabled(Control::Auto));
+}
+
 TEST_F(RecordingTest, TicksBetweenWindowUpdatesAreCoalescedIntoOneRequest) {
     engine_->StartClick();
     for (int i = 0; i < 50; ++i) {

@@ -66,6 +66,7 @@ TEST_F(ReplayTest, FromTheStartPositionInjectsOneSampleATickThenReleasesAndResto
     ASSERT_EQ(events.size(), 61U);
     EXPECT_EQ(events.back(), kReleaseEvent);
     EXPECT_EQ(timers_.RunningCount(), 0U);
+    EXPECT_FALSE(desktop_.Watched()) << "Esc is given back to the other programs";
     EXPECT_EQ(panel_.EnabledControls(), idle);
     std::vector<int> progress(61);
     std::iota(progress.begin(), progress.end(), 40);
@@ -140,7 +141,10 @@ class EscTest : public ReplayTest, public ::testing::WithParamInterface<int> {};
 TEST_P(EscTest, EscHeldAtATickOnlyReleasesBothButtons) {
     const int played = GetParam();
     CreateWithDefaultPair(WithCodes({3, 3, 3, 3}));
+    EXPECT_FALSE(desktop_.Watched());
     engine_->AutoClick();
+    EXPECT_TRUE(desktop_.Watched());
+    EXPECT_TRUE(desktop_.EscapeWatched());
     Tick(played);
     ASSERT_EQ(MouseEvents().size(), static_cast<std::size_t>(played));
 
@@ -153,6 +157,7 @@ TEST_P(EscTest, EscHeldAtATickOnlyReleasesBothButtons) {
     EXPECT_FALSE(desktop_.ButtonDown(MouseButton::Right));
     EXPECT_EQ(panel_.ProgressPosition(), played) << "the sample due at that tick is not played";
     EXPECT_EQ(timers_.RunningCount(), 0U);
+    EXPECT_FALSE(desktop_.Watched()) << "Esc is given back to the other programs";
     EXPECT_TRUE(panel_.IsEnabled(Control::Auto));
     EXPECT_FALSE(panel_.IsEnabled(Control::Stop));
 }

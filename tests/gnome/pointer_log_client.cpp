@@ -4,6 +4,8 @@
 //   enter X Y / leave
 //   motion X Y
 //   press left X Y / release right X Y ...
+//   focus / no focus              the window has the keyboard focus, or lost it
+//   key CODE down / key CODE up   an evdev key code, while it has it
 //   no pointer           the seat lost its pointer
 // in surface pixels, which on a fullscreen window at scale 1 are the
 // monitor's. Runs until killed or the compositor goes.
@@ -28,6 +30,7 @@ struct Client {
     xdg_wm_base* wm_base = nullptr;
     wl_seat* seat = nullptr;
     wl_pointer* pointer = nullptr;
+    wl_keyboard* keyboard = nullptr;
     wl_surface* surface = nullptr;
     wl_buffer* buffer = nullptr;
     int x = 0;
@@ -70,6 +73,20 @@ void OnAxisDiscrete(void*, wl_pointer*, std::uint32_t, std::int32_t) {}
 const wl_pointer_listener kPointerListener{OnEnter, OnLeave,      OnMotion,   OnButton,       OnAxis,
                                            OnFrame, OnAxisSource, OnAxisStop, OnAxisDiscrete, nullptr};
 
+// The keymap is not needed: the codes are what the tests compare.
+void OnKeymap(void*, wl_keyboard*, std::uint32_t, int fd, std::uint32_t) { close(fd); }
+void OnKeyboardEnter(void*, wl_keyboard*, std::uint32_t, wl_surface*, wl_array*) { std::printf("focus\n"); }
+void OnKeyboardLeave(void*, wl_keyboard*, std::uint32_t, wl_surface*) { std::printf("no focus\n"); }
+void OnKey(void*, wl_keyboard*, std::uint32_t, std::uint32_t, std::uint32_t key, std::uint32_t state) {
+    std::printf("key %u %s\n", key, state == WL_KEYBOARD_KEY_STATE_PRESSED ? "down" : "up");
+}
+void OnModifiers(void*, wl_keyboard*, std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t,
+                 std::uint32_t) {}
+void OnRepeatInfo(void*, wl_keyboard*, std::int32_t, std::int32_t) {}
+
+const wl_keyboard_listener kKeyboardListener{OnKeymap, OnKeyboardEnter, OnKeyboardLeave,
+                                             OnKey,    OnModifiers,     OnRepeatInfo};
+
 // A virtual pointer appears on the seat only when a remote-desktop session
 // first moves it, and goes with the last session, so the capability comes and
 // goes while the window is up.
@@ -83,6 +100,14 @@ void OnCapabilities(void* data, wl_seat* seat, std::uint32_t capabilities) {
         wl_pointer_release(client->pointer);
         client->pointer = nullptr;
         std::printf("no pointer\n");
+    }
+    const bool keyboard = (capabilities & WL_SEAT_CAPABILITY_KEYBOARD) != 0;
+    if (keyboard && client->keyboard == nullptr) {
+        client->keyboard = wl_seat_get_keyboard(seat);
+        wl_keyboard_add_listener(client->keyboard, &kKeyboardListener, client);
+    } else if (!keyboard && client->keyboard != nullptr) {
+        wl_keyboard_release(client->keyboard);
+        client->keyboard = nullptr;
     }
 }
 

@@ -7,7 +7,12 @@
 # command ends, also on a signal or a timeout; the exit status is the
 # command's.
 #
-#   with-headless-mutter.sh [--logs DIR] [--monitor WxH]... COMMAND [ARGUMENT...]
+#   with-headless-mutter.sh [--logs DIR] [--monitor WxH]... [--shell-extensions DIR] COMMAND [ARGUMENT...]
+#
+# --shell-extensions: GNOME Shell runs headless instead of the bare mutter,
+# with every extension folder in DIR installed in the private data folder
+# and enabled before it starts (in a private settings file), so it loads
+# them as a person's login would.
 #
 # mutter makes the first monitor the primary one and puts the others to its
 # right.
@@ -19,14 +24,16 @@ set -euo pipefail
 options=("$@")
 logs=""
 monitors=()
+extensions=""
 while [[ $# -gt 0 ]]; do
   case $1 in
     --logs) logs=$2; shift 2 ;;
     --monitor) monitors+=(--virtual-monitor "$2"); shift 2 ;;
+    --shell-extensions) extensions=$2; shift 2 ;;
     *) break ;;
   esac
 done
-[[ $# -gt 0 ]] || { echo "usage: $0 [--logs DIR] [--monitor WxH]... COMMAND [ARGUMENT...]" >&2; exit 2; }
+[[ $# -gt 0 ]] || { echo "usage: $0 [--logs DIR] [--monitor WxH]... [--shell-extensions DIR] COMMAND [ARGUMENT...]" >&2; exit 2; }
 [[ ${#monitors[@]} -gt 0 ]] || monitors=(--virtual-monitor 1024x768)
 
 # dbus-run-session ends its bus when the command ends; the servers are this
@@ -92,12 +99,33 @@ server_pids+=($!)
 await "PipeWire" test -S "$runtime/pipewire-0"
 wireplumber >"$logs/wireplumber.log" 2>&1 &
 server_pids+=($!)
-mutter --wayland --headless --no-x11 "${monitors[@]}" --wayland-display "$WAYLAND_DISPLAY" \
-  >"$logs/mutter.log" 2>&1 &
+compositor=mutter
+if [[ -n "$extensions" ]]; then
+  compositor=gnome-shell
+  # The Shell's settings live in a file of this desktop's own.
+  export GSETTINGS_BACKEND=keyfile
+  # The Shell asks logind on the system bus; on this private bus it finds none
+  # and goes on without, leaving the machine's own services alone.
+  export DBUS_SYSTEM_BUS_ADDRESS=$DBUS_SESSION_BUS_ADDRESS
+  mkdir -p "$XDG_DATA_HOME/gnome-shell/extensions" "$XDG_CONFIG_HOME/glib-2.0/settings"
+  enabled=()
+  for folder in "$extensions"/*/; do
+    cp -r "$folder" "$XDG_DATA_HOME/gnome-shell/extensions/"
+    enabled+=("'$(basename "$folder")'")
+  done
+  (IFS=,; printf '[org/gnome/shell]\nenabled-extensions=[%s]\n' "${enabled[*]}") \
+    >"$XDG_CONFIG_HOME/glib-2.0/settings/keyfile"
+fi
+"$compositor" --wayland --headless --no-x11 "${monitors[@]}" --wayland-display "$WAYLAND_DISPLAY" \
+  >"$logs/$compositor.log" 2>&1 &
 server_pids+=($!)
 await "mutter's Wayland socket" test -S "$runtime/$WAYLAND_DISPLAY"
 await "mutter's screen cast" dbus-send --session --print-reply --dest=org.gnome.Mutter.ScreenCast \
   /org/gnome/Mutter/ScreenCast org.freedesktop.DBus.Introspectable.Introspect
+if [[ -n "$extensions" ]]; then
+  await "GNOME Shell" dbus-send --session --print-reply --dest=org.gnome.Shell /org/gnome/Shell \
+    org.freedesktop.DBus.Introspectable.Introspect
+fi
 # WirePlumber links a stream to its target only once it has joined PipeWire.
 await "WirePlumber" sh -c 'pw-cli list-objects Client | grep -q "application.name = \"WirePlumber\""'
 

@@ -56,6 +56,15 @@ if [[ -e $tree/usr/bin/vellumar10-cli ]]; then
 else
   echo "vellumar10-cli is not in the package"
 fi
+# The GNOME backend (it links PipeWire) comes with the Shell extension it reads
+# through, which lets only the installed programs watch.
+extension=usr/share/gnome-shell/extensions/pointer-watch@vellumar10
+if objdump -p "$tree/usr/bin/vellumar10" | grep -q 'NEEDED.*libpipewire'; then
+  expected+=("$extension/metadata.json" "$extension/extension.js")
+  echo "the GNOME Shell extension is in the package"
+else
+  echo "the GNOME backend and its Shell extension are not in the package"
+fi
 for path in "${expected[@]}"; do
   [[ -f $tree/$path ]] || fail "the package does not install /$path"
 done
@@ -63,6 +72,13 @@ grep -qF "Copyright: 2026 the Vellumar10 authors" "$tree/usr/share/doc/vellumar1
   fail "the copyright file does not name the authors"
 grep -qF " Permission is hereby granted, free of charge" "$tree/usr/share/doc/vellumar10/copyright" ||
   fail "the copyright file does not hold the MIT licence"
+
+if [[ -f $tree/$extension/extension.js ]]; then
+  grep -qxF "const ALLOWED_PROGRAMS = ['/usr/bin/vellumar10', '/usr/bin/vellumar10-cli'];" \
+    "$tree/$extension/extension.js" || fail "the Shell extension does not allow exactly the installed programs"
+  python3 -c 'import json, sys; assert json.load(open(sys.argv[1]))["uuid"] == "pointer-watch@vellumar10"' \
+    "$tree/$extension/metadata.json" || fail "the Shell extension's metadata.json does not give its UUID"
+fi
 
 echo "== desktop-file-validate"
 desktop-file-validate "$tree/usr/share/applications/vellumar10.desktop" || fail "desktop-file-validate reports errors"

@@ -17,6 +17,21 @@ void CursorTrack::StreamSize(ScreenSize size) {
 void CursorTrack::CursorSeen(std::optional<Pixel> position) {
     {
         std::lock_guard lock(mutex_);
+        if (from_shell_) return;
+    }
+    Saw(position);
+}
+
+void CursorTrack::TakeCursorFromShell() {
+    std::lock_guard lock(mutex_);
+    from_shell_ = true;
+}
+
+void CursorTrack::ShellSaw(std::optional<Pixel> position) { Saw(position); }
+
+void CursorTrack::Saw(std::optional<Pixel> position) {
+    {
+        std::lock_guard lock(mutex_);
         reported_ = true;
         position_ = position;
         watch_.Seen(position, std::chrono::steady_clock::now());

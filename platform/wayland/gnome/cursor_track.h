@@ -22,6 +22,11 @@ class CursorTrack final : public CursorSink {
 public:
     void StreamSize(ScreenSize size) override;
     void CursorSeen(std::optional<Pixel> position) override;
+
+    // From now on the pointer is told by ShellSaw, from the extension's
+    // readings, and the stream's cursor reports are left out.
+    void TakeCursorFromShell();
+    void ShellSaw(std::optional<Pixel> position);
     void StreamEnded(const std::string& why) override;
 
     // Waits until the stream has told the monitor's size; false when the
@@ -46,11 +51,13 @@ public:
 
 private:
     bool Landed(Pixel target) const;
+    void Saw(std::optional<Pixel> position);
 
     std::mutex mutex_;
     std::condition_variable changed_;
     std::optional<ScreenSize> size_;
     bool reported_ = false;
+    bool from_shell_ = false;
     std::optional<Pixel> position_;
     std::string ended_;
     TakeBackWatch watch_;

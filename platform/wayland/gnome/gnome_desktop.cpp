@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <stdexcept>
+#include <thread>
 
 #include "platform/wayland/gnome/cursor_stream.h"
 #include "platform/wayland/gnome/cursor_track.h"
@@ -12,6 +13,7 @@
 #include "platform/wayland/gnome/remote_session.h"
 #include "platform/wayland/gnome/restore_token_store.h"
 #include "platform/wayland/gnome/session_bus.h"
+#include "platform/wayland/gnome/shell_pointer.h"
 
 namespace vellumar {
 
@@ -23,6 +25,8 @@ constexpr auto kFormatTimeout = 5s;
 // A report comes with the next frame, a refresh or two after the motion on an
 // idle compositor; a busy one may take many times that.
 constexpr auto kLandingTimeout = 1s;
+// How often a placement asks the extension whether the pointer landed.
+constexpr auto kLandingPoll = 2ms;
 
 InjectionResult BusLost() {
     return InjectionResult{
@@ -59,12 +63,52 @@ std::unique_ptr<GnomeDesktop> GnomeDesktop::Open(std::string& why_not) {
 GnomeDesktop::GnomeDesktop(std::unique_ptr<gnome::SessionBus> bus,
                            std::unique_ptr<gnome::RemoteSession> session)
     : bus_(std::move(bus)), session_(std::move(session)), track_(std::make_unique<gnome::CursorTrack>()) {
+    shell_ = gnome::ShellPointer::Open(*bus_, why_not_read_);
+    // The stream still tells the monitor's size; its cursor only where the
+    // extension does not read.
+    if (shell_) track_->TakeCursorFromShell();
     stream_ = std::make_unique<gnome::CursorStream>(session_->TakeStream(), *track_);
     if (!track_->AwaitSize(std::chrono::steady_clock::now() + kFormatTimeout)) {
         const std::string ended = track_->Ended();
         throw std::runtime_error(ended.empty() ? "The monitor's stream did not start within five seconds."
                                                : ended);
     }
+}
+
+DesktopAbilities GnomeDesktop::Abilities() const {
+    return DesktopAbilities{shell_ != nullptr, shell_ != nullptr, true};
+}
+
+std::optional<PointerReading> GnomeDesktop::ReadIntoTrack() {
+    std::optional<PointerReading> reading = shell_->Read();
+    if (reading) track_->ShellSaw(reading->position);
+    return reading;
+}
+
+PointerReading GnomeDesktop::ReadPointer() {
+    std::lock_guard lock(mutex_);
+    if (!shell_) return PointerReading{};
+    const std::optional<PointerReading> reading = ReadIntoTrack();
+    return reading.value_or(PointerReading{std::nullopt, false, false, shell_->Ended()});
+}
+
+bool GnomeDesktop::KeyDown(Key key) {
+    std::lock_guard lock(mutex_);
+    return shell_ && key == Key::Escape && shell_->TakeEscape();
+}
+
+// A failed watch shows at the first reading, where a recording ends with its
+// sentence.
+void GnomeDesktop::StartWatching(bool escape) {
+    std::lock_guard lock(mutex_);
+    if (shell_ && shell_->Watch() && escape) shell_->HoldEscape();
+}
+
+void GnomeDesktop::StopWatching() {
+    std::lock_guard lock(mutex_);
+    if (!shell_) return;
+    shell_->ReleaseEscape();
+    shell_->Close();
 }
 
 GnomeDesktop::~GnomeDesktop() = default;
@@ -83,13 +127,35 @@ bool GnomeDesktop::PlacePointer(Pixel target) {
         track_->Forget();
         if (!session_->MovePointer(target.x, target.y)) return false;
     }
-    return track_->AwaitLanding(target, std::chrono::steady_clock::now() + kLandingTimeout);
+    const auto deadline = std::chrono::steady_clock::now() + kLandingTimeout;
+    if (!shell_) return track_->AwaitLanding(target, deadline);
+    bool was_watching = false;
+    {
+        std::lock_guard lock(mutex_);
+        was_watching = shell_->Watching();
+    }
+    bool landed = false;
+    for (;;) {
+        {
+            std::lock_guard lock(mutex_);
+            if (!ReadIntoTrack()) break;
+        }
+        const auto now = std::chrono::steady_clock::now();
+        landed = track_->AwaitLanding(target, now);
+        if (landed || now >= deadline) break;
+        std::this_thread::sleep_for(kLandingPoll);
+    }
+    // A placement between replays watches only while it waits.
+    std::lock_guard lock(mutex_);
+    if (!was_watching) shell_->Close();
+    return landed;
 }
 
 InjectionResult GnomeDesktop::Inject(const PointerEvent& event) {
     std::lock_guard lock(mutex_);
     if (std::string gone = SessionGone(); !gone.empty()) return InjectionResult{gone};
     if (event.move_to) {
+        if (shell_ && !ReadIntoTrack()) return InjectionResult{shell_->Ended()};
         if (track_->TakenBack()) {
             track_->Forget();
             return InjectionResult{"The pointer was moved by hand.", true};

@@ -14,6 +14,7 @@ class SessionBus;
 class RemoteSession;
 class CursorTrack;
 class CursorStream;
+class ShellPointer;
 }  // namespace gnome
 
 // The desktop of a GNOME Wayland session, driven through a remote-desktop
@@ -26,14 +27,19 @@ class CursorStream;
 // or the one the person picked in the portal's dialog. Motion is absolute in
 // them; the compositor keeps the pointer on the desktop.
 //
-// What GNOME does not give: a program cannot read the buttons or any key
-// outside its own windows, so both abilities are off, ReadPointer gives no
-// position and both buttons up, and KeyDown is always false (no Esc stop).
-// The pointer's position comes only from the stream's cursor metadata, for
-// CursorPosition and the safety stop: once a replay's motions run, a report
-// showing the pointer where none of them put it means the person took the
-// mouse back, and the next motion fails with a sentence instead of being
-// sent, so the replay ends and releases both buttons.
+// Reading: GNOME lets no ordinary program read the pointer, the buttons or
+// any key outside its own windows. Where the project's GNOME Shell extension
+// answers (gnome::ShellPointer), it reads them for this program: the pointer
+// relative to the primary monitor and both buttons, every press since the
+// last reading latched, and Esc while a recording or replay watches it; the
+// abilities are then on, and the preview and the safety stop use its
+// readings. Where it does not (not installed, not enabled, a sandbox), both
+// abilities are off, ReadPointer gives no position and both buttons up,
+// KeyDown is always false, and the position comes from the stream's cursor
+// metadata. Either way, once a replay's motions run, a reading showing the
+// pointer where none of them put it means the person took the mouse back,
+// and the next motion fails with a sentence instead of being sent, so the
+// replay ends and releases both buttons.
 //
 // Buttons: the virtual pointer's BTN_LEFT and BTN_RIGHT are the person's left
 // and right, since no handedness setting applies to it. mutter drops a
@@ -53,18 +59,24 @@ public:
     GnomeDesktop& operator=(const GnomeDesktop&) = delete;
 
     std::string Name() const override { return "GNOME"; }
-    DesktopAbilities Abilities() const override { return DesktopAbilities{false, false, true}; }
-    PointerReading ReadPointer() override { return PointerReading{}; }
+    DesktopAbilities Abilities() const override;
+    PointerReading ReadPointer() override;
     // A motion (GNOME has no warp), confirmed by the stream: true once it
     // shows the pointer landed, false when the session is gone or it did not
     // show that within a second.
     bool PlacePointer(Pixel target) override;
     InjectionResult Inject(const PointerEvent& event) override;
-    bool KeyDown(Key) override { return false; }
+    bool KeyDown(Key key) override;
+    void StartWatching(bool escape) override;
+    void StopWatching() override;
     ScreenSize PrimaryScreen() override;
 
-    // Where the stream last showed the pointer; nothing while it is hidden,
-    // on another monitor, or not yet shown.
+    // Why the extension does not read for this program: how to enable it,
+    // or its refusal.
+    std::string HowToReadPointer() const override { return why_not_read_; }
+
+    // Where the extension or else the stream last showed the pointer;
+    // nothing while it is hidden, on another monitor, or not yet shown.
     std::optional<Pixel> CursorPosition();
 
 private:
@@ -72,6 +84,9 @@ private:
 
     // With mutex_ held: the sentence for a session that can take no events.
     std::string SessionGone();
+    // With mutex_ held: reads through the extension into the track; nothing
+    // once its watch has ended.
+    std::optional<PointerReading> ReadIntoTrack();
 
     // In the order they are made, so they go in the reverse one: the stream
     // stops before the track it reports into, and the session ends on the bus
@@ -79,6 +94,9 @@ private:
     std::mutex mutex_;
     std::unique_ptr<gnome::SessionBus> bus_;
     std::unique_ptr<gnome::RemoteSession> session_;
+    // Nothing where the extension does not read for this program.
+    std::unique_ptr<gnome::ShellPointer> shell_;
+    std::string why_not_read_;
     std::unique_ptr<gnome::CursorTrack> track_;
     std::unique_ptr<gnome::CursorStream> stream_;
 };

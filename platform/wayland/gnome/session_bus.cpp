@@ -105,6 +105,23 @@ BusMessage SessionBus::Call(const BusMessage& call, std::chrono::milliseconds ti
     return BusMessage(reply);
 }
 
+BusMessage SessionBus::CallOrError(const BusMessage& call, std::chrono::milliseconds timeout,
+                                   BusError& error) {
+    sd_bus_error bus_error = SD_BUS_ERROR_NULL;
+    sd_bus_message* reply = nullptr;
+    const auto usec =
+        static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(timeout).count());
+    const int result = sd_bus_call(bus_, call.get(), usec, &bus_error, &reply);
+    if (result >= 0) return BusMessage(reply);
+    if (sd_bus_error_is_set(&bus_error)) {
+        error = {bus_error.name, bus_error.message != nullptr ? bus_error.message : ""};
+    } else {
+        error = {"", result == -ETIMEDOUT ? "no answer came in time" : std::strerror(-result)};
+    }
+    sd_bus_error_free(&bus_error);
+    return BusMessage();
+}
+
 bool SessionBus::Send(const BusMessage& call) {
     if (sd_bus_message_set_expect_reply(call.get(), 0) < 0) return false;
     return sd_bus_send(bus_, call.get(), nullptr) >= 0;

@@ -24,6 +24,13 @@ struct BusOption {
     std::variant<std::string, std::uint32_t, bool> value;
 };
 
+// What a failed call got back: the D-Bus error's name and message, or for a
+// failure of the connection itself no name and the system's words.
+struct BusError {
+    std::string name;
+    std::string message;
+};
+
 // Owns one reference to an sd-bus message.
 class BusMessage {
 public:
@@ -82,6 +89,9 @@ public:
     // sentence thrown when it fails ("GNOME's remote desktop refused to create
     // a session").
     BusMessage Call(const BusMessage& call, std::chrono::milliseconds timeout, std::string_view what);
+    // As Call, for a caller that tells the errors apart: an empty message,
+    // and error set, when it failed.
+    BusMessage CallOrError(const BusMessage& call, std::chrono::milliseconds timeout, BusError& error);
     // Queues the call with no answer asked for and writes out what the socket
     // takes now; false once the bus connection is gone.
     bool Send(const BusMessage& call);

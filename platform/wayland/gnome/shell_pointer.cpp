@@ -1,0 +1,131 @@
+#include "platform/wayland/gnome/shell_pointer.h"
+
+#include <systemd/sd-bus.h>
+
+#include <chrono>
+
+namespace vellumar::gnome {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+const std::string kShellName = "org.gnome.Shell";
+const std::string kWatchPath = "/org/gnome/Shell/Extensions/Vellumar10Pointer";
+constexpr const char* kWatchInterface = "org.gnome.Shell.Extensions.Vellumar10Pointer";
+// A Shell busy painting answers within milliseconds; one that takes longer is
+// frozen, and a recording is better ended than stuck.
+constexpr auto kCallTimeout = 2s;
+
+// The extension's own sentence when it refuses this program; else how to
+// enable it, since it is then absent or not enabled.
+std::string RefusalOf(const BusError& error) {
+    if (error.name == std::string(kWatchInterface) + ".Refused") return error.message;
+    return std::string(
+               "GNOME lets a program read the pointer only through the Vellumar10 GNOME Shell extension: "
+               "run \"gnome-extensions enable ") +
+           kExtensionUuid + "\", then log out and in again.";
+}
+
+// The answer, or an empty message and the refusal in why_not.
+BusMessage OpenWatch(SessionBus& bus, std::string& why_not) {
+    BusError error;
+    BusMessage reply = bus.CallOrError(bus.NewCall(kShellName, kWatchPath, kWatchInterface, "OpenWatch"),
+                                       kCallTimeout, error);
+    if (!reply) why_not = RefusalOf(error);
+    return reply;
+}
+
+}  // namespace
+
+std::unique_ptr<ShellPointer> ShellPointer::Open(SessionBus& bus, std::string& why_not) {
+    const BusMessage reply = OpenWatch(bus, why_not);
+    if (!reply) return nullptr;
+    auto pointer =
+        std::unique_ptr<ShellPointer>(new ShellPointer(bus, sd_bus_message_get_sender(reply.get())));
+    pointer->watching_ = true;
+    pointer->Close();
+    return pointer;
+}
+
+ShellPointer::ShellPointer(SessionBus& bus, std::string shell) : bus_(bus), shell_(std::move(shell)) {
+    escape_match_ = bus_.MatchSignal(shell_, kWatchPath, kWatchInterface, "EscapePressed",
+                                     [this](sd_bus_message*) { escape_pressed_ = true; });
+}
+
+ShellPointer::~ShellPointer() { Close(); }
+
+bool ShellPointer::Watch() {
+    if (watching_) return true;
+    std::string why_not;
+    if (!OpenWatch(bus_, why_not)) {
+        ended_ = why_not;
+        return false;
+    }
+    ended_.clear();
+    watching_ = true;
+    return true;
+}
+
+// Without waiting for the answer: the watch would end with the connection
+// anyway, and this takes the indicator off the top bar at once.
+void ShellPointer::Close() {
+    if (!watching_) return;
+    escape_held_ = false;
+    watching_ = false;
+    bus_.Send(bus_.NewCall(kShellName, kWatchPath, kWatchInterface, "CloseWatch"));
+}
+
+bool ShellPointer::CallWatch(const char* member, BusMessage* reply) {
+    if (!watching_) return false;
+    BusError error;
+    BusMessage answer =
+        bus_.CallOrError(bus_.NewCall(kShellName, kWatchPath, kWatchInterface, member), kCallTimeout, error);
+    if (!answer) {
+        ended_ = "The Vellumar10 GNOME Shell extension stopped answering (" +
+                 (error.message.empty() ? error.name : error.message) +
+                 "); GNOME Shell disables it while the screen is locked.";
+        watching_ = false;
+        escape_held_ = false;
+        return false;
+    }
+    if (reply != nullptr) *reply = std::move(answer);
+    return true;
+}
+
+std::optional<PointerReading> ShellPointer::Read() {
+    BusMessage reply;
+    if (!Watch() || !CallWatch("ReadPointer", &reply)) return std::nullopt;
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+    int left = 0;
+    int right = 0;
+    if (sd_bus_message_read(reply.get(), "iibb", &x, &y, &left, &right) < 0) {
+        ended_ =
+            "The Vellumar10 GNOME Shell extension answered a reading of the pointer with something else.";
+        return std::nullopt;
+    }
+    return PointerReading{Pixel{x, y}, left != 0, right != 0, {}};
+}
+
+bool ShellPointer::HoldEscape() {
+    escape_pressed_ = false;
+    escape_held_ = Watch() && CallWatch("GrabEscape", nullptr);
+    return escape_held_;
+}
+
+void ShellPointer::ReleaseEscape() {
+    if (!escape_held_) return;
+    escape_held_ = false;
+    CallWatch("ReleaseEscape", nullptr);
+}
+
+bool ShellPointer::TakeEscape() {
+    if (!escape_held_) return false;
+    if (!bus_.DispatchPending()) return false;
+    const bool pressed = escape_pressed_;
+    escape_pressed_ = false;
+    return pressed;
+}
+
+}  // namespace vellumar::gnome

@@ -1,0 +1,92 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "platform/wayland/gnome/gnome_desktop.h"
+#include "tests/gnome/eventually.h"
+
+namespace vellumar::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Runs on headless GNOME Shell with the extension, which allows this test
+// program; the backend itself is the hand. No window watches: the Shell
+// starts in its overview, which takes the pointer's events from windows, and
+// what counts here is what the extension reads.
+class GnomeShellReading : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string why_not;
+        desktop_ = GnomeDesktop::Open(why_not);
+        ASSERT_NE(desktop_, nullptr) << why_not;
+    }
+
+    void InjectOk(const PointerEvent& event) {
+        const InjectionResult result = desktop_->Inject(event);
+        EXPECT_TRUE(result.ok()) << result.failure;
+    }
+
+    std::optional<Pixel> Position() { return desktop_->ReadPointer().position; }
+
+    std::unique_ptr<GnomeDesktop> desktop_;
+};
+
+PointerEvent MoveTo(std::int32_t x, std::int32_t y) { return PointerEvent{Pixel{x, y}}; }
+
+TEST_F(GnomeShellReading, TheExtensionReadsThePointerAndEscAndTheBackendSaysSo) {
+    EXPECT_EQ(desktop_->Abilities(), (DesktopAbilities{true, true, true}));
+    EXPECT_EQ(desktop_->HowToReadPointer(), "");
+    InjectOk(MoveTo(300, 200));
+    EXPECT_TRUE(Eventually([&] { return Position() == Pixel{300, 200}; }, 1s));
+    const PointerReading reading = desktop_->ReadPointer();
+    EXPECT_FALSE(reading.left || reading.right);
+    EXPECT_EQ(reading.lost, "");
+}
+
+// The Shell polls the buttons every millisecond when it gets the processor;
+// on a loaded machine a press may fall between two polls, so each button has
+// three tries. Without the latch no try could show the press.
+TEST_F(GnomeShellReading, APressAndReleaseBetweenTwoReadingsIsReadAsDownOnce) {
+    desktop_->StartWatching(false);
+    InjectOk(MoveTo(100, 100));
+    for (const MouseButton button : {MouseButton::Left, MouseButton::Right}) {
+        const auto action = [&](ButtonAction wanted) {
+            return button == MouseButton::Left ? PointerEvent{std::nullopt, wanted, ButtonAction::Keep}
+                                               : PointerEvent{std::nullopt, ButtonAction::Keep, wanted};
+        };
+        const auto held = [&](const PointerReading& reading) {
+            return button == MouseButton::Left ? reading.left : reading.right;
+        };
+        bool latched = false;
+        for (int attempt = 0; attempt < 3 && !latched; ++attempt) {
+            (void)desktop_->ReadPointer();
+            InjectOk(action(ButtonAction::Press));
+            // The backend sends without waiting, so mutter could take a press
+            // and a release sent closer together in one go; the hand of
+            // shell_extension_test.py, which waits for each, clicks for 2 ms.
+            std::this_thread::sleep_for(10ms);
+            InjectOk(action(ButtonAction::Release));
+            // Long enough for the Shell to have seen the release.
+            std::this_thread::sleep_for(150ms);
+            const PointerReading clicked = desktop_->ReadPointer();
+            const PointerReading after = desktop_->ReadPointer();
+            latched = held(clicked) && !after.left && !after.right;
+        }
+        EXPECT_TRUE(latched) << (button == MouseButton::Left ? "left" : "right")
+                             << ": a click between two readings is read as down once";
+    }
+    desktop_->StopWatching();
+}
+
+// The preview's placement waits for the extension's readings to show it.
+TEST_F(GnomeShellReading, APlacementLandsAsTheExtensionShowsItAlsoBeyondTheEdges) {
+    EXPECT_TRUE(desktop_->PlacePointer({400, 300}));
+    EXPECT_EQ(desktop_->CursorPosition(), (Pixel{400, 300}));
+    EXPECT_TRUE(desktop_->PlacePointer({5000, -50}));
+    EXPECT_EQ(Position(), (Pixel{1023, 0}));
+}
+
+}  // namespace
+}  // namespace vellumar::testing

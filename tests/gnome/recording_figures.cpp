@@ -1,0 +1,299 @@
+// Prints how well the program records, run on a throwaway desktop by
+// scripts/test-gnome.sh, with a hand of its own that moves the pointer on a
+// fixed schedule:
+//   recording_figures gnome   on headless GNOME Shell with the extension
+//                             (a remote-desktop session is the hand), or on a
+//                             bare mutter, where only the screen cast follows
+//                             the pointer;
+//   recording_figures x11     on Xvfb (XTest is the hand), the reference.
+// Figures: the recorder's samples at 5 and 20 ms against the hand's position
+// at each sample's time (exact, one move late, other) and the ticks'
+// intervals; the delay from a move of the hand to a reading that shows it;
+// the CPU time of the program and of the compositor while recording at 5 ms
+// (where the screen cast is the only way, while following the pointer
+// through it), beside the desktop open and the hand moving alone.
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <systemd/sd-bus.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/recorder.h"
+#include "platform/desktop_factory.h"
+#include "platform/wayland/gnome/gnome_desktop.h"
+#include "platform/wayland/gnome/mutter_session.h"
+#include "platform/wayland/gnome/session_bus.h"
+#include "timer/posix/posix_timer_service.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+using vellumar::Pixel;
+
+// Moves the pointer as the person would, from outside the program's desktop.
+class Hand {
+public:
+    virtual ~Hand() = default;
+    virtual void Move(Pixel target) = 0;
+};
+
+class GnomeHand final : public Hand {
+public:
+    GnomeHand() : bus_(vellumar::gnome::SessionBus::Open()), session_(*bus_) {}
+    void Move(Pixel target) override { session_.MovePointer(target.x, target.y); }
+
+private:
+    std::unique_ptr<vellumar::gnome::SessionBus> bus_;
+    vellumar::gnome::MutterSession session_;
+};
+
+class XHand final : public Hand {
+public:
+    XHand() : display_(XOpenDisplay(nullptr)) {}
+    ~XHand() override { XCloseDisplay(display_); }
+    void Move(Pixel target) override {
+        XTestFakeMotionEvent(display_, -1, target.x, target.y, CurrentTime);
+        XSync(display_, False);
+    }
+
+private:
+    Display* display_;
+};
+
+// The hand's n-th position: distinct, inside a 1024x768 monitor.
+Pixel PathPoint(int index) { return {100 + (index * 7) % 800, 100 + (index * 13) % 500}; }
+
+struct TimedPixel {
+    Clock::time_point at;
+    Pixel position;
+};
+
+class TimedSink final : public vellumar::RecordingSink {
+public:
+    void Take(const vellumar::RecordedSample& sample) override {
+        std::lock_guard lock(mutex_);
+        samples_.push_back({Clock::now(), {sample.point.X, sample.point.Y}});
+    }
+    void Finished(vellumar::RecordingEnd) override {}
+    std::vector<TimedPixel> Samples() {
+        std::lock_guard lock(mutex_);
+        return samples_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::vector<TimedPixel> samples_;
+};
+
+double Percentile(std::vector<double> values, double share) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    return values[static_cast<std::size_t>(share * static_cast<double>(values.size() - 1))];
+}
+
+// Moves the hand to the next position every period until stop, noting when.
+std::vector<TimedPixel> MoveOnSchedule(Hand& hand, std::chrono::microseconds period,
+                                       const std::atomic<bool>& stop) {
+    std::vector<TimedPixel> moves;
+    auto next = Clock::now();
+    for (int index = 0; !stop; ++index) {
+        hand.Move(PathPoint(index));
+        moves.push_back({Clock::now(), PathPoint(index)});
+        next += period;
+        std::this_thread::sleep_until(next);
+    }
+    return moves;
+}
+
+void RecordingFidelity(vellumar::Desktop& desktop, Hand& hand, int interval_ms) {
+    vellumar::PosixTimerService timers;
+    vellumar::Recorder recorder(desktop, timers);
+    TimedSink sink;
+    std::atomic<bool> stop{false};
+    std::vector<TimedPixel> moves;
+    std::thread mover(
+        [&] { moves = MoveOnSchedule(hand, std::chrono::milliseconds(2 * interval_ms), stop); });
+    std::this_thread::sleep_for(100ms);
+    recorder.Start({interval_ms, false}, sink);
+    std::this_thread::sleep_for(3s);
+    recorder.Stop();
+    stop = true;
+    mover.join();
+
+    const std::vector<TimedPixel> samples = sink.Samples();
+    int exact = 0;
+    int late = 0;
+    std::vector<double> intervals;
+    for (std::size_t index = 0; index < samples.size(); ++index) {
+        if (index > 0) {
+            intervals.push_back(
+                std::chrono::duration<double, std::milli>(samples[index].at - samples[index - 1].at).count());
+        }
+        // The hand's position at the sample's time, and the one before it.
+        const auto after =
+            std::upper_bound(moves.begin(), moves.end(), samples[index].at,
+                             [](Clock::time_point at, const TimedPixel& move) { return at < move.at; });
+        if (after == moves.begin()) continue;
+        if (std::prev(after)->position == samples[index].position) {
+            ++exact;
+        } else if (std::prev(after) != moves.begin() &&
+                   std::prev(after, 2)->position == samples[index].position) {
+            ++late;
+        }
+    }
+    const double count = std::max<double>(static_cast<double>(samples.size()), 1);
+    std::printf(
+        "[ figures ] %-8s recording at %2d ms: %4zu samples, hand's position at the tick %5.1f %%, one move "
+        "late "
+        "%5.1f %%, other %5.1f %%; interval p50 %5.2f ms p99 %5.2f ms\n",
+        desktop.Name().c_str(), interval_ms, samples.size(), 100.0 * exact / count, 100.0 * late / count,
+        100.0 * (static_cast<double>(samples.size()) - exact - late) / count, Percentile(intervals, 0.5),
+        Percentile(intervals, 0.99));
+}
+
+// The pointer's position as the program can read it now: through the
+// desktop's reading, or on GNOME without the extension the screen cast's.
+std::function<std::optional<Pixel>()> PositionSource(vellumar::Desktop& desktop) {
+    if (desktop.Abilities().reads_pointer) return [&desktop] { return desktop.ReadPointer().position; };
+    auto* gnome = dynamic_cast<vellumar::GnomeDesktop*>(&desktop);
+    return [gnome] { return gnome->CursorPosition(); };
+}
+
+const char* SourceName(vellumar::Desktop& desktop) {
+    if (desktop.Name() != "GNOME") return "reading";
+    return desktop.Abilities().reads_pointer ? "extension" : "screen cast";
+}
+
+void MoveToReadingDelay(vellumar::Desktop& desktop, Hand& hand) {
+    const auto position = PositionSource(desktop);
+    std::vector<double> delays;
+    int unseen = 0;
+    for (int index = 0; index < 200; ++index) {
+        const Pixel target = PathPoint(index);
+        const auto start = Clock::now();
+        hand.Move(target);
+        while (position() != target && Clock::now() - start < 500ms) std::this_thread::sleep_for(200us);
+        if (position() == target) {
+            delays.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+        } else {
+            ++unseen;
+        }
+        std::this_thread::sleep_for(10ms);
+    }
+    std::printf(
+        "[ figures ] %-8s %-11s move of the hand to a reading showing it: p50 %6.2f ms p99 %6.2f ms, "
+        "%d of 200 not seen in 500 ms\n",
+        desktop.Name().c_str(), SourceName(desktop), Percentile(delays, 0.5), Percentile(delays, 0.99),
+        unseen);
+}
+
+// utime + stime of a process, in milliseconds.
+double CpuMilliseconds(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    std::istringstream fields(text.substr(text.rfind(')') + 2));
+    std::string field;
+    double ticks = 0;
+    for (int index = 3; fields >> field && index <= 15; ++index) {
+        if (index >= 14) ticks += std::stod(field);
+    }
+    return ticks * 1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+// The compositor's process, as the bus daemon knows the owner of its remote
+// desktop; 0 on X11.
+pid_t CompositorPid(vellumar::Desktop& desktop) {
+    if (desktop.Name() != "GNOME") return 0;
+    auto bus = vellumar::gnome::SessionBus::Open();
+    auto call = bus->NewCall("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                             "GetConnectionUnixProcessID");
+    sd_bus_message_append(call.get(), "s", "org.gnome.Mutter.RemoteDesktop");
+    auto reply = bus->Call(call, 2s, "The bus daemon did not tell the compositor's process");
+    std::uint32_t pid = 0;
+    sd_bus_message_read(reply.get(), "u", &pid);
+    return static_cast<pid_t>(pid);
+}
+
+// The hand moves every 10 ms while it runs, or stays still.
+void Cpu(vellumar::Desktop& desktop, Hand* hand, const char* what, const std::function<void()>& during) {
+    const pid_t compositor = CompositorPid(desktop);
+    std::atomic<bool> stop{false};
+    std::thread mover([&] {
+        if (hand != nullptr) MoveOnSchedule(*hand, 10ms, stop);
+    });
+    const double program_before = CpuMilliseconds(getpid());
+    const double compositor_before = compositor != 0 ? CpuMilliseconds(compositor) : 0;
+    during();
+    const double program = CpuMilliseconds(getpid()) - program_before;
+    const double compositor_used = compositor != 0 ? CpuMilliseconds(compositor) - compositor_before : 0;
+    stop = true;
+    mover.join();
+    std::printf("[ figures ] %-8s CPU in 5 s, %-60s program (hand included) %6.0f ms, compositor %6.0f ms\n",
+                desktop.Name().c_str(), what, program, compositor_used);
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    const std::string name = argc > 1 ? argv[1] : "gnome";
+    vellumar::DesktopOpening opening = vellumar::OpenDesktop(name);
+    if (!opening.desktop) {
+        std::fprintf(stderr, "recording_figures: %s\n", opening.explanation.c_str());
+        return 1;
+    }
+    vellumar::Desktop& desktop = *opening.desktop;
+    std::unique_ptr<Hand> hand;
+    if (name == "x11") {
+        hand = std::make_unique<XHand>();
+    } else {
+        hand = std::make_unique<GnomeHand>();
+    }
+    const auto record = [&](int interval_ms) {
+        return [&desktop, interval_ms] {
+            vellumar::PosixTimerService timers;
+            vellumar::Recorder recorder(desktop, timers);
+            TimedSink sink;
+            recorder.Start({interval_ms, false}, sink);
+            std::this_thread::sleep_for(5s);
+            recorder.Stop();
+        };
+    };
+    const auto follow_stream = [position = PositionSource(desktop)] {
+        const auto end = Clock::now() + 5s;
+        for (auto next = Clock::now(); next < end; next += 5ms) {
+            (void)position();
+            std::this_thread::sleep_until(next);
+        }
+    };
+    const auto idle = [] { std::this_thread::sleep_for(5s); };
+    const bool reads = desktop.Abilities().reads_pointer;
+    for (Hand* moving : {static_cast<Hand*>(nullptr), hand.get()}) {
+        const std::string still = moving == nullptr ? ", the hand still:" : ", the hand moving:";
+        Cpu(desktop, moving, ("the desktop open" + still).c_str(), idle);
+        if (reads) {
+            Cpu(desktop, moving, ("recording at 20 ms" + still).c_str(), record(20));
+            Cpu(desktop, moving, ("recording at 5 ms" + still).c_str(), record(5));
+        } else {
+            Cpu(desktop, moving, ("following the screen cast's cursor every 5 ms" + still).c_str(),
+                follow_stream);
+        }
+    }
+    if (reads) {
+        for (int interval : {5, 20}) RecordingFidelity(desktop, *hand, interval);
+    }
+    MoveToReadingDelay(desktop, *hand);
+    return 0;
+}
