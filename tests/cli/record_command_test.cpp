@@ -118,6 +118,7 @@ TEST_F(RecordCommand, ReplacesAnOldPairOfTheSameNameOnlyWhenAsked) {
     }
 }
 
+#ifndef _WIN32
 // On a file system that tells letter cases apart, "Run1" replaces the "run1"
 // pair it matches, and says so.
 TEST_F(RecordCommand, NamesTheFilesReallyWritten) {
@@ -129,6 +130,7 @@ TEST_F(RecordCommand, NamesTheFilesReallyWritten) {
     EXPECT_EQ(ReadFile("run1.stp"), "2\r\n");
     EXPECT_FALSE(std::filesystem::exists("Run1.trc"));
 }
+#endif
 
 TEST_F(RecordCommand, WaitsTheDelayBeforeTheFirstSample) {
     desktop_.SetPointer({1, 1});
