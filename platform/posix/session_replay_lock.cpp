@@ -64,14 +64,16 @@ public:
     ReplayLockResult Take() override {
         if (held_) return {};
         const std::string folder = RuntimeFolder();
-        if (folder.empty()) return {ReplayLockResult::Outcome::Failed, "no runtime folder of this user's own"};
+        if (folder.empty())
+            return {ReplayLockResult::Outcome::Failed, "no runtime folder of this user's own"};
         const std::string path = folder + "/vellumar10-replay-" + SessionKey() + ".lock";
         const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
         if (fd < 0) return {ReplayLockResult::Outcome::Failed, path + ": " + std::strerror(errno)};
         if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
             const int error = errno;
             ReplayLockResult result{ReplayLockResult::Outcome::HeldElsewhere, ReadHolder(fd)};
-            if (error != EWOULDBLOCK) result = {ReplayLockResult::Outcome::Failed, path + ": " + std::strerror(error)};
+            if (error != EWOULDBLOCK)
+                result = {ReplayLockResult::Outcome::Failed, path + ": " + std::strerror(error)};
             ::close(fd);
             return result;
         }
