@@ -33,7 +33,8 @@ for signal in INT TERM HUP QUIT PIPE ALRM USR1 USR2; do
 done
 
 # Ctrl+Z, then fg: up while stopped, down again once continued.
-stopped() { [[ $(ps -o stat= -p "$E2E_CLI_PID") == T* ]]; }
+# The state after the command's name in /proc: T while stopped.
+stopped() { [[ $(sed 's/.*) //' "/proc/$E2E_CLI_PID/stat" | cut -d' ' -f1) == T ]]; }
 released() { grep -q '^release [0-9]* [0-9]* 1 ' "$log"; }
 pressed_twice() { [[ $(grep -c '^press [0-9]* [0-9]* 1 ' "$log") -ge 2 ]]; }
 log=watch-TSTP.log
