@@ -86,7 +86,8 @@ bool WaitOutTheDelay(CommandContext& context, const RecordOptions& options, cons
     if (options.delay_seconds <= 0) return true;
     if (context.err_is_terminal) {
         context.err << "Recording " << Shown(files.trace) << " starts in "
-                    << FormatLength(static_cast<std::uint64_t>(std::llround(options.delay_seconds * 1000))) << ".\n";
+                    << FormatLength(static_cast<std::uint64_t>(std::llround(options.delay_seconds * 1000)))
+                    << ".\n";
     }
     const auto deadline =
         std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
