@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <future>
 #include <string>
@@ -135,9 +136,13 @@ TEST_F(ReplayCommand, AStopForAWhileReleasesTheButtonsAndTheReplayGoesOnAfter) {
     ASSERT_TRUE(WaitForActions([](const auto& actions) { return Injections(actions) >= 3; }));
     ASSERT_TRUE(desktop_.ButtonDown(MouseButton::Left));
     Signal(StopSignal::TerminalStop);
+    // A press after the release of the stop.
     const auto pressed_again = [&](const std::vector<DesktopAction>& actions) {
-        return stops_until_continued_ == 1 && !actions.empty() &&
-               actions.back().event.left == ButtonAction::Press;
+        const auto release = std::find(actions.begin(), actions.end(), kReleaseBoth);
+        return stops_until_continued_ == 1 && release != actions.end() &&
+               std::any_of(release + 1, actions.end(), [](const DesktopAction& action) {
+                   return action.event.left == ButtonAction::Press;
+               });
     };
     ASSERT_TRUE(WaitForActions(pressed_again));
     EXPECT_FALSE(buttons_down_when_stopped_);
