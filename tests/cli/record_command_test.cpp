@@ -91,7 +91,12 @@ TEST_P(RecordCommandInterrupted, StillWritesThePairAndExitsWith128PlusTheSignal)
     ASSERT_GT(Lines(trace), 0U);
     EXPECT_EQ(States(trace), (std::vector<std::string>{"7,8,0"}));
     EXPECT_EQ(ReadFile("cut.stp"), std::to_string(Lines(trace)) + "\r\n");
-    EXPECT_EQ(Out().rfind("Recorded " + std::to_string(Lines(trace)) + " samples (", 0), 0U) << Out();
+    // One sample, on a slow machine, is "1 sample".
+    EXPECT_EQ(
+        Out().rfind(
+            "Recorded " + std::to_string(Lines(trace)) + (Lines(trace) == 1 ? " sample (" : " samples ("), 0),
+        0U)
+        << Out();
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, RecordCommandInterrupted,
