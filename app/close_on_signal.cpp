@@ -11,7 +11,8 @@ namespace vellumar {
 
 namespace {
 
-constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
+// Every catchable signal whose default action ends the program.
+constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2};
 
 // Written by the signal handler, read on the window thread.
 int wake_pipe[2] = {-1, -1};

@@ -2,6 +2,7 @@
 #include <QIcon>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,8 @@
 #include "app/x11_window_name.h"
 #endif
 #include "platform/desktop_factory.h"
+#include "platform/replay_lock.h"
+#include "platform/standard_descriptors.h"
 #include "timer/timer_service.h"
 
 namespace {
@@ -32,6 +35,7 @@ vellumar::DesktopHome HomeOf(const vellumar::Desktop& desktop) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    vellumar::EnsureStandardDescriptorsOpen();
     const vellumar::WindowOptions options =
         vellumar::ParseWindowOptions(std::vector<std::string>(argv + 1, argv + argc));
     if (!options.error.empty()) {
@@ -70,7 +74,9 @@ int main(int argc, char* argv[]) {
     QApplication::setDesktopFileName(QStringLiteral("vellumar10"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/vellumar10.svg")));
 
-    vellumar::TForm1 form(*opening.desktop, vellumar::SystemTimerService());
+    const std::unique_ptr<vellumar::ReplayLock> replay_lock =
+        vellumar::ReplayLockFor(*opening.desktop, "the Vellumar10 window");
+    vellumar::TForm1 form(*opening.desktop, vellumar::SystemTimerService(), replay_lock.get());
     const vellumar::CloseOnSignal close_on_signal(form);
     vellumar::CloseWhenDestroyed close_when_destroyed(form);
     form.show();

@@ -56,7 +56,7 @@ void NarrowToFit(QLabel* label, int room) {
 
 }  // namespace
 
-TForm1::TForm1(Desktop& desktop, TimerService& timers)
+TForm1::TForm1(Desktop& desktop, TimerService& timers, ReplayLock* replay_lock)
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                            Qt::WindowCloseButtonHint) {
     setObjectName(QString::fromLatin1(kFormCaption));
@@ -67,7 +67,7 @@ TForm1::TForm1(Desktop& desktop, TimerService& timers)
     // typed z redraws the caption.
     setFocusPolicy(Qt::ClickFocus);
     CreateControls();
-    engine_ = std::make_unique<Engine>(*this, desktop, timers);
+    engine_ = std::make_unique<Engine>(*this, desktop, timers, replay_lock);
     ConnectControls();
     engine_->FormCreate();
 }

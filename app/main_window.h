@@ -19,7 +19,8 @@ namespace vellumar {
 class TForm1 final : public QWidget, public Panel {
 public:
     // Runs the window's creation (the engine's FormCreate) before returning.
-    TForm1(Desktop& desktop, TimerService& timers);
+    // replay_lock as for Core.
+    TForm1(Desktop& desktop, TimerService& timers, ReplayLock* replay_lock = nullptr);
     ~TForm1() override;
 
     void SetEnabled(Control control, bool enabled) override;

@@ -1,7 +1,9 @@
 #include <exception>
+#include <memory>
 
 #include "app_win32/main_window.h"
 #include "app_win32/wide_text.h"
+#include "platform/replay_lock.h"
 #include "platform/win32/win32_desktop.h"
 #include "timer/timer_service.h"
 
@@ -14,8 +16,10 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show) {
                                   ICC_BAR_CLASSES | ICC_PROGRESS_CLASS | ICC_STANDARD_CLASSES};
     ::InitCommonControlsEx(&controls);
     vellumar::Win32Desktop desktop;
+    const std::unique_ptr<vellumar::ReplayLock> replay_lock =
+        vellumar::OpenSessionReplayLock("the Vellumar10 window");
     try {
-        vellumar::TForm1 form(instance, desktop, vellumar::SystemTimerService());
+        vellumar::TForm1 form(instance, desktop, vellumar::SystemTimerService(), replay_lock.get());
         ::ShowWindow(form.Handle(), show);
         MSG message;
         while (::GetMessageW(&message, nullptr, 0, 0) > 0) {

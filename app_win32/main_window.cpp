@@ -40,7 +40,7 @@ void RegisterWindowClass(HINSTANCE instance, WNDPROC procedure) {
 
 }  // namespace
 
-TForm1::TForm1(HINSTANCE instance, Desktop& desktop, TimerService& timers)
+TForm1::TForm1(HINSTANCE instance, Desktop& desktop, TimerService& timers, ReplayLock* replay_lock)
     : instance_(instance), posted_([this] { return ::PostMessageW(window_, kRunPostedMessage, 0, 0) != 0; }) {
     RegisterWindowClass(instance, &TForm1::WindowProc);
     RECT frame{0, 0, kPanelWidth, kPanelHeight};
@@ -54,7 +54,7 @@ TForm1::TForm1(HINSTANCE instance, Desktop& desktop, TimerService& timers)
     try {
         font_ = MakeWindowFont();
         CreateControls();
-        engine_ = std::make_unique<Engine>(*this, desktop, timers);
+        engine_ = std::make_unique<Engine>(*this, desktop, timers, replay_lock);
         ConnectControls();
         engine_->FormCreate();
     } catch (...) {

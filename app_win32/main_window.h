@@ -24,7 +24,8 @@ class TForm1 final : public Panel {
 public:
     // Creates the window (hidden) and runs its creation (the engine's
     // FormCreate) before returning.
-    TForm1(HINSTANCE instance, Desktop& desktop, TimerService& timers);
+    // replay_lock as for Core.
+    TForm1(HINSTANCE instance, Desktop& desktop, TimerService& timers, ReplayLock* replay_lock = nullptr);
     ~TForm1() override;
     TForm1(const TForm1&) = delete;
     TForm1& operator=(const TForm1&) = delete;

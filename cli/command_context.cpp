@@ -22,6 +22,14 @@ int Fail(CommandContext& context, std::string_view sentence) {
     return kExitFailure;
 }
 
+int FailUsage(CommandContext& context, std::string_view command, std::string_view message) {
+    const std::string help =
+        std::string(kProgramName) + (command.empty() ? "" : " " + std::string(command)) + " --help";
+    context.err << kProgramName << ": " << (command.empty() ? "" : std::string(command) + ": ") << message
+                << " (see '" << help << "')\n";
+    return kExitUsage;
+}
+
 std::unique_ptr<Desktop> OpenNeededDesktop(CommandContext& context) {
     DesktopOpening opening = Open(context);
     if (!opening.desktop && !context.global.verbose) Fail(context, opening.explanation);

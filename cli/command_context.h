@@ -12,6 +12,7 @@
 #include "cli/wake_up.h"
 #include "platform/desktop.h"
 #include "platform/desktop_factory.h"
+#include "platform/replay_lock.h"
 #include "timer/timer_service.h"
 
 namespace vellumar::cli {
@@ -33,6 +34,11 @@ struct CommandContext {
     // starts: from then on the stop signals reach wake_up instead of ending
     // the program.
     std::function<void()> listen_for_stop_signals;
+    // Stops the program until it is continued (a signal that stops it for a
+    // while came, and what the command holds has been let go).
+    std::function<void()> stop_until_continued;
+    // The lock a replay on this desktop takes; none when empty or nothing.
+    std::function<std::unique_ptr<ReplayLock>(Desktop& desktop)> replay_lock;
     // How often the progress line is redrawn while it is shown.
     std::chrono::milliseconds redraw_period{200};
     // From the command line, filled in by RunProgram.
@@ -42,6 +48,10 @@ struct CommandContext {
 // Prints the sentence as the one line of a failure; returns the failure's
 // exit status.
 int Fail(CommandContext& context, std::string_view sentence);
+
+// Prints the one line of a wrong command line, for the command (empty for
+// none), with where to find the right one; returns the usage exit status.
+int FailUsage(CommandContext& context, std::string_view command, std::string_view message);
 
 // Opens the desktop asked for with --desktop, or the one of the session, and
 // with --verbose says which and why. Nothing, after printing why, when none

@@ -26,7 +26,8 @@ struct OptionSpec {
 
 constexpr OptionSpec kGlobalSpecs[] = {
     {"--desktop", true}, {"--verbose", false}, {"--help", false, "-h"}, {"--version", false}};
-constexpr OptionSpec kRecordSpecs[] = {{"--interval", true}, {"--duration", true}};
+constexpr OptionSpec kRecordSpecs[] = {
+    {"--interval", true}, {"--duration", true}, {"--delay", true}, {"--overwrite", false, "-f"}};
 constexpr OptionSpec kReplaySpecs[] = {
     {"--interval", true}, {"--from", true}, {"--offset", true}, {"--repeat", true}, {"--loop", false}};
 constexpr OptionSpec kInfoSpecs[] = {{"--interval", true}, {"--json", false}};
@@ -156,12 +157,28 @@ int ParseInterval(const std::string& text) {
     return value;
 }
 
-double ParseDuration(const std::string& text) {
-    double value = 0;
+bool ParseSeconds(const std::string& text, double& value) {
     const char* end = text.data() + text.size();
     const auto [stop, error] = std::from_chars(text.data(), end, value, std::chars_format::fixed);
-    if (error != std::errc() || stop != end || text.empty() || !std::isfinite(value) || value <= 0) {
+    return error == std::errc() && stop == end && !text.empty() && std::isfinite(value);
+}
+
+double ParseDuration(const std::string& text) {
+    double value = 0;
+    if (!ParseSeconds(text, value) || value <= 0) {
         throw Refusal{"--duration takes a number of seconds above 0, such as 30 or 2.5, not " +
+                      QuotedForMessage(text)};
+    }
+    return value;
+}
+
+// A day at most: a longer wait is a typing mistake rather than a plan.
+constexpr double kMaxDelaySeconds = 86400;
+
+double ParseDelay(const std::string& text) {
+    double value = 0;
+    if (!ParseSeconds(text, value) || value < 0 || value > kMaxDelaySeconds) {
+        throw Refusal{"--delay takes a number of seconds from 0 to 86400, such as 3 or 0.5, not " +
                       QuotedForMessage(text)};
     }
     return value;
@@ -195,14 +212,14 @@ std::pair<std::int32_t, std::int32_t> ParseOffset(const std::string& text) {
     return {x, y};
 }
 
+// The refusal is printed after the command's name, so it does not name it again.
 std::string TheName(const Scan& scan) {
-    const std::string_view command = scan.command->name;
-    if (scan.operands.empty()) throw Refusal{std::string(command) + " needs the NAME of a recording"};
+    if (scan.operands.empty()) throw Refusal{"the NAME of a recording is missing"};
     if (scan.operands.size() > 1) {
-        throw Refusal{std::string(command) + " takes one NAME, but " + QuotedForMessage(scan.operands[1]) +
-                      " follows " + QuotedForMessage(scan.operands[0])};
+        throw Refusal{"one NAME only, but " + QuotedForMessage(scan.operands[1]) + " follows " +
+                      QuotedForMessage(scan.operands[0])};
     }
-    if (scan.operands[0].empty()) throw Refusal{std::string(command) + " needs a NAME that is not empty"};
+    if (scan.operands[0].empty()) throw Refusal{"the NAME is empty"};
     return scan.operands[0];
 }
 
@@ -212,6 +229,8 @@ RecordOptions RecordFrom(const Scan& scan) {
     for (const GivenOption& option : scan.options) {
         if (option.name == "--interval") options.interval_ms = ParseInterval(option.value);
         if (option.name == "--duration") options.duration_seconds = ParseDuration(option.value);
+        if (option.name == "--delay") options.delay_seconds = ParseDelay(option.value);
+        if (option.name == "--overwrite") options.overwrite = true;
     }
     if (options.duration_seconds &&
         *options.duration_seconds * 1000.0 / options.interval_ms > static_cast<double>(kMaxStepCount)) {

@@ -21,6 +21,10 @@ struct RecordOptions {
     int interval_ms = kDefaultIntervalMs;
     // Nothing: until Esc or a signal.
     std::optional<double> duration_seconds;
+    // How long to wait before the first sample.
+    double delay_seconds = 0;
+    // An existing pair of the name is replaced only when asked (--overwrite, -f).
+    bool overwrite = false;
 };
 
 struct ReplayOptions {

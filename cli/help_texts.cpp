@@ -81,26 +81,36 @@ std::string ProgramHelp() {
     text += kAnswerOptions;
     text +=
         "\n"
+        "On success record, replay and plot print one line on stdout saying what\n"
+        "they did; failures and interruptions are told in one line on stderr.\n"
+        "\n"
         "Exit status: 0 success, 1 failure (one line on stderr says why), 2 wrong\n"
         "command line, 128 + the signal's number when interrupted (130 Ctrl+C,\n"
-        "143 SIGTERM, 129 SIGHUP).\n";
+        "143 SIGTERM, 129 SIGHUP; also SIGQUIT, SIGPIPE, SIGALRM, SIGUSR1 and\n"
+        "SIGUSR2, each after the buttons are released). Ctrl+Z releases the\n"
+        "buttons before the program stops; fg or bg takes the replay up again.\n";
     return text;
 }
 
 std::string RecordHelp() {
     return WithCommonParts(
         "Usage: vellumar10-cli record NAME [--interval MS] [--duration SECONDS]\n"
+        "                      [--delay SECONDS] [--overwrite]\n"
         "\n"
         "Samples the pointer and both mouse buttons every interval until the duration\n"
         "has passed, Esc is held down, or the program is interrupted (Ctrl+C, SIGTERM,\n"
-        "SIGHUP), then writes NAME.trc and NAME.stp, replacing a pair of that name. An\n"
-        "interrupted recording is written all the same. Prints the number of samples\n"
-        "and the recording's length.\n"
+        "SIGHUP), then writes NAME.trc and NAME.stp. An existing pair of that name\n"
+        "(in either letter case) is replaced only with --overwrite. An interrupted\n"
+        "recording is written all the same. Prints the number of samples, the\n"
+        "recording's length and the names of the files written.\n"
         "\n"
         "  --interval MS       milliseconds between samples, 5 to 100 (default 20)\n"
         "  --duration SECONDS  how long to record, fractions allowed (2.5); the\n"
         "                      recording then holds SECONDS / interval samples,\n"
         "                      rounded up. Without it, until Esc or Ctrl+C\n"
+        "  --delay SECONDS     wait this long before the first sample (time to reach\n"
+        "                      the window to record), 0 to 86400 (default 0)\n"
+        "  -f, --overwrite     replace an existing pair of the name\n"
         "\n"
         "Esc works only on a desktop that lets the program read the keyboard;\n"
         "Ctrl+C works everywhere.\n");
@@ -115,13 +125,17 @@ std::string ReplayHelp() {
         "pixel and the buttons change at their samples, one sample every interval,\n"
         "until the end, Esc held down, or an interruption (Ctrl+C, SIGTERM, SIGHUP).\n"
         "Both buttons are released at every end. While stderr is a terminal, a\n"
-        "progress bar there shows the sample, the total and the time left.\n"
+        "progress bar there shows the sample, the total and the time left. Only one\n"
+        "replay runs on a desktop at a time: a second one, from either program, is\n"
+        "refused naming the first.\n"
         "\n"
         "  --interval MS   milliseconds between samples, 5 to 100 (default 20); the\n"
         "                  recording's own interval replays at its speed\n"
         "  --from SAMPLE   sample to start at, from 0 (default 0); passes after the\n"
         "                  first start at 0\n"
-        "  --offset X,Y    pixels added to every sample, e.g. --offset -100,40\n"
+        "  --offset X,Y    pixels added to every sample, e.g. --offset -100,40; as\n"
+        "                  far as the window's sliders reach: half the primary\n"
+        "                  monitor's width (X) and height (Y) either way\n"
         "  --repeat N      play the recording N times (default 1)\n"
         "  --loop          play it again and again until stopped\n"
         "\n"

@@ -9,6 +9,7 @@
 #include "cli/text_format.h"
 #include "cli/trace_summary.h"
 #include "trace/trace_error.h"
+#include "trace/trace_file_pair.h"
 #include "trace/message_text.h"
 
 namespace vellumar::cli {
@@ -17,6 +18,8 @@ namespace {
 
 struct InfoFigures {
     TraceSummary summary;
+    // Lines of the trace file beyond its count.
+    std::uint64_t lines_beyond = 0;
     std::optional<ScreenSize> primary;
     int interval_ms = 20;
 };
@@ -40,6 +43,12 @@ void PrintRow(std::ostream& out, std::string_view label, const std::string& text
 void PrintText(std::ostream& out, const RecordingFiles& files, const InfoFigures& figures) {
     const TraceSummary& summary = figures.summary;
     out << Shown(files.trace) << " and " << Shown(files.step) << ": a valid recording\n";
+    if (figures.lines_beyond > 0) {
+        PrintRow(out, "Lines beyond",
+                 WithThousandsSeparators(figures.lines_beyond) +
+                     " more lines than the count promises; they are not replayed (a write of the pair "
+                     "cut off between its two files leaves a trace like this)");
+    }
     PrintRow(
         out, "Samples",
         WithThousandsSeparators(summary.samples) + ", " +
@@ -80,7 +89,8 @@ void PrintText(std::ostream& out, const RecordingFiles& files, const InfoFigures
     if (summary.unknown.samples > 0) {
         PrintRow(out, "Unknown codes",
                  CountOf(summary.unknown.samples, "sample has", "samples have") +
-                     " a button code outside 0 to 3, counted as no button; the first is sample " +
+                     " a button code outside 0 to 3: a replay injects nothing for such a sample and the "
+                     "next, and the figures here count it as no button; the first is sample " +
                      std::to_string(summary.unknown.first_index) + " with code " +
                      std::to_string(summary.unknown.first_code));
     }
@@ -124,6 +134,8 @@ void PrintJson(std::ostream& out, const RecordingFiles& files, const InfoFigures
     json.Number(summary.samples);
     json.Key("stored_lines");
     json.Number(summary.stored_lines);
+    json.Key("lines_beyond_count");
+    json.Number(static_cast<std::int64_t>(figures.lines_beyond));
     json.Key("interval_ms");
     json.Number(figures.interval_ms);
     json.Key("length_ms");
@@ -202,7 +214,9 @@ int RunInfo(CommandContext& context, const InfoOptions& options) {
     InfoFigures figures;
     figures.interval_ms = options.interval_ms;
     try {
-        figures.summary = Summarise(LoadRecording(files).table);
+        const LoadedRecording recording = LoadRecording(files);
+        figures.summary = Summarise(recording.table);
+        figures.lines_beyond = LinesBeyondCount(files.trace, recording.count);
     } catch (const TraceError& error) {
         if (options.json) PrintInvalidJson(context.out, files, error.what());
         return Fail(context, error.what());

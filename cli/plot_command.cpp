@@ -1,4 +1,6 @@
+#include <filesystem>
 #include <optional>
+#include <system_error>
 #include <string>
 
 #include "cli/commands.h"
@@ -9,6 +11,7 @@
 #include "cli/trace_summary.h"
 #include "trace/atomic_file_writer.h"
 #include "trace/trace_error.h"
+#include "trace/trace_file_pair.h"
 #include "trace/utf8_path.h"
 
 namespace vellumar::cli {
@@ -38,6 +41,19 @@ Outline MonitorOutline(Desktop* desktop, const PixelBox& box) {
             "no desktop: the path's extent,\n" + SizeText(width, height)};
 }
 
+// Whether the picture would land on a file of the pair: compared as files
+// (device and inode, or the file's index on Windows), so another spelling, a
+// path through ".." or a link is caught as well as the same name.
+std::optional<std::filesystem::path> PairFileAt(const std::filesystem::path& output,
+                                                const RecordingFiles& files) {
+    for (const std::filesystem::path& file : {files.trace, files.step}) {
+        const std::filesystem::path resolved = ResolveCaseInsensitive(file);
+        std::error_code error;
+        if (std::filesystem::equivalent(output, resolved, error) && !error) return resolved;
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 int RunPlot(CommandContext& context, const PlotOptions& options) {
@@ -62,6 +78,10 @@ int RunPlot(CommandContext& context, const PlotOptions& options) {
     input.monitor = MonitorOutline(desktop.get(), *Summarise(recording.table).box);
     const Plot plot = DrawPlot(input);
     const std::filesystem::path output = Utf8Path(options.output);
+    if (const auto pair_file = PairFileAt(output, files)) {
+        return Fail(context, "The picture would replace " + Shown(*pair_file) +
+                                 ", a file of the recording it draws; give -o another file");
+    }
     try {
         AtomicFileWriter writer(output);
         writer.Write(plot.svg.data(), plot.svg.size());

@@ -1,5 +1,8 @@
 #include <atomic>
+#include <chrono>
 #include <cmath>
+#include <filesystem>
+#include <system_error>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -11,7 +14,8 @@
 #include "cli/recording_files.h"
 #include "cli/run_waiting.h"
 #include "cli/text_format.h"
-#include "engine/recorder.h"
+#include "engine/core.h"
+#include "engine/stop_hint.h"
 #include "trace/atomic_file_writer.h"
 #include "trace/trace_error.h"
 #include "trace/trace_file_pair.h"
@@ -59,15 +63,42 @@ std::optional<std::uint32_t> WantedSamples(const RecordOptions& options) {
     return static_cast<std::uint32_t>(std::max(samples, 1.0));
 }
 
-// Creates and removes a file beside the trace file, so a folder that does not
-// exist or cannot be written shows before the recording, not after it.
+// Creates and removes a temporary file beside each file of the pair, so a
+// folder that does not exist or cannot be written, or a folder standing
+// where a file goes, shows before the recording, not after it.
 void CheckWritable(const RecordingFiles& files) {
-    AtomicFileWriter probe(ResolveCaseInsensitive(files.trace));
+    const AtomicFileWriter trace_probe(ResolveCaseInsensitive(files.trace));
+    const AtomicFileWriter step_probe(ResolveCaseInsensitive(files.step));
 }
 
-std::string StopHint(const Desktop& desktop) {
-    return desktop.Abilities().reads_keys ? "hold Esc or press Ctrl+C to stop"
-                                          : "press Ctrl+C to stop (Esc cannot be read on this desktop)";
+bool EitherExists(const RecordingFiles& files) {
+    std::error_code error;
+    return std::filesystem::exists(ResolveCaseInsensitive(files.trace), error) ||
+           std::filesystem::exists(ResolveCaseInsensitive(files.step), error);
+}
+
+std::string PairText(const std::filesystem::path& trace, const std::filesystem::path& step) {
+    return Shown(trace) + " and " + Shown(step);
+}
+
+// Sleeps the delay out; false when a signal came meanwhile.
+bool WaitOutTheDelay(CommandContext& context, const RecordOptions& options, const RecordingFiles& files) {
+    if (options.delay_seconds <= 0) return true;
+    if (context.err_is_terminal) {
+        context.err << "Recording " << Shown(files.trace) << " starts in "
+                    << FormatLength(static_cast<std::uint64_t>(std::llround(options.delay_seconds * 1000)))
+                    << ".\n";
+    }
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                               std::chrono::duration<double>(options.delay_seconds));
+    for (;;) {
+        const WakeUp::Reason reason = context.wake_up.Wait(deadline);
+        if (reason == WakeUp::Reason::Signalled) return false;
+        if (reason != WakeUp::Reason::Suspended) return true;
+        context.wake_up.Resumed();
+        context.stop_until_continued();
+    }
 }
 
 }  // namespace
@@ -75,6 +106,12 @@ std::string StopHint(const Desktop& desktop) {
 int RunRecord(CommandContext& context, const RecordOptions& options) {
     context.listen_for_stop_signals();
     const RecordingFiles files = RecordingFilesFor(options.name);
+    if (!options.overwrite && EitherExists(files)) {
+        return Fail(context,
+                    "A recording " +
+                        PairText(ResolveCaseInsensitive(files.trace), ResolveCaseInsensitive(files.step)) +
+                        " exists already; give --overwrite (-f) to replace it");
+    }
     try {
         CheckWritable(files);
     } catch (const TraceError& error) {
@@ -82,24 +119,29 @@ int RunRecord(CommandContext& context, const RecordOptions& options) {
     }
     const std::unique_ptr<Desktop> desktop = OpenNeededDesktop(context);
     if (!desktop) return kExitFailure;
-    if (!desktop->Abilities().reads_pointer) {
-        if (std::string how = desktop->HowToReadPointer(); !how.empty()) return Fail(context, how);
-        return Fail(context, "The " + desktop->Name() +
-                                 " desktop does not let a program read the pointer, so it cannot record");
+    // Said before the delay, which would be waited out for nothing.
+    Core core(*desktop, context.timers);
+    try {
+        core.RequireRecordingPossible();
+    } catch (const std::runtime_error& error) {
+        return Fail(context, error.what());
+    }
+    if (!WaitOutTheDelay(context, options, files)) {
+        context.err << kProgramName << ": record interrupted before its first sample; nothing was written\n";
+        return ExitStatusFor(*context.wake_up.ReceivedSignal());
     }
 
     const std::optional<std::uint32_t> wanted = WantedSamples(options);
     SampleCollector collector(context.wake_up, wanted);
-    Recorder recorder(*desktop, context.timers);
     try {
-        recorder.Start({options.interval_ms, desktop->Abilities().reads_keys}, collector);
-    } catch (const std::runtime_error& error) {
+        core.StartRecording({options.interval_ms, desktop->Abilities().reads_keys}, collector);
+    } catch (const std::exception& error) {
         return Fail(context, error.what());
     }
     std::function<std::string()> progress;
     if (context.err_is_terminal) {
         context.err << "Recording " << Shown(files.trace) << " every " << options.interval_ms << " ms; "
-                    << StopHint(*desktop) << ".\n";
+                    << *StopHint(desktop->Abilities(), Activity::Recording, FrontEnd::CommandLine) << ".\n";
         progress = [&] {
             const std::uint32_t taken = collector.Taken();
             if (wanted) return ProgressText({taken, *wanted, 1, 1, options.interval_ms});
@@ -107,12 +149,14 @@ int RunRecord(CommandContext& context, const RecordOptions& options) {
                    FormatLength(std::uint64_t{taken} * static_cast<std::uint64_t>(options.interval_ms));
         };
     }
-    const WakeUp::Reason reason = WaitForTheEnd(context, progress);
-    recorder.Stop();
+    // A recording holds no button: stopped, it only takes no samples.
+    const WakeUp::Reason reason = WaitForTheEnd(context, progress, context.stop_until_continued);
+    core.StopRecording();
 
     const std::uint32_t count = collector.Taken();
+    WrittenPair written;
     try {
-        WritePair(collector.Lines(), count, files.trace, files.step);
+        written = WritePair(collector.Lines(), count, files.trace, files.step);
     } catch (const TraceError& error) {
         return Fail(context, error.what());
     }
@@ -123,15 +167,15 @@ int RunRecord(CommandContext& context, const RecordOptions& options) {
             << " (it was on a screen this desktop does not drive); they hold the last position read\n";
     }
     // What was recorded before the desktop was lost is written all the same.
-    if (!recorder.Failure().empty()) {
-        return Fail(context, recorder.Failure() + " The recording ended; " +
-                                 CountOf(count, "sample", "samples") + " written to " + Shown(files.trace) +
-                                 " and " + Shown(files.step) + ".");
+    if (!core.recorder().Failure().empty()) {
+        return Fail(context, core.recorder().Failure() + " The recording ended; " +
+                                 CountOf(count, "sample", "samples") + " written to " +
+                                 PairText(written.trace, written.step) + ".");
     }
     context.out << "Recorded " << CountOf(count, "sample", "samples") << " ("
                 << FormatLength(std::uint64_t{count} * static_cast<std::uint64_t>(options.interval_ms))
-                << " at " << options.interval_ms << " ms) to " << Shown(files.trace) << " and "
-                << Shown(files.step) << '\n';
+                << " at " << options.interval_ms << " ms) to " << PairText(written.trace, written.step)
+                << '\n';
     return reason == WakeUp::Reason::Signalled ? ExitStatusFor(*context.wake_up.ReceivedSignal())
                                                : kExitSuccess;
 }

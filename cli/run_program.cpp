@@ -13,11 +13,7 @@ namespace vellumar::cli {
 namespace {
 
 int ReportUsageError(CommandContext& context, const UsageError& error) {
-    const std::string help =
-        std::string(kProgramName) + (error.command.empty() ? "" : " " + error.command) + " --help";
-    context.err << kProgramName << ": " << (error.command.empty() ? "" : error.command + ": ")
-                << error.message << " (see '" << help << "')\n";
-    return kExitUsage;
+    return FailUsage(context, error.command, error.message);
 }
 
 std::string NameList(const std::vector<std::string>& names) {

@@ -6,7 +6,9 @@
 
 namespace vellumar::cli {
 
-WakeUp::Reason WaitForTheEnd(CommandContext& context, const std::function<std::string()>& progress_text) {
+namespace {
+
+WakeUp::Reason WaitOnce(CommandContext& context, const std::function<std::string()>& progress_text) {
     if (!progress_text) return context.wake_up.Wait(std::nullopt);
     ProgressLine line(context.err);
     auto next_redraw = std::chrono::steady_clock::now();
@@ -19,6 +21,18 @@ WakeUp::Reason WaitForTheEnd(CommandContext& context, const std::function<std::s
     line.Show(progress_text());
     line.End();
     return reason;
+}
+
+}  // namespace
+
+WakeUp::Reason WaitForTheEnd(CommandContext& context, const std::function<std::string()>& progress_text,
+                             const std::function<void()>& pause_and_resume) {
+    for (;;) {
+        const WakeUp::Reason reason = WaitOnce(context, progress_text);
+        if (reason != WakeUp::Reason::Suspended) return reason;
+        context.wake_up.Resumed();
+        pause_and_resume();
+    }
 }
 
 }  // namespace vellumar::cli

@@ -2,10 +2,30 @@
 
 namespace vellumar::cli {
 
-// Requests to end the program from outside, numbered as on POSIX. On Windows
-// Ctrl+C and Ctrl+Break are Interrupt, closing the console, logging off and
-// shutting down are Hangup.
-enum class StopSignal { Hangup = 1, Interrupt = 2, Terminate = 15 };
+// Requests from outside to end or to stop the program, numbered as on Linux.
+// On Windows Ctrl+C and Ctrl+Break are Interrupt, closing the console,
+// logging off and shutting down are Hangup.
+enum class StopSignal {
+    Hangup = 1,
+    Interrupt = 2,
+    Quit = 3,
+    User1 = 10,
+    User2 = 12,
+    BrokenPipe = 13,
+    Alarm = 14,
+    Terminate = 15,
+    // Job control: Ctrl+Z, and a background job reading or writing the terminal.
+    TerminalStop = 20,
+    BackgroundRead = 21,
+    BackgroundWrite = 22,
+};
+
+// Whether the signal stops the program for a while (until SIGCONT) rather
+// than ending it.
+inline bool StopsForAWhile(StopSignal signal) {
+    return signal == StopSignal::TerminalStop || signal == StopSignal::BackgroundRead ||
+           signal == StopSignal::BackgroundWrite;
+}
 
 inline int ExitStatusFor(StopSignal signal) { return 128 + static_cast<int>(signal); }
 

@@ -7,11 +7,13 @@
 
 namespace vellumar::cli {
 
-// While it lives, the requests to end the program (SIGINT, SIGTERM, SIGHUP;
-// on Windows Ctrl+C, Ctrl+Break and closing the console) no longer end it:
-// each is handed to on_signal, on a thread of the listener's own, so the
-// program can let go of the buttons and write what it recorded before it
-// ends. No work happens in a signal handler.
+// While it lives, the requests to end or stop the program (on POSIX every
+// catchable signal whose default is to end or to stop it: SIGINT, SIGTERM,
+// SIGHUP, SIGQUIT, SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2, SIGTSTP, SIGTTIN,
+// SIGTTOU; on Windows Ctrl+C, Ctrl+Break and closing the console) no longer
+// end or stop it: each is handed to on_signal, on a thread of the listener's
+// own, so the program can let go of the buttons and write what it recorded
+// first. No work happens in a signal handler.
 //
 // On POSIX the signals are blocked in the thread that constructs it and in
 // every thread started after, so construct it before any other thread starts.

@@ -1,11 +1,31 @@
+#include <cerrno>
+#include <cstring>
 #include <iostream>
 #include <optional>
 
+#include "cli/exit_status.h"
+#include "cli/help_texts.h"
 #include "cli/run_program.h"
 #include "cli/stop_signal_listener.h"
 #include "cli/terminal.h"
 
 namespace vellumar::cli {
+
+namespace {
+
+// A result that never reached stdout (a full disk, a closed descriptor) is a
+// failure, said in one line on stderr.
+int CheckStandardOutput(int status) {
+    errno = 0;
+    std::cout.flush();
+    if (std::cout) return status;
+    const int error = errno;
+    std::cerr << kProgramName << ": cannot write to standard output"
+              << (error != 0 ? std::string(": ") + std::strerror(error) : std::string()) << std::endl;
+    return status == kExitSuccess ? kExitFailure : status;
+}
+
+}  // namespace
 
 int RunProgramOnThisSystem(const std::vector<std::string>& arguments) {
     WakeUp wake_up;
@@ -22,10 +42,10 @@ int RunProgramOnThisSystem(const std::vector<std::string>& arguments) {
         .wake_up = wake_up,
         .listen_for_stop_signals =
             [&] { listener.emplace([&](StopSignal signal) { wake_up.Signal(signal); }); },
+        .stop_until_continued = [] { StopUntilContinued(); },
+        .replay_lock = [](Desktop& desktop) { return ReplayLockFor(desktop, std::string(kProgramName)); },
     };
-    const int status = RunProgram(arguments, context);
-    std::cout.flush();
-    return status;
+    return CheckStandardOutput(RunProgram(arguments, context));
 }
 
 }  // namespace vellumar::cli

@@ -6,4 +6,8 @@ namespace vellumar::cli {
 // a file or a pipe a script reads.
 bool StandardErrorIsTerminal();
 
+// Stops the whole program as job control does, returning once it is
+// continued (SIGCONT); nothing on Windows, which has no such stop.
+void StopUntilContinued();
+
 }  // namespace vellumar::cli

@@ -13,14 +13,23 @@ void WakeUp::Finished() {
 void WakeUp::Signal(StopSignal signal) {
     {
         const std::lock_guard lock(mutex_);
-        if (!signal_) signal_ = signal;
+        if (StopsForAWhile(signal)) {
+            suspended_ = true;
+        } else if (!signal_) {
+            signal_ = signal;
+        }
     }
     changed_.notify_all();
 }
 
+void WakeUp::Resumed() {
+    const std::lock_guard lock(mutex_);
+    suspended_ = false;
+}
+
 WakeUp::Reason WakeUp::Wait(std::optional<std::chrono::steady_clock::time_point> deadline) {
     std::unique_lock lock(mutex_);
-    const auto news = [this] { return finished_ || signal_.has_value(); };
+    const auto news = [this] { return finished_ || suspended_ || signal_.has_value(); };
     if (deadline) {
         changed_.wait_until(lock, *deadline, news);
     } else {
@@ -36,7 +45,8 @@ std::optional<StopSignal> WakeUp::ReceivedSignal() const {
 
 WakeUp::Reason WakeUp::CurrentLocked() const {
     if (signal_) return Reason::Signalled;
-    return finished_ ? Reason::Finished : Reason::TimedOut;
+    if (finished_) return Reason::Finished;
+    return suspended_ ? Reason::Suspended : Reason::TimedOut;
 }
 
 }  // namespace vellumar::cli

@@ -1,5 +1,6 @@
 #include "engine/core.h"
 
+#include <string>
 #include <utility>
 
 namespace vellumar {
@@ -8,8 +9,8 @@ namespace {
 constexpr const char* kBusy = "Another recording or replay is running; stop it first.";
 }
 
-Core::Core(Desktop& desktop, TimerService& timers)
-    : desktop_(desktop), recorder_(desktop, timers), replayer_(desktop, timers) {}
+Core::Core(Desktop& desktop, TimerService& timers, ReplayLock* replay_lock)
+    : desktop_(desktop), replay_lock_(replay_lock), recorder_(desktop, timers), replayer_(desktop, timers) {}
 
 Activity Core::State() const {
     if (recorder_.Running()) return Activity::Recording;
@@ -21,13 +22,17 @@ void Core::Require(Activity activity, const char* refusal) const {
     if (State() != activity) throw CommandRefused(refusal);
 }
 
-void Core::StartRecording(const RecordingParameters& parameters, RecordingSink& sink) {
-    Require(Activity::Idle, kBusy);
+void Core::RequireRecordingPossible() const {
     if (!desktop_.Abilities().reads_pointer) {
         if (std::string how = desktop_.HowToReadPointer(); !how.empty()) throw std::runtime_error(how);
         throw std::runtime_error("Recording is not possible on this desktop (" + desktop_.Name() +
                                  "): it does not let a program read the pointer and the buttons.");
     }
+}
+
+void Core::StartRecording(const RecordingParameters& parameters, RecordingSink& sink) {
+    Require(Activity::Idle, kBusy);
+    RequireRecordingPossible();
     recorder_.Start(parameters, sink);
 }
 
@@ -36,14 +41,38 @@ void Core::StopRecording() {
     recorder_.Stop();
 }
 
+void Core::TakeReplayLock() {
+    if (replay_lock_ == nullptr) return;
+    const ReplayLockResult result = replay_lock_->Take();
+    switch (result.outcome) {
+        case ReplayLockResult::Outcome::Taken: return;
+        case ReplayLockResult::Outcome::HeldElsewhere:
+            throw CommandRefused("Another replay is running on this desktop (" +
+                                 (result.text.empty() ? std::string("a Vellumar10 program") : result.text) +
+                                 "); stop it first.");
+        case ReplayLockResult::Outcome::Failed:
+            throw std::runtime_error("Cannot tell whether another replay runs on this desktop: the lock " +
+                                     result.text + ".");
+    }
+}
+
 void Core::StartReplay(PlayTable table, const ReplayParameters& parameters, ReplayEvents& events) {
     Require(Activity::Idle, kBusy);
-    replayer_.Start(std::move(table), parameters, events);
+    TakeReplayLock();
+    try {
+        replayer_.Start(std::move(table), parameters, events);
+    } catch (...) {
+        if (replay_lock_ != nullptr) replay_lock_->Release();
+        throw;
+    }
 }
 
 ReplayEnd Core::StopReplay() {
     Require(Activity::Replaying, "No replay is running.");
-    return replayer_.Stop();
+    const ReplayEnd end = replayer_.Stop();
+    // Only now: the buttons are up, so the next replay meets none held.
+    if (replay_lock_ != nullptr) replay_lock_->Release();
+    return end;
 }
 
 bool Core::Preview(Pixel target) {

@@ -5,6 +5,7 @@
 #include "engine/recorder.h"
 #include "engine/replayer.h"
 #include "platform/desktop.h"
+#include "platform/replay_lock.h"
 #include "timer/timer_service.h"
 
 namespace vellumar {
@@ -21,11 +22,13 @@ public:
 
 // The recorder and the replayer over one desktop, never both at once: the
 // core owns the activity and refuses, whichever front end asks, a command it
-// does not allow. Threads as for Recorder and Replayer: commands on one owner
-// thread.
+// does not allow. With a replay lock, a replay also needs the lock, so a
+// second replay on the same desktop session, from any program, is refused
+// naming the first; the lock is let go when the replay is stopped. Threads as
+// for Recorder and Replayer: commands on one owner thread.
 class Core {
 public:
-    Core(Desktop& desktop, TimerService& timers);
+    Core(Desktop& desktop, TimerService& timers, ReplayLock* replay_lock = nullptr);
 
     Activity State() const;
     Desktop& desktop() { return desktop_; }
@@ -35,8 +38,12 @@ public:
     const Recorder& recorder() const { return recorder_; }
     const Replayer& replayer() const { return replayer_; }
 
+    // Throws std::runtime_error with the sentence StartRecording would give
+    // when the desktop cannot be recorded, for a front end that asks early.
+    void RequireRecordingPossible() const;
     void StartRecording(const RecordingParameters& parameters, RecordingSink& sink);
     void StopRecording();
+    // Refused (CommandRefused) while another replay holds the session's lock.
     void StartReplay(PlayTable table, const ReplayParameters& parameters, ReplayEvents& events);
     ReplayEnd StopReplay();
     // Puts the pointer on a sample's pixel (the start position's preview).
@@ -44,8 +51,10 @@ public:
 
 private:
     void Require(Activity activity, const char* refusal) const;
+    void TakeReplayLock();
 
     Desktop& desktop_;
+    ReplayLock* replay_lock_;
     Recorder recorder_;
     Replayer replayer_;
 };

@@ -2,6 +2,7 @@
 
 #include "engine/control_snapshot.h"
 #include "engine/handler.h"
+#include "engine/stop_hint.h"
 #include "trace/trace_file_pair.h"
 #include "trace/utf8_path.h"
 
@@ -83,10 +84,7 @@ void Engine::FinishOnWindowThread() {
 }
 
 std::optional<std::string> Engine::StopHint() {
-    const DesktopAbilities abilities = core_.desktop().Abilities();
-    if (abilities.reads_keys) return std::nullopt;
-    if (abilities.stops_when_taken_back) return "Move the mouse to stop the replay";
-    return "Close the window to stop the replay";
+    return vellumar::StopHint(core_.desktop().Abilities(), Activity::Replaying, FrontEnd::Window);
 }
 
 void Engine::RestoreAfterReplay() {

@@ -1,6 +1,7 @@
 #include <string>
 
 #include "engine/handler.h"
+#include "engine/offset_range.h"
 #include "engine/wrapping_add.h"
 #include "trace/trace_file_pair.h"
 #include "trace/utf8_path.h"
@@ -8,11 +9,11 @@
 namespace vellumar {
 
 void Engine::SetUpOffsets() {
-    const ScreenSize screen = core_.desktop().PrimaryScreen();
-    panel_.SetSliderMax(Slider::Offset_x, screen.width / 2);
-    panel_.SetSliderMin(Slider::Offset_x, -(screen.width / 2));
-    panel_.SetSliderMax(Slider::Offset_y, screen.height / 2);
-    panel_.SetSliderMin(Slider::Offset_y, -(screen.height / 2));
+    const OffsetRange range = OffsetRangeFor(core_.desktop().PrimaryScreen());
+    panel_.SetSliderMax(Slider::Offset_x, range.x);
+    panel_.SetSliderMin(Slider::Offset_x, -range.x);
+    panel_.SetSliderMax(Slider::Offset_y, range.y);
+    panel_.SetSliderMin(Slider::Offset_y, -range.y);
     Offset_xChange();
     Offset_yChange();
 }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <random>
+#include <string>
 #include <system_error>
 
 #ifndef _WIN32
@@ -18,23 +19,52 @@ namespace {
 
 constexpr int kCreateAttempts = 16;
 
-std::filesystem::path TempPathFor(const std::filesystem::path& target, std::uint32_t tag) {
-    char suffix[16];
-    std::snprintf(suffix, sizeof suffix, ".%08x.tmp", static_cast<unsigned>(tag));
-    std::filesystem::path temp = target;
-    temp += suffix;
-    return temp;
+// FNV-1a of the target's file name: the same target always gets the same
+// prefix, so its writers find the temporary files their dead forerunners left.
+std::string TempPrefixFor(const std::filesystem::path& target) {
+    std::uint32_t hash = 2166136261U;
+    for (const char8_t c : target.filename().u8string()) {
+        hash = (hash ^ static_cast<std::uint8_t>(c)) * 16777619U;
+    }
+    char prefix[24];
+    std::snprintf(prefix, sizeof prefix, ".vellumar-%08x-", static_cast<unsigned>(hash));
+    return prefix;
 }
 
-// A unique name is found by trying: another writer, or a temporary file left
-// behind by a crash, may hold the first name picked.
+std::filesystem::path FolderOf(const std::filesystem::path& target) {
+    return target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
+}
+
+// Removes the temporary files of this target that no living writer holds.
+// Best effort: a file that cannot be opened, locked or removed stays for the
+// next writer, and a folder that cannot be listed shows when the temporary
+// file is created.
+void RemoveLeftTempFiles(const std::filesystem::path& target, const std::string& prefix) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    for (fs::directory_iterator entry(FolderOf(target), error), end; !error && entry != end;
+         entry.increment(error)) {
+        const std::u8string name = entry->path().filename().u8string();
+        const std::string text(name.begin(), name.end());
+        if (text.starts_with(prefix) && text.ends_with(".tmp")) OsFile::RemoveIfAbandoned(entry->path());
+    }
+}
+
+// A unique name is found by trying: another writer may hold the first name
+// picked. The lock is taken before the file is used, and a file removed
+// between its creation and the lock (by a writer that took it for a dead
+// one's) is given up for a new name.
 OsFile CreateTempFile(const std::filesystem::path& target, std::filesystem::path& temp_path) {
+    const std::string prefix = TempPrefixFor(target);
+    RemoveLeftTempFiles(target, prefix);
     std::random_device seed;
     std::minstd_rand tags(seed());
     for (int attempt = 0; attempt < kCreateAttempts; ++attempt) {
-        temp_path = TempPathFor(target, static_cast<std::uint32_t>(tags()));
+        char tag[16];
+        std::snprintf(tag, sizeof tag, "%08x.tmp", static_cast<unsigned>(tags()));
+        temp_path = FolderOf(target) / std::filesystem::path(prefix + tag);
         if (std::optional<OsFile> file = OsFile::CreateNew(temp_path, DisplayName(target))) {
-            return std::move(*file);
+            if (file->TryLock() && file->StillNamed()) return std::move(*file);
         }
     }
     throw TraceError("Cannot create \"" + DisplayName(target) +
@@ -45,7 +75,7 @@ OsFile CreateTempFile(const std::filesystem::path& target, std::filesystem::path
 // new file is complete either way, so a failure here is not reported.
 void SyncFolderOf(const std::filesystem::path& target) {
 #ifndef _WIN32
-    const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
+    const std::filesystem::path folder = FolderOf(target);
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {
         ::fsync(fd);
@@ -87,15 +117,32 @@ AtomicFileWriter::~AtomicFileWriter() {
 }
 
 void AtomicFileWriter::Finish() {
-    if (!file_) {
+    if (!file_ || finished_) {
         return;
     }
     file_->Sync();
-    file_->Close();
+    finished_ = true;
+#ifdef _WIN32
+    // Windows renames no open file.
+    CloseFile();
+#endif
+}
+
+// On POSIX only after the rename: the open file's lock keeps the next writer
+// of the target from taking it for a dead writer's until it has its name.
+void AtomicFileWriter::CloseFile() {
+    if (!file_) return;
+    OsFile file = std::move(*file_);
     file_.reset();
+    file.Close();
 }
 
 void AtomicFileWriter::Commit() {
+    CommitWithoutFolderSync();
+    SyncFolderOf(target_);
+}
+
+void AtomicFileWriter::CommitWithoutFolderSync() {
     Finish();
     std::error_code error;
     std::filesystem::rename(temp_path_, target_, error);
@@ -103,7 +150,7 @@ void AtomicFileWriter::Commit() {
         throw TraceError("Cannot replace \"" + DisplayName(target_) + "\": " + error.message());
     }
     committed_ = true;
-    SyncFolderOf(target_);
+    CloseFile();
 }
 
 }  // namespace vellumar

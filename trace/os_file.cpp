@@ -9,6 +9,7 @@
 #ifdef _WIN32
 #include <io.h>
 #else
+#include <sys/file.h>
 #include <unistd.h>
 #endif
 
@@ -134,6 +135,38 @@ void OsFile::Sync() {
     if (SyncNative(fd_) != 0) {
         ThrowSystemError("Cannot write", display_name_, errno);
     }
+}
+
+bool OsFile::TryLock() {
+#ifdef _WIN32
+    return true;
+#else
+    return ::flock(fd_, LOCK_EX | LOCK_NB) == 0;
+#endif
+}
+
+bool OsFile::RemoveIfAbandoned(const std::filesystem::path& path) {
+    std::error_code error;
+#ifdef _WIN32
+    // Fails while its writer has it open: _wopen shares no deletion.
+    return std::filesystem::remove(path, error);
+#else
+    // Removed while the lock is held, so its writer cannot come back to it
+    // between the test and the removal.
+    const int fd = OpenNative(path, O_RDONLY | O_NONBLOCK | O_NOFOLLOW);
+    if (fd < 0) return false;
+    FileInfo info;
+    const bool abandoned =
+        InfoNative(fd, info) == 0 && IsRegular(info) && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    const bool removed = abandoned && std::filesystem::remove(path, error);
+    CloseNative(fd);
+    return removed;
+#endif
+}
+
+bool OsFile::StillNamed() {
+    FileInfo info;
+    return InfoNative(fd_, info) != 0 || info.st_nlink > 0;
 }
 
 void OsFile::Close() {

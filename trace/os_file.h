@@ -33,6 +33,16 @@ public:
     // Flushes the contents to the disk, so a rename after it cannot publish a
     // file whose data is still only in memory.
     void Sync();
+    // Takes an exclusive lock on the file without waiting, which the system
+    // lets go when the file is closed or its process ends; false when another
+    // open file holds it. On Windows, where an open file cannot be removed,
+    // it is always true.
+    bool TryLock();
+    // Removes the regular file at path unless a living writer holds it open
+    // (locked on POSIX, open at all on Windows). False when it stays.
+    static bool RemoveIfAbandoned(const std::filesystem::path& path);
+    // Whether the file still has a name in its folder (nobody removed it).
+    bool StillNamed();
     void Close();
 
     const std::string& Name() const { return display_name_; }

@@ -104,22 +104,38 @@ void ForEachSample(const std::filesystem::path& trace_name, std::uint32_t count,
 
 }  // namespace
 
-void WritePair(const TraceLines& lines, std::uint32_t count, const std::filesystem::path& trace_name,
-               const std::filesystem::path& step_name) {
+WrittenPair WritePair(const TraceLines& lines, std::uint32_t count, const std::filesystem::path& trace_name,
+                      const std::filesystem::path& step_name) {
     if (count > lines.Count()) {
         throw TraceError("Cannot write \"" + DisplayName(trace_name) + "\": the recording holds " +
                          std::to_string(lines.Count()) + " samples, not " + std::to_string(count));
     }
-    AtomicFileWriter trace_file(ResolveCaseInsensitive(trace_name));
+    WrittenPair written{ResolveCaseInsensitive(trace_name), ResolveCaseInsensitive(step_name)};
+    AtomicFileWriter trace_file(written.trace);
     WriteTraceLines(lines, count, trace_file);
     trace_file.Finish();
-    AtomicFileWriter step_file(ResolveCaseInsensitive(step_name));
+    AtomicFileWriter step_file(written.step);
     WriteStepCount(count, step_file);
     step_file.Finish();
     // Both files are complete and on disk; only a failing rename, which needs no
-    // space, can still come between the new trace file and its count.
-    trace_file.Commit();
+    // space, or a crash between the two renames can still come between the new
+    // trace file and its count.
+    trace_file.CommitWithoutFolderSync();
     step_file.Commit();
+    return written;
+}
+
+std::uint64_t LinesBeyondCount(const std::filesystem::path& trace_name, std::uint32_t count) {
+    const std::filesystem::path path = ResolveCaseInsensitive(trace_name);
+    OsFile file = OsFile::OpenForReading(path, DisplayName(path));
+    LineReader reader(file);
+    std::string_view line;
+    std::uint64_t read = 0;
+    std::uint64_t beyond = 0;
+    while (reader.Next(line)) {
+        if (read++ >= count && line.find_first_not_of(" \t") != std::string_view::npos) ++beyond;
+    }
+    return beyond;
 }
 
 bool PairExists(const std::filesystem::path& step_name) {

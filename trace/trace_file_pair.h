@@ -13,18 +13,33 @@ namespace vellumar {
 // multi-gigabyte allocation.
 inline constexpr std::int64_t kMaxStepCount = 100'000'000;
 
+// The files a write really replaced or made.
+struct WrittenPair {
+    std::filesystem::path trace;
+    std::filesystem::path step;
+};
+
 // Writes count samples of lines as the trace file (one "X,Y,Buttons" line each,
 // CR LF after every line) and then the step file (count and CR LF). Each file
 // is written beside the old one under a temporary name and flushed; the trace
 // file is complete before the step file is opened. Only when both are on disk
-// are they renamed over the old pair, the trace file first, so a failure while
-// writing either file (a full disk) leaves the old pair whole and matching.
-// A folder, device or pipe where a file goes is refused, not replaced. Names
-// resolve as in ResolveCaseInsensitive, so an existing "default.trc" is
-// replaced when "Default.trc" is asked for. Throws TraceError, also when count
-// exceeds lines.Count() (then before any file is touched).
-void WritePair(const TraceLines& lines, std::uint32_t count, const std::filesystem::path& trace_name,
-               const std::filesystem::path& step_name);
+// are they renamed over the old pair, the trace file first and the step file
+// straight after, with nothing between the two renames (the folder is made
+// durable once, after both), so a failure while writing either file (a full
+// disk) leaves the old pair whole and matching, and only a crash between the
+// two renames can leave the new trace file beside the old count (which
+// LinesBeyondCount then shows). A folder, device or pipe where a file goes is
+// refused, not replaced. Names resolve as in ResolveCaseInsensitive, so an
+// existing "default.trc" is replaced when "Default.trc" is asked for, and the
+// names returned are those on disk. Throws TraceError, also when count exceeds
+// lines.Count() (then before any file is touched).
+WrittenPair WritePair(const TraceLines& lines, std::uint32_t count, const std::filesystem::path& trace_name,
+                      const std::filesystem::path& step_name);
+
+// The lines, not blank, that the trace file holds beyond the first count: a
+// trace longer than its count promises, as a write cut off between its two
+// renames leaves it. Reads the whole file; errors as in ReadPlayTable.
+std::uint64_t LinesBeyondCount(const std::filesystem::path& trace_name, std::uint32_t count);
 
 // Whether the step file exists. Names are matched without regard to letter
 // case, as on the file systems the format comes from.

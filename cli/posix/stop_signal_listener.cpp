@@ -21,12 +21,41 @@ struct StopSignalListener::State {
 
 namespace {
 
-StopSignal StopSignalOf(int number) {
-    switch (number) {
-        case SIGINT: return StopSignal::Interrupt;
-        case SIGHUP: return StopSignal::Hangup;
-        default: return StopSignal::Terminate;
+struct HandedOn {
+    int number;
+    StopSignal signal;
+};
+
+// Every signal whose default action ends or stops the program and that a
+// program may catch, so none leaves a button held.
+constexpr HandedOn kHandedOn[] = {
+    {SIGHUP, StopSignal::Hangup},
+    {SIGINT, StopSignal::Interrupt},
+    {SIGQUIT, StopSignal::Quit},
+    {SIGUSR1, StopSignal::User1},
+    {SIGUSR2, StopSignal::User2},
+    {SIGPIPE, StopSignal::BrokenPipe},
+    {SIGALRM, StopSignal::Alarm},
+    {SIGTERM, StopSignal::Terminate},
+    {SIGTSTP, StopSignal::TerminalStop},
+    {SIGTTIN, StopSignal::BackgroundRead},
+    {SIGTTOU, StopSignal::BackgroundWrite},
+};
+
+// The exit status is 128 plus the signal's number on this system.
+constexpr bool NumberedAsHere() {
+    for (const HandedOn& entry : kHandedOn) {
+        if (static_cast<int>(entry.signal) != entry.number) return false;
     }
+    return true;
+}
+static_assert(NumberedAsHere(), "StopSignal's numbers are this system's signal numbers");
+
+StopSignal StopSignalOf(int number) {
+    for (const HandedOn& entry : kHandedOn) {
+        if (entry.number == number) return entry.signal;
+    }
+    return StopSignal::Terminate;
 }
 
 }  // namespace
@@ -36,7 +65,8 @@ StopSignalListener::StopSignalListener(std::function<void(StopSignal)> on_signal
     State& state = *state_;
     state.on_signal = std::move(on_signal);
     sigemptyset(&state.handed_on);
-    for (const int number : {SIGINT, SIGTERM, SIGHUP}) {
+    for (const HandedOn& entry : kHandedOn) {
+        const int number = entry.number;
         // A signal ignored on entry stays ignored, as whoever started the
         // program asked: nohup's SIGHUP, the SIGINT of a script's background job.
         struct sigaction current = {};
@@ -64,6 +94,14 @@ StopSignalListener::~StopSignalListener() {
     // the rest of the process.
     pthread_kill(state_->thread.native_handle(), SIGTERM);
     state_->thread.join();
+    // A write to a closed pipe raised SIGPIPE on the writing thread, where it
+    // waits, blocked; the program has reported the failed write, so it is
+    // taken here instead of ending the program once unblocked.
+    sigset_t broken_pipe;
+    sigemptyset(&broken_pipe);
+    sigaddset(&broken_pipe, SIGPIPE);
+    const struct timespec no_wait = {};
+    while (sigtimedwait(&broken_pipe, nullptr, &no_wait) == SIGPIPE) {}
     pthread_sigmask(SIG_SETMASK, &state_->previous_mask, nullptr);
 }
 

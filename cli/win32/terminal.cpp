@@ -8,4 +8,6 @@ namespace vellumar::cli {
 
 bool StandardErrorIsTerminal() { return ::_isatty(::_fileno(stderr)) != 0; }
 
+void StopUntilContinued() {}
+
 }  // namespace vellumar::cli

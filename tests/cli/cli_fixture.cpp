@@ -77,6 +77,13 @@ int CliTest::RunWith(const std::vector<std::string>& arguments, WakeUp& wake_up)
         .timers = SystemTimerService(),
         .wake_up = wake_up,
         .listen_for_stop_signals = [this] { ++stop_signal_listeners_; },
+        .stop_until_continued =
+            [this] {
+                buttons_down_when_stopped_ =
+                    desktop_.ButtonDown(MouseButton::Left) || desktop_.ButtonDown(MouseButton::Right);
+                ++stops_until_continued_;
+            },
+        .replay_lock = replay_lock_,
         .redraw_period = std::chrono::milliseconds(20),
     };
     const int status = RunProgram(arguments, context);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <future>
 #include <memory>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "cli/wake_up.h"
+#include "platform/replay_lock.h"
 #include "platform/simulated/simulated_desktop.h"
 #include "tests/support/working_folder.h"
 #include "trace/trace_point.h"
@@ -60,6 +62,12 @@ protected:
     // The names the program asked the desktop factory for.
     std::vector<std::string> requested_desktops_;
     int stop_signal_listeners_ = 0;
+    // How often the program stopped itself until continued.
+    std::atomic<int> stops_until_continued_{0};
+    // Whether a button was down at the last such stop.
+    std::atomic<bool> buttons_down_when_stopped_{false};
+    // The replay lock the program is given; none by default.
+    std::function<std::unique_ptr<ReplayLock>(Desktop&)> replay_lock_;
 
 private:
     int RunWith(const std::vector<std::string>& arguments, WakeUp& wake_up);

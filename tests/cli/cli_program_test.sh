@@ -75,7 +75,8 @@ echo "== usage errors"
 usage_cases=(
   "|no command given"
   "frobnicate|unknown command"
-  "record|record needs the NAME"
+  "record|record: the NAME of a recording is missing"
+  "record a --delay -2|--delay takes a number of seconds"
   "replay a --loop --repeat 2|cannot be used together"
   "replay a --offset 5|X,Y"
   "info a --interval 4|from 5 to 100"
@@ -89,6 +90,7 @@ for case in "${usage_cases[@]}"; do
   run $arguments
   expect_one_line_error 2 "$words" "usage error \"$arguments\""
   [[ -z $out ]] || fail "usage error \"$arguments\" printed on stdout"
+  [[ $err != *"record: record"* ]] || fail "usage error \"$arguments\" names its command twice"
 done
 
 echo "== info"
@@ -156,6 +158,99 @@ run plot good -o no-such-folder/good.svg
 expect_one_line_error 1 "no-such-folder" "plot into a missing folder"
 [[ ! -e no-such-folder ]] || fail "plot made a folder"
 
+# The picture never lands on a file of the pair it draws, however the
+# output names it.
+mkdir -p sub
+cp good.trc keep.trc
+cp good.stp keep.stp
+plot_over_pair=(keep.trc keep.stp sub/../keep.trc ./keep.stp "$work/keep.trc")
+if [[ ${#runner[@]} -eq 0 ]]; then
+  ln -s keep.trc link.svg
+  ln keep.stp hard.svg
+  plot_over_pair+=(link.svg hard.svg)
+fi
+for output in "${plot_over_pair[@]}"; do
+  run plot keep -o "$output"
+  expect_one_line_error 1 "a file of the recording it draws" "plot keep -o $output"
+  cmp -s keep.trc good.trc && cmp -s keep.stp good.stp || fail "plot keep -o $output changed the recording"
+done
+
+echo "== results that cannot reach stdout"
+# A full disk or a closed descriptor: exit 1 and one line on stderr, never 0
+# with nothing said.
+if [[ ${#runner[@]} -eq 0 && -w /dev/full ]]; then
+  for arguments in "info good --json" "--help" "--version" "plot good -o full.svg"; do
+    # shellcheck disable=SC2086 # the arguments are words
+    timeout 60 "$program" $arguments >/dev/full 2>err.txt
+    status=$?
+    err=$(cat err.txt)
+    expect_one_line_error 1 "cannot write to standard output: No space left on device" "$arguments >/dev/full"
+    # shellcheck disable=SC2086 # the arguments are words
+    timeout 60 "$program" $arguments >&- 2>err.txt
+    status=$?
+    err=$(cat err.txt)
+    expect_one_line_error 1 "cannot write to standard output: Bad file descriptor" "$arguments >&-"
+  done
+  rm -f full.trc full.stp
+  timeout 60 "$program" record full --desktop simulated --duration 0.05 >/dev/full 2>err.txt
+  status=$?
+  err=$(cat err.txt)
+  expect_one_line_error 1 "cannot write to standard output" "record's summary >/dev/full"
+  cmp -s full.stp <(printf '3\r\n') || fail "record with its summary lost did not write its pair"
+fi
+
+echo "== writing the pair"
+# A NAME as long as a file name allows with its extension: the temporary
+# files beside it need no longer name.
+if [[ ${#runner[@]} -eq 0 ]]; then
+  for length in 239 251; do
+    long=$(printf 'n%.0s' $(seq 1 "$length"))
+    run record "$long" --desktop simulated --duration 0.02 --interval 10
+    expect_status 0 "record of a NAME of $length characters"
+    [[ -f $long.trc && -f $long.stp ]] || fail "record of a NAME of $length characters wrote no pair: $err"
+    run info "$long"
+    expect_status 0 "info of a NAME of $length characters"
+    rm -f "$long".*
+  done
+
+  # Temporary files that a writer killed before its renames left are removed
+  # by the next write of that name; another name's and a living writer's stay.
+  run record left --desktop simulated --duration 0.02 --interval 10
+  before=$(ls -A)
+  # What a killed writer's temporary files look like, for both files.
+  prefix_of() { python3 -c 'import sys
+h = 2166136261
+for b in sys.argv[1].encode(): h = ((h ^ b) * 16777619) & 0xffffffff
+print(".vellumar-%08x-" % h)' "$1"; }
+  trace_left="$(prefix_of left.trc)0badcafe.tmp"
+  step_left="$(prefix_of left.stp)0badcafe.tmp"
+  other_left="$(prefix_of other.trc)0badcafe.tmp"
+  : >"$trace_left"
+  : >"$step_left"
+  : >"$other_left"
+  # A living writer's temporary file, held as the program holds its own.
+  held="$(prefix_of left.trc)12345678.tmp"
+  : >"$held"
+  exec {held_fd}<"$held"
+  flock -x "$held_fd"
+  run record left -f --desktop simulated --duration 0.02 --interval 10
+  expect_status 0 "record over a pair whose earlier writer left temporary files"
+  [[ ! -e $trace_left && ! -e $step_left ]] || fail "the temporary files of a dead writer of left were not removed"
+  [[ -e $other_left ]] || fail "the write of left removed another name's temporary file"
+  [[ -e $held ]] || fail "the write of left removed a temporary file a living writer holds"
+  exec {held_fd}<&-
+  rm -f "$other_left" "$held"
+  [[ $(ls -A) == "$before" ]] || fail "files are left beside the pair: $(ls -A | tr '\n' ' ')"
+
+  # Every target the pair cannot be written to fails before the first sample.
+  mkdir -p folder.stp
+  start=$(date +%s)
+  run record folder -f --desktop simulated --duration 5
+  expect_one_line_error 1 '"folder.stp": Is a directory' "record NAME where NAME.stp is a folder"
+  [[ $(($(date +%s) - start)) -lt 4 ]] || fail "record NAME where NAME.stp is a folder recorded first"
+  [[ ! -e folder.trc ]] || fail "record NAME where NAME.stp is a folder wrote NAME.trc"
+fi
+
 if [[ ${#runner[@]} -eq 0 ]]; then
   echo "== record and replay on the simulated desktop, ended by signals"
   run record sim --desktop simulated --duration 0.2 --interval 20
@@ -163,15 +258,18 @@ if [[ ${#runner[@]} -eq 0 ]]; then
   [[ $out == "Recorded 10 samples (200 ms at 20 ms) to sim.trc and sim.stp" ]] || fail "record printed \"$out\""
   cmp -s sim.stp <(printf '10\r\n') || fail "sim.stp does not hold 10"
   [[ $(tr -d '\r' <sim.trc | wc -l) -eq 10 ]] || fail "sim.trc does not hold 10 lines"
+  run record sim --desktop simulated --duration 0.2 --interval 20
+  expect_one_line_error 1 "exists already; give --overwrite (-f) to replace it" "record over an existing pair"
   run replay good --desktop simulated --interval 5 --repeat 2
   expect_status 0 "replay --repeat 2"
-  [[ -z $out && -z $err ]] || fail "a replay whose stderr is not a terminal printed something"
+  [[ $out == "Replayed good.trc at 5 ms: 6 samples, 2 passes" && -z $err ]] ||
+    fail "a replay whose stderr is not a terminal printed \"$out\" and \"$err\""
 
   # Job control, so the programs started in the background get SIGINT as
   # from a terminal instead of ignoring it.
   set -m
-  for signal in INT TERM HUP; do
-    declare -A expected_status=([INT]=130 [TERM]=143 [HUP]=129)
+  declare -A expected_status=([INT]=130 [TERM]=143 [HUP]=129 [QUIT]=131 [PIPE]=141 [ALRM]=142 [USR1]=138 [USR2]=140)
+  for signal in INT TERM HUP QUIT PIPE ALRM USR1 USR2; do
     "$program" replay good --desktop simulated --interval 5 --loop >out.txt 2>err.txt &
     pid=$!
     background+=("$pid")

@@ -41,9 +41,14 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{{"help", "frobnicate"}, "unknown command \"frobnicate\""},
         RefusedCase{{"--bogus"}, "unknown option \"--bogus\""},
         RefusedCase{{"record", "a", "--json"}, "unknown option \"--json\""},
-        RefusedCase{{"record"}, "record needs the NAME"},
-        RefusedCase{{"record", "a", "b"}, "takes one NAME, but \"b\" follows \"a\""},
-        RefusedCase{{"info", ""}, "not empty"},
+        RefusedCase{{"record"}, "the NAME of a recording is missing"},
+        RefusedCase{{"record", "a", "b"}, "one NAME only, but \"b\" follows \"a\""},
+        RefusedCase{{"info", ""}, "the NAME is empty"},
+        RefusedCase{{"record", "a", "--delay", "-1"}, "from 0 to 86400"},
+        RefusedCase{{"record", "a", "--delay", "86401"}, "from 0 to 86400"},
+        RefusedCase{{"record", "a", "--delay", "soon"}, "not \"soon\""},
+        RefusedCase{{"record", "a", "--overwrite=yes"}, "--overwrite takes no value"},
+        RefusedCase{{"replay", "a", "-f"}, "unknown option \"-f\""},
         RefusedCase{{"record", "a", "--interval", "4"}, "from 5 to 100, not \"4\""},
         RefusedCase{{"record", "a", "--interval", "101"}, "not \"101\""},
         RefusedCase{{"record", "a", "--interval=20ms"}, "not \"20ms\""},
@@ -73,6 +78,28 @@ TEST(AcceptedCommandLine, RecordTakesItsIntervalAndFractionalDuration) {
     EXPECT_EQ(record.name, "run1");
     EXPECT_EQ(record.interval_ms, 5);
     EXPECT_EQ(record.duration_seconds, 2.5);
+}
+
+// The message follows "vellumar10-cli: COMMAND: ", so it never names the
+// command again.
+TEST(RefusedCommandLine, TheMessageDoesNotRepeatTheCommand) {
+    for (const Arguments& arguments :
+         {Arguments{"record"}, Arguments{"replay", "a", "b"}, Arguments{"info", ""}}) {
+        EXPECT_NE(UsageMessage(arguments).rfind(arguments[0], 0), 0U) << UsageMessage(arguments);
+    }
+}
+
+TEST(AcceptedCommandLine, RecordTakesItsDelayAndOverwriteInEitherSpelling) {
+    for (const char* overwrite : {"--overwrite", "-f"}) {
+        const Invocation invocation = ParseCommandLine({"record", "run1", "--delay", "2.5", overwrite});
+        const auto& record = std::get<RecordOptions>(invocation.action);
+        EXPECT_EQ(record.delay_seconds, 2.5);
+        EXPECT_TRUE(record.overwrite) << overwrite;
+    }
+    const Invocation without = ParseCommandLine({"record", "run1"});
+    const auto& plain = std::get<RecordOptions>(without.action);
+    EXPECT_EQ(plain.delay_seconds, 0);
+    EXPECT_FALSE(plain.overwrite);
 }
 
 TEST(AcceptedCommandLine, RecordWithoutOptionsRunsUntilStoppedAtTwentyMilliseconds) {

@@ -86,10 +86,35 @@ TEST_F(InfoCommand, ReportsUnknownCodesAndMissingLines) {
     EXPECT_NE(Out().find("Left button       2 presses, the longest 1 sample (20 ms)\n"), std::string::npos)
         << Out();
     EXPECT_NE(
-        Out().find("Unknown codes     1 sample has a button code outside 0 to 3, counted as no button; the "
-                   "first is sample 1 with code 9\n"),
+        Out().find("Unknown codes     1 sample has a button code outside 0 to 3: a replay injects nothing "
+                   "for such a sample and the next, and the figures here count it as no button; the first is "
+                   "sample 1 with code 9\n"),
         std::string::npos)
         << Out();
+}
+
+// A write cut off between its two renames leaves the new trace beside the
+// old count; blank lines at the end are no such sign.
+TEST_F(InfoCommand, SaysWhenTheTraceHoldsMoreLinesThanItsCount) {
+    struct Case {
+        std::string trace;
+        std::string count;
+        std::uint64_t beyond;
+    };
+    for (const Case& c : {Case{"1,1,0\r\n2,2,0\r\n3,3,0\r\n", "1", 2}, Case{"1,1,0\r\n2,2,0\r\n", "0", 2},
+                          Case{"1,1,0\r\n\r\n  \r\n", "1", 0}, Case{"1,1,0\r\n", "1", 0}}) {
+        WriteFile("cut.trc", c.trace);
+        WriteFile("cut.stp", c.count + "\r\n");
+        EXPECT_EQ(Run({"info", "cut"}), 0) << Err();
+        const std::string row = "Lines beyond      " + std::to_string(c.beyond) +
+                                " more lines than the count promises; they are not replayed";
+        EXPECT_EQ(Out().find(row) != std::string::npos, c.beyond > 0) << Out();
+        EXPECT_EQ(Out().find("Lines beyond") != std::string::npos, c.beyond > 0) << Out();
+        EXPECT_EQ(Run({"info", "cut", "--json"}), 0) << Err();
+        EXPECT_NE(Out().find("\"lines_beyond_count\": " + std::to_string(c.beyond) + ",\n"),
+                  std::string::npos)
+            << Out();
+    }
 }
 
 TEST_F(InfoCommand, AnEmptyRecordingIsValid) {
@@ -149,6 +174,7 @@ TEST_F(InfoCommand, JsonHoldsTheFigures) {
               "  \"valid\": true,\n"
               "  \"samples\": 3,\n"
               "  \"stored_lines\": 3,\n"
+              "  \"lines_beyond_count\": 0,\n"
               "  \"interval_ms\": 10,\n"
               "  \"length_ms\": 30,\n"
               "  \"bounding_box\": {\n"

@@ -91,7 +91,12 @@ TEST_P(RecordCommandInterrupted, StillWritesThePairAndExitsWith128PlusTheSignal)
     ASSERT_GT(Lines(trace), 0U);
     EXPECT_EQ(States(trace), (std::vector<std::string>{"7,8,0"}));
     EXPECT_EQ(ReadFile("cut.stp"), std::to_string(Lines(trace)) + "\r\n");
-    EXPECT_EQ(Out().rfind("Recorded " + std::to_string(Lines(trace)) + " samples (", 0), 0U) << Out();
+    // One sample, on a slow machine, is "1 sample".
+    EXPECT_EQ(
+        Out().rfind(
+            "Recorded " + std::to_string(Lines(trace)) + (Lines(trace) == 1 ? " sample (" : " samples ("), 0),
+        0U)
+        << Out();
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, RecordCommandInterrupted,
@@ -99,19 +104,84 @@ INSTANTIATE_TEST_SUITE_P(Signals, RecordCommandInterrupted,
                                            std::pair{StopSignal::Terminate, 143},
                                            std::pair{StopSignal::Hangup, 129}));
 
-TEST_F(RecordCommand, ReplacesAnOldPairOfTheSameName) {
-    WritePair("rec", std::vector<TracePoint>(50, TracePoint{1, 1, 1}));
-    EXPECT_EQ(Run({"record", "rec", "--interval", "5", "--duration", "0.01"}), 0) << Err();
-    EXPECT_EQ(ReadFile("rec.trc"), "0,0,0\r\n0,0,0\r\n");
-    EXPECT_EQ(ReadFile("rec.stp"), "2\r\n");
+TEST_F(RecordCommand, ReplacesAnOldPairOfTheSameNameOnlyWhenAsked) {
+    const std::string old_trace(50 * 7, 'x');
+    WriteFile("rec.trc", old_trace);
+    EXPECT_EQ(Run({"record", "rec", "--interval", "5", "--duration", "0.01"}), 1);
+    EXPECT_EQ(
+        Err(),
+        "vellumar10-cli: A recording rec.trc and rec.stp exists already; give --overwrite (-f) to replace "
+        "it\n");
+    EXPECT_EQ(ReadFile("rec.trc"), old_trace);
+    EXPECT_FALSE(std::filesystem::exists("rec.stp"));
+    EXPECT_TRUE(requested_desktops_.empty());
+    for (const char* overwrite : {"--overwrite", "-f"}) {
+        WritePair("rec", std::vector<TracePoint>(50, TracePoint{1, 1, 1}));
+        EXPECT_EQ(Run({"record", "rec", "--interval", "5", "--duration", "0.01", overwrite}), 0) << Err();
+        EXPECT_EQ(ReadFile("rec.trc"), "0,0,0\r\n0,0,0\r\n");
+        EXPECT_EQ(ReadFile("rec.stp"), "2\r\n");
+    }
+}
+
+#ifndef _WIN32
+// On a file system that tells letter cases apart, "Run1" replaces the "run1"
+// pair it matches, and says so.
+TEST_F(RecordCommand, NamesTheFilesReallyWritten) {
+    WritePair("run1", {{1, 1, 1}});
+    EXPECT_EQ(Run({"record", "Run1", "--interval", "5", "--duration", "0.01"}), 1);
+    EXPECT_NE(Err().find("A recording run1.trc and run1.stp exists already"), std::string::npos) << Err();
+    EXPECT_EQ(Run({"record", "Run1", "--interval", "5", "--duration", "0.01", "-f"}), 0) << Err();
+    EXPECT_EQ(Out(), "Recorded 2 samples (10 ms at 5 ms) to run1.trc and run1.stp\n");
+    EXPECT_EQ(ReadFile("run1.stp"), "2\r\n");
+    EXPECT_FALSE(std::filesystem::exists("Run1.trc"));
+}
+#endif
+
+TEST_F(RecordCommand, WaitsTheDelayBeforeTheFirstSample) {
+    desktop_.SetPointer({1, 1});
+    err_is_terminal_ = true;
+    std::future<int> status =
+        Start({"record", "late", "--interval", "5", "--duration", "0.01", "--delay", "0.3"});
+    SleepMilliseconds(100);
+    desktop_.SetPointer({2, 2});
+    ASSERT_EQ(status.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+    EXPECT_EQ(status.get(), 0);
+    EXPECT_EQ(ReadFile("late.trc"), "2,2,0\r\n2,2,0\r\n");
+    EXPECT_EQ(Err().rfind("Recording late.trc starts in 300 ms.\n", 0), 0U) << Err();
+}
+
+TEST_F(RecordCommand, ASignalDuringTheDelayWritesNothing) {
+    std::future<int> status = Start({"record", "late", "--delay", "30"});
+    SleepMilliseconds(50);
+    Signal(StopSignal::Interrupt);
+    ASSERT_EQ(status.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+    EXPECT_EQ(status.get(), 130);
+    EXPECT_EQ(Err(), "vellumar10-cli: record interrupted before its first sample; nothing was written\n");
+    EXPECT_FALSE(std::filesystem::exists("late.trc"));
+    EXPECT_FALSE(std::filesystem::exists("late.stp"));
+}
+
+// Ctrl+Z stops a recording for a while: no button to let go, so the
+// program only stops, and records on once continued.
+TEST_F(RecordCommand, AStopForAWhileOnlyStopsTheProgram) {
+    std::future<int> status = Start({"record", "paused", "--interval", "5"});
+    SleepMilliseconds(30);
+    Signal(StopSignal::TerminalStop);
+    SleepMilliseconds(30);
+    EXPECT_EQ(stops_until_continued_, 1);
+    desktop_.SetKey(Key::Escape, true);
+    ASSERT_EQ(status.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+    EXPECT_EQ(status.get(), 0);
+    EXPECT_TRUE(std::filesystem::exists("paused.stp"));
 }
 
 TEST_F(RecordCommand, NeedsADesktopThatReadsThePointer) {
     desktop_.SetAbilities({false, true});
     EXPECT_EQ(Run({"record", "rec", "--duration", "1"}), 1);
-    EXPECT_EQ(Err(),
-              "vellumar10-cli: The simulated desktop does not let a program read the pointer, so it cannot "
-              "record\n");
+    EXPECT_EQ(
+        Err(),
+        "vellumar10-cli: Recording is not possible on this desktop (simulated): it does not let a program "
+        "read the pointer and the buttons.\n");
     EXPECT_FALSE(std::filesystem::exists("rec.trc"));
     EXPECT_FALSE(std::filesystem::exists("rec.stp"));
 }
@@ -135,11 +205,29 @@ TEST_F(RecordCommand, ALostDesktopEndsItWithOneLineAndThePairWritten) {
     EXPECT_EQ(Out(), "");
 }
 
-TEST_F(RecordCommand, AFolderThatCannotBeWrittenFailsBeforeRecording) {
-    EXPECT_EQ(Run({"record", "no-such-folder/rec", "--duration", "1"}), 1);
-    EXPECT_NE(Err().find("no-such-folder"), std::string::npos) << Err();
-    EXPECT_EQ(Err().find('\n'), Err().size() - 1) << Err();
-    EXPECT_TRUE(requested_desktops_.empty());
+// Each target that cannot be written fails at once, before the desktop is
+// opened, with one line naming it, and leaves nothing behind.
+TEST_F(RecordCommand, ATargetThatCannotBeWrittenFailsBeforeRecording) {
+    struct Case {
+        std::string name;
+        std::string folder_in_the_way;
+        std::string says;
+    };
+    for (const Case& c :
+         {Case{"no-such-folder/rec", "", "no-such-folder"},
+          Case{"step-is-folder", "step-is-folder.stp", "step-is-folder.stp\": Is a directory"},
+          Case{"trace-is-folder", "trace-is-folder.trc", "trace-is-folder.trc\": Is a directory"}}) {
+        if (!c.folder_in_the_way.empty()) std::filesystem::create_directory(c.folder_in_the_way);
+        requested_desktops_.clear();
+        EXPECT_EQ(Run({"record", c.name, "--duration", "1", "-f"}), 1) << c.name;
+        EXPECT_NE(Err().find(c.says), std::string::npos) << Err();
+        EXPECT_EQ(Err().find('\n'), Err().size() - 1) << Err();
+        EXPECT_TRUE(requested_desktops_.empty()) << c.name;
+        std::size_t entries = 0;
+        for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(".")) ++entries;
+        EXPECT_EQ(entries, c.folder_in_the_way.empty() ? 0U : 1U) << c.name << " left files behind";
+        if (!c.folder_in_the_way.empty()) std::filesystem::remove(c.folder_in_the_way);
+    }
 }
 
 TEST_F(RecordCommand, SaysWhenThePointerCouldNotBeRead) {
@@ -160,7 +248,7 @@ TEST_F(RecordCommand, ShowsItsProgressOnATerminal) {
     const std::string last = Err().substr(Err().rfind('\r'));
     EXPECT_EQ(last.rfind("\r[########################]  10 / 10  0:00 left", 0), 0U) << last;
     desktop_.SetAbilities({true, false});
-    std::future<int> status = Start({"record", "rec", "--interval", "5"});
+    std::future<int> status = Start({"record", "rec", "--interval", "5", "--overwrite"});
     SleepMilliseconds(40);
     Signal(StopSignal::Interrupt);
     EXPECT_EQ(status.get(), 130);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <future>
 #include <string>
@@ -42,7 +43,7 @@ TEST_F(ReplayCommand, PlaysExactPixelsWithButtonsAtTheirSamplesFromTheStartWithO
                                       Injected(Pixel{160, 155}, release, release),
                                       kReleaseBoth,
                                   }));
-    EXPECT_EQ(Out(), "");
+    EXPECT_EQ(Out(), "Replayed run.trc at 5 ms: 4 samples, 2 passes\n");
     EXPECT_EQ(Err(), "");
     EXPECT_EQ(stop_signal_listeners_, 1);
 }
@@ -56,7 +57,9 @@ TEST_F(ReplayCommand, EscEndsTheReplayWithBothButtonsReleased) {
     EXPECT_EQ(status.get(), 0);
     EXPECT_EQ(desktop_.Actions().back(), kReleaseBoth);
     EXPECT_FALSE(desktop_.ButtonDown(MouseButton::Left));
-    EXPECT_NE(Err().find("vellumar10-cli: replay stopped by Esc at sample "), std::string::npos) << Err();
+    EXPECT_EQ(Out().rfind("Replayed run.trc at 5 ms until Esc was held at sample ", 0), 0U) << Out();
+    EXPECT_NE(Out().find(" in pass "), std::string::npos) << Out();
+    EXPECT_EQ(Err(), "");
 }
 
 class ReplayCommandInterrupted : public testing::CliTest,
@@ -77,10 +80,111 @@ TEST_P(ReplayCommandInterrupted, LetsGoOfTheButtonsAndExitsWith128PlusTheSignal)
     EXPECT_NE(Err().find("; both buttons are up\n"), std::string::npos) << Err();
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, ReplayCommandInterrupted,
-                         ::testing::Values(std::pair{StopSignal::Interrupt, 130},
-                                           std::pair{StopSignal::Terminate, 143},
-                                           std::pair{StopSignal::Hangup, 129}));
+INSTANTIATE_TEST_SUITE_P(
+    Signals, ReplayCommandInterrupted,
+    ::testing::Values(std::pair{StopSignal::Interrupt, 130}, std::pair{StopSignal::Terminate, 143},
+                      std::pair{StopSignal::Hangup, 129}, std::pair{StopSignal::Quit, 131},
+                      std::pair{StopSignal::User1, 138}, std::pair{StopSignal::User2, 140},
+                      std::pair{StopSignal::BrokenPipe, 141}, std::pair{StopSignal::Alarm, 142}));
+
+// Wherever more than one pass is played, the line says which one was cut.
+TEST_F(ReplayCommand, TheInterruptLineGivesThePassWhereThereAreSeveral) {
+    struct Case {
+        std::vector<std::string> passes;
+        std::string says;
+    };
+    WritePair("long", std::vector<TracePoint>(400, TracePoint{1, 1, 0}));
+    for (const Case& c : {Case{{}, " of 400; both"}, Case{{"--repeat", "3"}, " of 400 in pass 1 of 3; both"},
+                          Case{{"--loop"}, " of 400 in pass 1; both"}}) {
+        std::vector<std::string> arguments{"replay", "long", "--interval", "5"};
+        arguments.insert(arguments.end(), c.passes.begin(), c.passes.end());
+        std::future<int> status = Start(arguments);
+        ASSERT_TRUE(WaitForActions([](const auto& actions) { return Injections(actions) >= 3; }));
+        Signal(StopSignal::Interrupt);
+        ASSERT_EQ(status.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+        EXPECT_EQ(status.get(), 130);
+        EXPECT_NE(Err().find(c.says), std::string::npos) << Err();
+        desktop_.ClearActions();
+    }
+}
+
+TEST_F(ReplayCommand, AnOffsetReachesAsFarAsTheWindowsSliders) {
+    struct Case {
+        std::string offset;
+        int status;
+    };
+    WritePair("run", {{100, 100, 0}});
+    for (const Case& c : {Case{"512,-384", 0}, Case{"-512,384", 0}, Case{"513,0", 2}, Case{"-513,0", 2},
+                          Case{"0,385", 2}, Case{"0,-385", 2}, Case{"2147483647,1", 2}}) {
+        desktop_.ClearActions();
+        EXPECT_EQ(Run({"replay", "run", "--interval", "5", "--offset", c.offset}), c.status) << c.offset;
+        if (c.status == 0) continue;
+        EXPECT_EQ(Err(),
+                  "vellumar10-cli: replay: --offset reaches as far as the window's offset sliders, half "
+                  "the primary monitor (1024 x 768) either way: X from -512 to 512, Y from -384 to 384, "
+                  "not " +
+                      c.offset + " (see 'vellumar10-cli replay --help')\n");
+        EXPECT_TRUE(desktop_.Actions().empty()) << c.offset;
+    }
+}
+
+// Ctrl+Z: the buttons come up before the program stops; continued, it plays
+// on from the sample it had reached and presses again what that holds.
+TEST_F(ReplayCommand, AStopForAWhileReleasesTheButtonsAndTheReplayGoesOnAfter) {
+    WritePair("held", std::vector<TracePoint>(400, TracePoint{5, 5, 1}));
+    std::future<int> status = Start({"replay", "held", "--interval", "5", "--repeat", "2"});
+    ASSERT_TRUE(WaitForActions([](const auto& actions) { return Injections(actions) >= 3; }));
+    ASSERT_TRUE(desktop_.ButtonDown(MouseButton::Left));
+    Signal(StopSignal::TerminalStop);
+    // A press after the release of the stop.
+    const auto pressed_again = [&](const std::vector<DesktopAction>& actions) {
+        const auto release = std::find(actions.begin(), actions.end(), kReleaseBoth);
+        return stops_until_continued_ == 1 && release != actions.end() &&
+               std::any_of(release + 1, actions.end(), [](const DesktopAction& action) {
+                   return action.event.left == ButtonAction::Press;
+               });
+    };
+    ASSERT_TRUE(WaitForActions(pressed_again));
+    EXPECT_FALSE(buttons_down_when_stopped_);
+    EXPECT_TRUE(desktop_.ButtonDown(MouseButton::Left));
+    Signal(StopSignal::Interrupt);
+    ASSERT_EQ(status.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+    EXPECT_EQ(status.get(), 130);
+    EXPECT_FALSE(desktop_.ButtonDown(MouseButton::Left));
+    EXPECT_NE(Err().find(" in pass 1 of 2; both buttons are up"), std::string::npos) << Err();
+}
+
+// What the session's lock answers, set by the test.
+class FixedReplayLock final : public ReplayLock {
+public:
+    explicit FixedReplayLock(ReplayLockResult answer) : answer_(std::move(answer)) {}
+    ReplayLockResult Take() override { return answer_; }
+    void Release() override {}
+
+private:
+    ReplayLockResult answer_;
+};
+
+TEST_F(ReplayCommand, ASecondReplayOnTheDesktopIsRefusedNamingTheFirst) {
+    struct Case {
+        ReplayLockResult answer;
+        std::string says;
+    };
+    WritePair("run", {{1, 1, 1}});
+    for (const Case& c :
+         {Case{{ReplayLockResult::Outcome::HeldElsewhere, "vellumar10-cli, process 42"},
+               "Another replay is running on this desktop (vellumar10-cli, process 42); stop it first."},
+          Case{{ReplayLockResult::Outcome::HeldElsewhere, ""},
+               "Another replay is running on this desktop (a Vellumar10 program); stop it first."},
+          Case{{ReplayLockResult::Outcome::Failed, "/run/x.lock: Permission denied"},
+               "Cannot tell whether another replay runs on this desktop: the lock /run/x.lock: Permission "
+               "denied."}}) {
+        replay_lock_ = [answer = c.answer](Desktop&) { return std::make_unique<FixedReplayLock>(answer); };
+        EXPECT_EQ(Run({"replay", "run", "--interval", "5"}), 1);
+        EXPECT_EQ(Err(), "vellumar10-cli: " + c.says + "\n");
+        EXPECT_TRUE(desktop_.Actions().empty());
+    }
+}
 
 TEST_F(ReplayCommand, WhereEscCannotBeReadItDoesNotStopTheReplay) {
     desktop_.SetAbilities({true, false});

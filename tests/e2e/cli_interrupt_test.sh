@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Ctrl+C (SIGINT) and SIGTERM in the middle of the command-line program's
-# replay, while it holds the left button, end it with 130 and 143 and no
-# button down, as a second X client sees. Interrupted, a recording is still
-# written.
+# Every catchable signal that ends the command-line program (Ctrl+C's
+# SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2) in
+# the middle of its replay, while it holds the left button, ends it with 128
+# plus the signal and no button down, as a second X client sees. Ctrl+Z
+# (SIGTSTP) lets go of the button before the program stops, and SIGCONT takes
+# the replay up again. Interrupted, a recording is still written.
 # Usage (on its own X server): cli_interrupt_test.sh CLI WINDOW WATCHER ARTIFACT_DIR
 set -uo pipefail
 source "$(dirname "$0")/lib.sh"
@@ -13,8 +15,8 @@ cli_begin cli_interrupt "$@"
 awk 'BEGIN { for (i = 0; i < 40; i++) printf "%d,%d,1\r\n", 400 + 7 * i, 200 + 5 * i }' >held.trc
 printf '40\r\n' >held.stp
 
-declare -A expected=([INT]=130 [TERM]=143)
-for signal in INT TERM; do
+declare -A expected=([INT]=130 [TERM]=143 [HUP]=129 [QUIT]=131 [PIPE]=141 [ALRM]=142 [USR1]=138 [USR2]=140)
+for signal in INT TERM HUP QUIT PIPE ALRM USR1 USR2; do
   log=watch-$signal.log
   start_watcher "$log"
   start_cli "replay-$signal" replay held --loop --interval 10
@@ -29,6 +31,29 @@ for signal in INT TERM; do
   [[ $(watched_final_state "$log" | cut -d' ' -f3-) == "0 0" ]] ||
     fail "after SIG$signal during a replay a button is still down: $(watched_final_state "$log") (x y left right)"
 done
+
+# Ctrl+Z, then fg: up while stopped, down again once continued.
+# The state after the command's name in /proc: T while stopped.
+stopped() { [[ $(sed 's/.*) //' "/proc/$E2E_CLI_PID/stat" | cut -d' ' -f1) == T ]]; }
+released() { grep -q '^release [0-9]* [0-9]* 1 ' "$log"; }
+pressed_twice() { [[ $(grep -c '^press [0-9]* [0-9]* 1 ' "$log") -ge 2 ]]; }
+log=watch-TSTP.log
+start_watcher "$log"
+start_cli replay-TSTP replay held --loop --interval 10
+wait_until 10 grep -q '^press [0-9]* [0-9]* 1 ' "$log" || fail "the replay did not press the left button"
+kill -TSTP "$E2E_CLI_PID"
+wait_until 5 stopped || fail "the replay did not stop on SIGTSTP"
+wait_until 5 released || { show_file "$log"; fail "the replay stopped by SIGTSTP holds the left button"; }
+moved=$(grep -c '^motion ' "$log")
+sleep 0.3
+[[ $(grep -c '^motion ' "$log") -eq $moved ]] || fail "the stopped replay went on moving the pointer"
+kill -CONT "$E2E_CLI_PID"
+wait_until 5 pressed_twice || { show_file "$log"; fail "the replay continued by SIGCONT did not press again"; }
+kill -INT "$E2E_CLI_PID"
+wait_cli 10
+expect_cli_status 130 "the continued replay, interrupted" replay-TSTP
+stop_watcher
+[[ $(watched_final_state "$log" | cut -d' ' -f3-) == "0 0" ]] || fail "a button is down after the stopped replay"
 
 xdotool mousemove 500 300
 start_cli record record cut --interval 10

@@ -34,7 +34,10 @@ start_watcher watch.log
 start_cli replay replay path --from "$from" --offset "$offset_x,$offset_y" --repeat 2 --interval 10
 wait_cli 20
 expect_cli_status 0 "replay --from --offset --repeat 2" replay
-[[ ! -s replay.out && ! -s replay.err ]] || { show_file replay.err; fail "the replay printed something without a terminal"; }
+# Its one result line, and nothing on stderr without a terminal.
+[[ $(cat replay.out) == "Replayed path.trc at 10 ms: $(tr -d '\r' <path.stp) samples, 2 passes" ]] ||
+  { show_file replay.out; fail "the replay's result line is not what it did"; }
+[[ ! -s replay.err ]] || { show_file replay.err; fail "the replay printed on stderr without a terminal"; }
 wait_until_quiet watch.log 5
 stop_watcher
 check_replay_events expected-events.txt watch.log "$start_x" "$start_y"

@@ -17,6 +17,11 @@ printf '40\r\n' >default.stp
 endings=(
   "sigterm|kill -TERM \$E2E_APP_PID"
   "sighup|kill -HUP \$E2E_APP_PID"
+  "sigquit|kill -QUIT \$E2E_APP_PID"
+  "sigpipe|kill -PIPE \$E2E_APP_PID"
+  "sigalrm|kill -ALRM \$E2E_APP_PID"
+  "sigusr1|kill -USR1 \$E2E_APP_PID"
+  "sigusr2|kill -USR2 \$E2E_APP_PID"
   "close-box|close_box"
   "destroyed|xdotool windowclose \$E2E_APP_WIN"
 )

@@ -197,5 +197,45 @@ TEST_F(CoreTest, RecordingIsRefusedInWordsWhereThePointerCannotBeRead) {
     EXPECT_EQ(timers_.RunningCount(), 0U);
 }
 
+// A lock that answers as the test says and counts what it was asked.
+class CountingReplayLock final : public ReplayLock {
+public:
+    ReplayLockResult answer;
+    int takes = 0;
+    int releases = 0;
+    ReplayLockResult Take() override {
+        ++takes;
+        return answer;
+    }
+    void Release() override { ++releases; }
+};
+
+TEST_F(CoreTest, AReplayHoldsTheSessionsLockUntilItIsStopped) {
+    CountingReplayLock lock;
+    Core core(desktop_, timers_, &lock);
+    core.StartReplay(TableOf({{1, 1, 1}, {2, 2, 1}}), {}, reports_);
+    EXPECT_EQ(lock.takes, 1);
+    Tick(4);
+    EXPECT_EQ(lock.releases, 0) << "released before the owner's stop, with the buttons perhaps still down";
+    core.StopReplay();
+    EXPECT_EQ(lock.releases, 1);
+}
+
+TEST_F(CoreTest, AReplayWhoseLockIsHeldElsewhereIsRefusedNamingTheHolder) {
+    CountingReplayLock lock;
+    lock.answer = {ReplayLockResult::Outcome::HeldElsewhere, "vellumar10-cli, process 7"};
+    Core core(desktop_, timers_, &lock);
+    try {
+        core.StartReplay(TableOf({{1, 1, 1}}), {}, reports_);
+        ADD_FAILURE() << "the replay started";
+    } catch (const CommandRefused& refused) {
+        EXPECT_STREQ(refused.what(),
+                     "Another replay is running on this desktop (vellumar10-cli, process 7); stop it first.");
+    }
+    EXPECT_EQ(core.State(), Activity::Idle);
+    EXPECT_TRUE(desktop_.Actions().empty());
+    EXPECT_EQ(lock.releases, 0);
+}
+
 }  // namespace
 }  // namespace vellumar::testing

@@ -1,4 +1,5 @@
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <ostream>
 #include <set>
@@ -169,6 +170,26 @@ TEST_F(FileCommandsTest, LoadingAPairMakesItCurrentWithItsRangeAndReplayControls
     Tick();
     ASSERT_EQ(MouseEvents().size(), 1U);
     EXPECT_EQ(MouseEvents()[0].event.move_to->x, samples[0].X);
+}
+
+// A write cut off between its two renames leaves a new trace beside the old
+// count: Load's status says so, and still loads the pair by its count.
+TEST_F(FileCommandsTest, LoadSaysWhenTheTraceHoldsMoreLinesThanItsCount) {
+    struct Case {
+        std::string trace;
+        std::string status;
+    };
+    Create();
+    for (const Case& c : {Case{"1,1,0\r\n2,2,0\r\n3,3,0\r\n4,4,0\r\n",
+                               "cut.trc [2 more lines than its count of 2; not replayed]"},
+                          Case{"1,1,0\r\n2,2,0\r\n\r\n", "cut.trc"}, Case{"1,1,0\r\n", "cut.trc"}}) {
+        std::ofstream("cut.trc", std::ios::binary) << c.trace;
+        std::ofstream("cut.stp", std::ios::binary) << "2\r\n";
+        Load("cut.trc");
+        EXPECT_EQ(panel_.Status(), c.status);
+        EXPECT_EQ(engine_->StepCount(), 2U);
+        EXPECT_TRUE(panel_.Errors().empty());
+    }
 }
 
 TEST_F(FileCommandsTest, LoadingDisablesSaveButKeepsTheRecordingInMemory) {

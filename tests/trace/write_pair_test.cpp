@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <csignal>
 #include <functional>
 #include <ostream>
@@ -6,11 +7,14 @@
 
 #ifndef _WIN32
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #endif
 
 #include <gtest/gtest.h>
 
 #include "tests/trace/temp_dir_test.h"
+#include "trace/atomic_file_writer.h"
 #include "trace/trace_error.h"
 #include "trace/trace_file_pair.h"
 
@@ -210,6 +214,91 @@ TEST_F(WritePairTest, StepFileFailingHalfWayLeavesTheOldPairWhole) {
     EXPECT_EQ(ReadFileBytes("a.trc"), "1,1,1\r\n");
     EXPECT_EQ(ReadFileBytes("a.stp"), "1\r\n");
     EXPECT_EQ(EntryNames(), (std::vector<std::string>{"a.stp", "a.trc"}));
+}
+#endif
+
+// A NAME.trc as long as a file name may be still has a temporary name beside it.
+TEST_F(WritePairTest, TheLongestNamesHaveTemporaryFilesToo) {
+    for (const std::size_t length : {239U, 251U}) {
+        const std::string base(length, 'n');
+        WritePair(LinesOf({{1, 2, 0}}), 1, PathOf(base + ".trc"), PathOf(base + ".stp"));
+        EXPECT_EQ(ReadFileBytes(base + ".stp"), "1\r\n");
+        std::filesystem::remove(PathOf(base + ".trc"));
+        std::filesystem::remove(PathOf(base + ".stp"));
+    }
+    EXPECT_TRUE(EntryNames().empty());
+}
+
+#ifndef _WIN32
+// Where letter cases are told apart, the name asked for may not be the name
+// written.
+TEST_F(WritePairTest, GivesTheNamesOnDisk) {
+    WriteFileBytes("run1.trc", "");
+    WriteFileBytes("run1.stp", "0\r\n");
+    const WrittenPair written = WritePair(LinesOf({{1, 2, 0}}), 1, PathOf("Run1.trc"), PathOf("RUN1.STP"));
+    EXPECT_EQ(written.trace, PathOf("run1.trc"));
+    EXPECT_EQ(written.step, PathOf("run1.stp"));
+    const WrittenPair fresh = WritePair(LinesOf({{1, 2, 0}}), 1, PathOf("New.trc"), PathOf("New.stp"));
+    EXPECT_EQ(fresh.trace, PathOf("New.trc"));
+}
+#endif
+
+TEST_F(WritePairTest, CountsTheLinesBeyondTheCount) {
+    struct Case {
+        std::string trace;
+        std::uint32_t count;
+        std::uint64_t beyond;
+    };
+    for (const Case& c : {Case{"1,1,0\r\n2,2,0\r\n3,3,0\r\n", 1, 2}, Case{"1,1,0\n2,2,0", 0, 2},
+                          Case{"1,1,0\r\n\r\n \t\r\n", 1, 0}, Case{"1,1,0\r\n", 5, 0},
+                          Case{"1,1,0\r\n2,2,0\r\n\x1a"
+                               "3,3,0\r\n",
+                               1, 1}}) {
+        WriteFileBytes("a.trc", c.trace);
+        EXPECT_EQ(LinesBeyondCount(PathOf("a.trc"), c.count), c.beyond) << c.trace;
+    }
+}
+
+#ifndef _WIN32
+// A writer that died before its renames (here a child that ends at once)
+// leaves its temporary file; the next write of the same target removes it,
+// while another target's and a living writer's stay.
+TEST_F(WritePairTest, RemovesTheTemporaryFilesDeadWritersOfTheNameLeft) {
+    const auto leave_temporary_file = [&](const std::string& target) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            AtomicFileWriter writer(PathOf(target));
+            writer.Write("1,1,1\r\n", 7);
+            ::_exit(0);
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status));
+    };
+    AtomicFileWriter living(PathOf("a.trc"));
+    const std::vector<std::string> others = EntryNames();
+    leave_temporary_file("a.trc");
+    leave_temporary_file("a.stp");
+    leave_temporary_file("b.trc");
+    const std::vector<std::string> with_living = EntryNames();
+    ASSERT_EQ(with_living.size(), 4U);
+
+    WritePair(LinesOf({{1, 2, 0}}), 1, PathOf("a.trc"), PathOf("a.stp"));
+    std::vector<std::string> after = EntryNames();
+    std::erase(after, "a.trc");
+    std::erase(after, "a.stp");
+    ASSERT_EQ(after.size(), 2U) << "the dead writers' files of a.trc and a.stp were not removed";
+    for (const std::string& name : after) {
+        EXPECT_NE(std::find(with_living.begin(), with_living.end(), name), with_living.end()) << name;
+    }
+    EXPECT_EQ(std::count_if(after.begin(), after.end(),
+                            [&](const std::string& name) {
+                                return std::find(others.begin(), others.end(), name) != others.end();
+                            }),
+              1)
+        << "a.trc's living writer's file went";
+    for (const std::string& name : after) EXPECT_LE(name.size(), 32U) << name;
 }
 #endif
 
