@@ -21,6 +21,9 @@
 #ifdef VELLUMAR_DESKTOP_GNOME
 #include "platform/wayland/gnome/gnome_desktop.h"
 #endif
+#ifdef VELLUMAR_DESKTOP_KDE
+#include "platform/wayland/kde/kde_desktop.h"
+#endif
 
 namespace vellumar {
 
@@ -122,25 +125,41 @@ std::unique_ptr<Desktop> OpenWlrootsAtSocket(std::string& why_not) {
 }
 #endif
 
-#ifdef VELLUMAR_DESKTOP_GNOME
-// GNOME names itself in XDG_CURRENT_DESKTOP, a colon-separated list
-// ("ubuntu:GNOME" on Ubuntu).
-std::optional<std::string> GnomeCalledFor() {
+#if defined(VELLUMAR_DESKTOP_GNOME) || defined(VELLUMAR_DESKTOP_KDE)
+// A desktop names itself in XDG_CURRENT_DESKTOP, a colon-separated list
+// ("ubuntu:GNOME" on Ubuntu); the Wayland session of that desktop calls for
+// its backend.
+std::optional<std::string> WaylandSessionOf(std::string_view desktop) {
     if (!VariableValue("WAYLAND_DISPLAY") && VariableValue("XDG_SESSION_TYPE") != "wayland")
         return std::nullopt;
     const std::string desktops = VariableValue("XDG_CURRENT_DESKTOP").value_or("");
     std::size_t start = 0;
     while (start <= desktops.size()) {
         const std::size_t end = std::min(desktops.find(':', start), desktops.size());
-        if (SameName(std::string_view(desktops).substr(start, end - start), "GNOME")) {
-            return "a Wayland session of GNOME (XDG_CURRENT_DESKTOP=" + desktops + ")";
+        if (SameName(std::string_view(desktops).substr(start, end - start), desktop)) {
+            return "a Wayland session of " + std::string(desktop) + " (XDG_CURRENT_DESKTOP=" + desktops + ")";
         }
         start = end + 1;
     }
     return std::nullopt;
 }
+#endif
+
+#ifdef VELLUMAR_DESKTOP_GNOME
+std::optional<std::string> GnomeCalledFor() { return WaylandSessionOf("GNOME"); }
 
 std::string GnomePlace() { return ""; }
+#endif
+
+#ifdef VELLUMAR_DESKTOP_KDE
+// KWin's fake input needs a Wayland connection, so only WAYLAND_DISPLAY
+// calls for it.
+std::optional<std::string> KdeCalledFor() {
+    if (!VariableValue("WAYLAND_DISPLAY")) return std::nullopt;
+    return WaylandSessionOf("KDE");
+}
+
+std::string KdePlace() { return "on Wayland display " + VariableValue("WAYLAND_DISPLAY").value_or(""); }
 #endif
 
 #ifdef VELLUMAR_DESKTOP_WIN32
@@ -156,6 +175,9 @@ std::unique_ptr<Desktop> OpenWin32Desktop(std::string&) { return std::make_uniqu
 // DISPLAY of XWayland picks X11 only where no Wayland backend opens.
 const std::vector<Backend>& Backends() {
     static const std::vector<Backend> backends{
+#ifdef VELLUMAR_DESKTOP_KDE
+        {"kde", KdeCalledFor, KdePlace, kde::OpenKdeDesktop},
+#endif
 #ifdef VELLUMAR_DESKTOP_GNOME
         {"gnome", GnomeCalledFor, GnomePlace, OpenGnomeDesktop},
 #endif

@@ -1,0 +1,129 @@
+#!/usr/bin/env bash
+# The command-line program on headless KWin, granted fake input by its desktop
+# entry (with-kwin.sh --grant), watched by a second client covering both
+# outputs:
+#   - it chooses the KDE desktop and replays a pair across both outputs, every
+#     sample on its pixel, the presses and releases at their samples;
+#   - SIGTERM while it holds the left button ends it with that button up;
+#   - KWin killed during a replay ends it with one line and status 1;
+#   - without a grant KWin does not offer fake input, and the program says so
+#     in one line.
+#
+# Usage (on the KWin with-kwin.sh starts): cli_on_kwin_test.sh CLI UNGRANTED_CLI WATCHER
+# UNGRANTED_CLI is a copy of the program no desktop entry names.
+set -uo pipefail
+source "$(dirname "$0")/../support/end_process.sh"
+source "$(dirname "$0")/../support/waiting.sh"
+
+cli=$(realpath "$1")
+ungranted=$(realpath "$2")
+watcher=$(realpath "$3")
+cd "$TMPDIR" || exit 1
+
+WATCHER_PID=
+CLI_PID=
+finish() {
+  local pid
+  for pid in $CLI_PID $WATCHER_PID; do end_process "$pid"; done
+}
+trap finish EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  for log in watch.log cli.log; do
+    [[ -s $log ]] && { echo "--- $log:" >&2; tail -n 40 "$log" >&2; }
+  done
+  exit 1
+}
+
+start_watcher() {
+  "$watcher" --timeout 100 >watch.log 2>&1 &
+  WATCHER_PID=$!
+  wait_until 5 grep -q '^output Virtual-1 1024 0 1024 768' watch.log || fail "the watcher did not cover both outputs"
+}
+
+# The pointer events the watcher saw from the first sample's pixel on.
+seen_events() {
+  awk -v x0="$1" -v y0="$2" '
+    $1 == "enter" || $1 == "motion" { if ($2 == x0 && $3 == y0) begun = 1; if (begun) print "motion", $2, $3 }
+    ($1 == "press" || $1 == "release") && begun { print $1, $2, $3, $4 }' watch.log
+}
+
+# Whether the watcher's last word on each button is that it is up.
+nothing_held() {
+  awk '$1 == "press" { held[$4] = 1 } $1 == "release" { held[$4] = 0 }
+    END { for (b in held) if (held[b]) exit 1 }' watch.log
+}
+
+echo "== a pair across both outputs"
+start_watcher
+# 40 samples from the first output's left part to the second's right part,
+# the left button held from the 6th to the 15th, the right from the 26th to
+# the 30th, the 12th on the last column of the first output and the 13th on
+# the first of the second.
+for ((i = 0; i < 40; i++)); do
+  x=$((40 + 45 * i))
+  ((i == 11)) && x=1023
+  ((i == 12)) && x=1024
+  code=0
+  ((i >= 5 && i < 15)) && code=1
+  ((i >= 25 && i < 30)) && code=2
+  printf '%d,%d,%d\r\n' "$x" $((700 - 17 * i)) "$code"
+done >across.trc
+printf '40\r\n' >across.stp
+tr -d '\r' <across.trc | awk -F, '
+  { print "motion", $1, $2; x = $1; y = $2 }
+  $3 != code {
+    if (code == 1) print "release", $1, $2, 1; if (code == 2) print "release", $1, $2, 3
+    if ($3 == 1) print "press", $1, $2, 1; if ($3 == 2) print "press", $1, $2, 3
+    code = $3 }
+  END { print "release", x, y, 1; print "release", x, y, 3 }' >expected.txt
+"$cli" --verbose replay across --interval 10 >cli.log 2>&1 || fail "the replay failed"
+grep -q '^vellumar10-cli: Desktop: KDE ' cli.log || fail "the program did not choose the KDE desktop"
+wait_until_quiet watch.log 3
+diff expected.txt <(seen_events 40 700) >across.diff || { cat across.diff >&2; fail "the watcher saw other events than the pair's"; }
+nothing_held || fail "a button is held after the replay"
+end_process "$WATCHER_PID"
+WATCHER_PID=
+
+echo "== SIGTERM with the left button down"
+start_watcher
+{
+  printf '300,300,0\r\n'
+  for ((i = 0; i < 200; i++)); do printf '%d,310,1\r\n' $((300 + i)); done
+} >held.trc
+printf '201\r\n' >held.stp
+"$cli" replay held --interval 20 >cli.log 2>&1 &
+CLI_PID=$!
+wait_until 5 grep -q '^press 300 310 1' watch.log || fail "the replay did not press the left button"
+kill -TERM "$CLI_PID"
+wait "$CLI_PID"
+status=$?
+CLI_PID=
+[[ $status -eq 143 ]] || fail "SIGTERM ended the replay with status $status, not 143"
+wait_until 3 grep -q '^release [0-9]* 310 1' watch.log || fail "the left button was not released"
+nothing_held || fail "a button is held after SIGTERM"
+end_process "$WATCHER_PID"
+WATCHER_PID=
+
+echo "== without a grant"
+"$ungranted" replay across >cli.log 2>&1
+status=$?
+[[ $status -eq 1 ]] || fail "the ungranted program ended with $status, not 1"
+[[ $(wc -l <cli.log) -eq 1 ]] || fail "the ungranted program said more than one line"
+grep -q 'X-KDE-Wayland-Interfaces' cli.log || fail "the ungranted program did not say how KWin grants fake input"
+
+echo "== KWin killed during a replay"
+"$cli" replay held --interval 20 >cli.log 2>&1 &
+CLI_PID=$!
+sleep 1
+kill -KILL "$VELLUMAR_KWIN_PID"
+wait_until 5 test ! -e "/proc/$CLI_PID" -o "$(awk '{ print $3 }' "/proc/$CLI_PID/stat" 2>/dev/null)" = Z ||
+  fail "the program went on after KWin was killed"
+wait "$CLI_PID"
+status=$?
+CLI_PID=
+[[ $status -eq 1 ]] || fail "the program ended with $status after KWin was killed, not 1"
+[[ $(wc -l <cli.log) -eq 1 ]] || fail "the program said more than one line after KWin was killed"
+grep -q 'KWin' cli.log || fail "the program's line does not say KWin went away"
+echo "PASS cli_on_kwin"
