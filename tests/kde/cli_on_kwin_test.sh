@@ -14,6 +14,7 @@
 set -uo pipefail
 source "$(dirname "$0")/../support/end_process.sh"
 source "$(dirname "$0")/../support/waiting.sh"
+source "$(dirname "$0")/watched_events.sh"
 
 cli=$(realpath "$1")
 ungranted=$(realpath "$2")
@@ -42,19 +43,6 @@ start_watcher() {
   wait_until 5 grep -q '^output Virtual-1 1024 0 1024 768' watch.log || fail "the watcher did not cover both outputs"
 }
 
-# The pointer events the watcher saw from the first sample's pixel on.
-seen_events() {
-  awk -v x0="$1" -v y0="$2" '
-    $1 == "enter" || $1 == "motion" { if ($2 == x0 && $3 == y0) begun = 1; if (begun) print "motion", $2, $3 }
-    ($1 == "press" || $1 == "release") && begun { print $1, $2, $3, $4 }' watch.log
-}
-
-# Whether the watcher's last word on each button is that it is up.
-nothing_held() {
-  awk '$1 == "press" { held[$4] = 1 } $1 == "release" { held[$4] = 0 }
-    END { for (b in held) if (held[b]) exit 1 }' watch.log
-}
-
 echo "== a pair across both outputs"
 start_watcher
 # 40 samples from the first output's left part to the second's right part,
@@ -71,13 +59,7 @@ for ((i = 0; i < 40; i++)); do
   printf '%d,%d,%d\r\n' "$x" $((700 - 17 * i)) "$code"
 done >across.trc
 printf '40\r\n' >across.stp
-tr -d '\r' <across.trc | awk -F, '
-  { print "motion", $1, $2; x = $1; y = $2 }
-  $3 != code {
-    if (code == 1) print "release", $1, $2, 1; if (code == 2) print "release", $1, $2, 3
-    if ($3 == 1) print "press", $1, $2, 1; if ($3 == 2) print "press", $1, $2, 3
-    code = $3 }
-  END { print "release", x, y, 1; print "release", x, y, 3 }' >expected.txt
+expected_events across.trc >expected.txt
 "$cli" --verbose replay across --interval 10 >cli.log 2>&1 || fail "the replay failed"
 grep -q '^vellumar10-cli: Desktop: KDE ' cli.log || fail "the program did not choose the KDE desktop"
 wait_until_quiet watch.log 3
