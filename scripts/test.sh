@@ -47,7 +47,8 @@ configure_and_build build-asan -DCMAKE_BUILD_TYPE=Debug -DVELLUMAR_SANITIZE=addr
 # sanitizer's operator new), and the tests on headless mutter and the window
 # natively on sway, whose desktop libraries (PipeWire, Qt's Wayland plugin)
 # keep allocations and threads of their own that the sanitizers cannot tell
-# from the program's.
+# from the program's, and the tests on headless KWin (not yet tried under the
+# sanitizers).
 run_tests build-asan -LE "large|counted_heap|gnome|kde|native_window"
 
 echo "== ThreadSanitizer"
