@@ -5,11 +5,13 @@
 #   - it chooses the KDE desktop and replays a pair across both outputs, every
 #     sample on its pixel, the presses and releases at their samples;
 #   - SIGTERM while it holds the left button ends it with that button up;
+#   - the mouse moved by hand (a second fake input, kwin_input_driver) stops
+#     a replay, exit 0, the button it held let go;
 #   - KWin killed during a replay ends it with one line and status 1;
 #   - without a grant KWin does not offer fake input, and the program says so
 #     in one line.
 #
-# Usage (on the KWin with-kwin.sh starts): cli_on_kwin_test.sh CLI UNGRANTED_CLI WATCHER
+# Usage (on the KWin with-kwin.sh starts): cli_on_kwin_test.sh CLI UNGRANTED_CLI WATCHER INPUT_DRIVER
 # UNGRANTED_CLI is a copy of the program no desktop entry names.
 set -uo pipefail
 source "$(dirname "$0")/../support/end_process.sh"
@@ -19,6 +21,7 @@ source "$(dirname "$0")/watched_events.sh"
 cli=$(realpath "$1")
 ungranted=$(realpath "$2")
 watcher=$(realpath "$3")
+hand=$(realpath "$4")
 cd "$TMPDIR" || exit 1
 
 WATCHER_PID=
@@ -85,6 +88,24 @@ CLI_PID=
 [[ $status -eq 143 ]] || fail "SIGTERM ended the replay with status $status, not 143"
 wait_until 3 grep -q '^release [0-9]* 310 1' watch.log || fail "the left button was not released"
 nothing_held || fail "a button is held after SIGTERM"
+end_process "$WATCHER_PID"
+WATCHER_PID=
+
+echo "== the mouse moved by hand"
+start_watcher
+"$cli" replay held --interval 20 >cli.log 2>&1 &
+CLI_PID=$!
+wait_until 5 grep -q '^press 300 310 1' watch.log || fail "the replay did not press the left button"
+"$hand" @900,100 || fail "kwin_input_driver could not move the pointer"
+wait_until 3 test ! -e "/proc/$CLI_PID" -o "$(awk '{ print $3 }' "/proc/$CLI_PID/stat" 2>/dev/null)" = Z ||
+  fail "the replay went on after the mouse was moved by hand"
+wait "$CLI_PID"
+status=$?
+CLI_PID=
+[[ $status -eq 0 ]] || fail "the stop by hand ended the program with $status, not 0"
+wait_until 3 grep -q '^release 900 100 1' watch.log || fail "the left button was not released where the hand put the pointer"
+nothing_held || fail "a button is held after the stop by hand"
+grep -q '^motion 900 100' watch.log || fail "the watcher did not see the hand's move"
 end_process "$WATCHER_PID"
 WATCHER_PID=
 

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the KDE test scripts: what wayland_pointer_watcher's log (in
 # watch.log) must show for a pair, and what it showed.
 

@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # The window program as a native Wayland client of headless KWin, granted
 # fake input by its desktop entry: it chooses the KDE desktop, Alt+A (typed
-# into its window through KWin's fake input by kwin_key_driver) replays the
+# into its window through KWin's fake input by kwin_input_driver) replays the
 # default pair, and the watcher, covering both outputs, sees every sample's
 # pixel and each button's press and release at its sample, on both outputs.
 #
-# Usage (on the KWin with-kwin.sh starts): window_on_kwin_test.sh PROGRAM WATCHER KEY_DRIVER
+# Usage (on the KWin with-kwin.sh starts): window_on_kwin_test.sh PROGRAM WATCHER INPUT_DRIVER
 set -uo pipefail
 source "$(dirname "$0")/../support/end_process.sh"
 source "$(dirname "$0")/../support/waiting.sh"
@@ -59,7 +59,7 @@ wait_until 10 grep -qs '^Vellumar10: Desktop: KDE ' app.log || fail "the program
 # sample is the sign that the keys reached it.
 for ((try = 0; try < 10; try++)); do
   sleep 0.5
-  "$keys" +56 +30 -30 -56 || fail "kwin_key_driver could not type Alt+A"
+  "$keys" +56 +30 -30 -56 || fail "kwin_input_driver could not type Alt+A"
   wait_until 2 grep -q '^motion 100 650 ' watch.log && break
 done
 IFS=, read -r -a first < <(head -n 1 default.trc)

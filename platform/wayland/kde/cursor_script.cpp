@@ -58,7 +58,8 @@ sd_bus_message* CallKwin(sd_bus* bus, const std::string& path, const char* inter
     if (types == nullptr) {
         result = sd_bus_call_method(bus, kKwin, path.c_str(), interface, member, &error, &reply, nullptr);
     } else if (second == nullptr) {
-        result = sd_bus_call_method(bus, kKwin, path.c_str(), interface, member, &error, &reply, types, first);
+        result =
+            sd_bus_call_method(bus, kKwin, path.c_str(), interface, member, &error, &reply, types, first);
     } else {
         result = sd_bus_call_method(bus, kKwin, path.c_str(), interface, member, &error, &reply, types, first,
                                     second);
@@ -66,10 +67,10 @@ sd_bus_message* CallKwin(sd_bus* bus, const std::string& path, const char* inter
     if (result < 0) {
         const bool absent = sd_bus_error_has_name(&error, SD_BUS_ERROR_SERVICE_UNKNOWN) ||
                             sd_bus_error_has_name(&error, SD_BUS_ERROR_NAME_HAS_NO_OWNER);
-        std::string sentence = absent ? std::string("KWin is not on the session bus, so ") + what + "."
-                                      : std::string("KWin refused to ") + what + " (" +
-                                            (error.message != nullptr ? error.message : std::strerror(-result)) +
-                                            ").";
+        std::string sentence =
+            absent ? std::string("KWin is not on the session bus, so ") + what + "."
+                   : std::string("KWin refused to ") + what + " (" +
+                         (error.message != nullptr ? error.message : std::strerror(-result)) + ").";
         sd_bus_error_free(&error);
         throw std::runtime_error(sentence);
     }
@@ -92,7 +93,8 @@ std::string WriteScript(const std::string& plugin_name, const char* unique_name)
     out << text.data();
     out.close();
     if (!out) {
-        throw std::runtime_error("Cannot write the KWin script that reads the pointer to " + file.string() + ".");
+        throw std::runtime_error("Cannot write the KWin script that reads the pointer to " + file.string() +
+                                 ".");
     }
     return file.string();
 }
@@ -124,8 +126,8 @@ CursorScript::CursorScript(Handler handler) : handler_(std::move(handler)) {
         const char* what = "load the script that reads the pointer";
         sd_bus_message* loaded_reply = nullptr;
         try {
-            loaded_reply = CallKwin(control_, "/Scripting", "org.kde.kwin.Scripting", "loadScript", what, "ss",
-                                    file.c_str(), plugin_name_.c_str());
+            loaded_reply = CallKwin(control_, "/Scripting", "org.kde.kwin.Scripting", "loadScript", what,
+                                    "ss", file.c_str(), plugin_name_.c_str());
         } catch (...) {
             std::filesystem::remove(file);
             throw;
@@ -140,8 +142,8 @@ CursorScript::CursorScript(Handler handler) : handler_(std::move(handler)) {
         // Plasma 6 names a script's object /Scripting/ScriptN, Plasma 5 /N.
         const std::string number = std::to_string(id);
         try {
-            sd_bus_message_unref(CallKwin(control_, "/Scripting/Script" + number, "org.kde.kwin.Script", "run",
-                                          "run the script that reads the pointer"));
+            sd_bus_message_unref(CallKwin(control_, "/Scripting/Script" + number, "org.kde.kwin.Script",
+                                          "run", "run the script that reads the pointer"));
         } catch (const std::runtime_error&) {
             sd_bus_message_unref(CallKwin(control_, "/" + number, "org.kde.kwin.Script", "run",
                                           "run the script that reads the pointer"));
@@ -153,7 +155,8 @@ CursorScript::CursorScript(Handler handler) : handler_(std::move(handler)) {
         // KWin has read the file once the script reports.
         std::filesystem::remove(file);
         if (!reported_) {
-            throw std::runtime_error("KWin's script that reads the pointer did not report within five seconds.");
+            throw std::runtime_error(
+                "KWin's script that reads the pointer did not report within five seconds.");
         }
     } catch (...) {
         Unload();
@@ -207,8 +210,7 @@ int CursorScript::Take(sd_bus_message* call) {
 void CursorScript::Listen() {
     for (;;) {
         int processed = 0;
-        while ((processed = sd_bus_process(reports_, nullptr)) > 0) {
-        }
+        while ((processed = sd_bus_process(reports_, nullptr)) > 0) {}
         if (processed < 0) {
             lost_ = true;
             return;
@@ -218,7 +220,8 @@ void CursorScript::Listen() {
             lost_ = true;
             return;
         }
-        pollfd watched[2] = {{sd_bus_get_fd(reports_), static_cast<short>(events), 0}, {stop_event_, POLLIN, 0}};
+        pollfd watched[2] = {{sd_bus_get_fd(reports_), static_cast<short>(events), 0},
+                             {stop_event_, POLLIN, 0}};
         if (poll(watched, 2, -1) < 0 && errno != EINTR) {
             lost_ = true;
             return;

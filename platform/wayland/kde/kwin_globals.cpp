@@ -39,7 +39,8 @@ void KwinGlobals::Announced(void* data, wl_registry* registry, std::uint32_t nam
         self.outputs_.SetManager(static_cast<zxdg_output_manager_v1*>(wl_registry_bind(
             registry, name, &zxdg_output_manager_v1_interface, std::min<std::uint32_t>(version, 3))));
     } else if (announced == wl_output_interface.name && version >= 2) {
-        self.outputs_.Add(name, static_cast<wl_output*>(wl_registry_bind(registry, name, &wl_output_interface, 2)));
+        self.outputs_.Add(name,
+                          static_cast<wl_output*>(wl_registry_bind(registry, name, &wl_output_interface, 2)));
         ++self.outputs_announced_;
     }
 }
