@@ -58,9 +58,12 @@ source "$(dirname "${BASH_SOURCE[0]}")/../support/waiting.sh"
 
 test_user=vellumar-test
 if [[ $(id -u) -eq 0 ]]; then
-  if ! id "$test_user" >/dev/null 2>&1; then
-    useradd --system --no-create-home --shell /usr/sbin/nologin "$test_user" ||
-      { echo "with-kwin.sh: cannot create the user $test_user" >&2; exit 1; }
+  # Under with-sway.sh's lock: tests start several harnesses at once, and on
+  # a new machine one could see the user half made.
+  if ! (flock 9 && { id "$test_user" >/dev/null 2>&1 ||
+        useradd --system --no-create-home --shell /usr/sbin/nologin "$test_user"; }) 9>/run/vellumar-test-user.lock; then
+    echo "with-kwin.sh: cannot create the user $test_user" >&2
+    exit 1
   fi
   as_user=(setpriv --reuid="$test_user" --regid="$test_user" --clear-groups)
   owner=$test_user
