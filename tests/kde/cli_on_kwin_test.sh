@@ -46,6 +46,22 @@ start_watcher() {
   wait_until 5 grep -q '^output Virtual-1 1024 0 1024 768' watch.log || fail "the watcher did not cover both outputs"
 }
 
+# Starts a replay of the pair held in the background.
+start_held_replay() {
+  "$cli" replay held --interval 20 >cli.log 2>&1 &
+  CLI_PID=$!
+}
+
+# Waits at most SECONDS for the replay to end by itself, then sets status to
+# its exit status; fails saying WHAT went on otherwise.
+await_replay_end() {
+  wait_until "$1" test ! -e "/proc/$CLI_PID" -o "$(awk '{ print $3 }' "/proc/$CLI_PID/stat" 2>/dev/null)" = Z ||
+    fail "the replay went on after $2"
+  wait "$CLI_PID"
+  status=$?
+  CLI_PID=
+}
+
 echo "== a pair across both outputs"
 start_watcher
 # 40 samples from the first output's left part to the second's right part,
@@ -78,13 +94,10 @@ start_watcher
   for ((i = 0; i < 200; i++)); do printf '%d,310,1\r\n' $((300 + i)); done
 } >held.trc
 printf '201\r\n' >held.stp
-"$cli" replay held --interval 20 >cli.log 2>&1 &
-CLI_PID=$!
+start_held_replay
 wait_until 5 grep -q '^press 300 310 1' watch.log || fail "the replay did not press the left button"
 kill -TERM "$CLI_PID"
-wait "$CLI_PID"
-status=$?
-CLI_PID=
+await_replay_end 5 SIGTERM
 [[ $status -eq 143 ]] || fail "SIGTERM ended the replay with status $status, not 143"
 wait_until 3 grep -q '^release [0-9]* 310 1' watch.log || fail "the left button was not released"
 nothing_held || fail "a button is held after SIGTERM"
@@ -93,15 +106,10 @@ WATCHER_PID=
 
 echo "== the mouse moved by hand"
 start_watcher
-"$cli" replay held --interval 20 >cli.log 2>&1 &
-CLI_PID=$!
+start_held_replay
 wait_until 5 grep -q '^press 300 310 1' watch.log || fail "the replay did not press the left button"
 "$hand" @900,100 || fail "kwin_input_driver could not move the pointer"
-wait_until 3 test ! -e "/proc/$CLI_PID" -o "$(awk '{ print $3 }' "/proc/$CLI_PID/stat" 2>/dev/null)" = Z ||
-  fail "the replay went on after the mouse was moved by hand"
-wait "$CLI_PID"
-status=$?
-CLI_PID=
+await_replay_end 3 "the mouse was moved by hand"
 [[ $status -eq 0 ]] || fail "the stop by hand ended the program with $status, not 0"
 wait_until 3 grep -q '^release 900 100 1' watch.log || fail "the left button was not released where the hand put the pointer"
 nothing_held || fail "a button is held after the stop by hand"
@@ -117,15 +125,10 @@ status=$?
 grep -q 'X-KDE-Wayland-Interfaces' cli.log || fail "the ungranted program did not say how KWin grants fake input"
 
 echo "== KWin killed during a replay"
-"$cli" replay held --interval 20 >cli.log 2>&1 &
-CLI_PID=$!
+start_held_replay
 sleep 1
 kill -KILL "$VELLUMAR_KWIN_PID"
-wait_until 5 test ! -e "/proc/$CLI_PID" -o "$(awk '{ print $3 }' "/proc/$CLI_PID/stat" 2>/dev/null)" = Z ||
-  fail "the program went on after KWin was killed"
-wait "$CLI_PID"
-status=$?
-CLI_PID=
+await_replay_end 5 "KWin was killed"
 [[ $status -eq 1 ]] || fail "the program ended with $status after KWin was killed, not 1"
 [[ $(wc -l <cli.log) -eq 1 ]] || fail "the program said more than one line after KWin was killed"
 grep -q 'KWin' cli.log || fail "the program's line does not say KWin went away"
