@@ -7,6 +7,8 @@
 #   - SIGTERM while it holds the left button ends it with that button up;
 #   - the mouse moved by hand (a second fake input, kwin_input_driver) stops
 #     a replay, exit 0, the button it held let go;
+#   - record refuses in one line and writes nothing: KWin lets no program
+#     read the buttons;
 #   - KWin killed during a replay ends it with one line and status 1;
 #   - without a grant KWin does not offer fake input, and the program says so
 #     in one line.
@@ -116,6 +118,13 @@ nothing_held || fail "a button is held after the stop by hand"
 grep -q '^motion 900 100' watch.log || fail "the watcher did not see the hand's move"
 end_process "$WATCHER_PID"
 WATCHER_PID=
+
+echo "== recording refused"
+"$cli" record taken --duration 1 >cli.log 2>&1
+status=$?
+[[ $status -eq 1 ]] || fail "record ended with $status on KDE, not 1"
+[[ $(wc -l <cli.log) -eq 1 ]] || fail "record said more than one line on KDE"
+[[ ! -e taken.trc && ! -e taken.stp ]] || fail "the refused recording wrote a pair"
 
 echo "== without a grant"
 "$ungranted" replay across >cli.log 2>&1
