@@ -4,7 +4,8 @@
 # outputs:
 #   - it chooses the KDE desktop and replays a pair across both outputs, every
 #     sample on its pixel, the presses and releases at their samples;
-#   - SIGTERM while it holds the left button ends it with that button up;
+#   - SIGTERM while it holds the left button ends it with that button up,
+#     and KWin no longer holds the script it loaded to read the pointer;
 #   - the mouse moved by hand (a second fake input, kwin_input_driver) stops
 #     a replay, exit 0, the button it held let go;
 #   - record refuses in one line and writes nothing: KWin lets no program
@@ -46,6 +47,13 @@ start_watcher() {
   "$watcher" --timeout 100 >watch.log 2>&1 &
   WATCHER_PID=$!
   wait_until 5 grep -q '^output Virtual-1 1024 0 1024 768' watch.log || fail "the watcher did not cover both outputs"
+}
+
+# Whether KWin holds the script that reads the pointer for the program of
+# that PID.
+script_loaded() {
+  dbus-send --session --print-reply --dest=org.kde.KWin /Scripting org.kde.kwin.Scripting.isScriptLoaded \
+    string:"vellumar10-cursor-$1-1" | grep -q 'boolean true'
 }
 
 # Starts a replay of the pair held in the background.
@@ -98,8 +106,11 @@ start_watcher
 printf '201\r\n' >held.stp
 start_held_replay
 wait_until 5 grep -q '^press 300 310 1' watch.log || fail "the replay did not press the left button"
+script_loaded "$CLI_PID" || fail "KWin does not hold the program's script during the replay"
+replay_pid=$CLI_PID
 kill -TERM "$CLI_PID"
 await_replay_end 5 SIGTERM
+wait_until 3 eval '! script_loaded "$replay_pid"' || fail "KWin still holds the script of the program that ended"
 [[ $status -eq 143 ]] || fail "SIGTERM ended the replay with status $status, not 143"
 wait_until 3 grep -q '^release [0-9]* 310 1' watch.log || fail "the left button was not released"
 nothing_held || fail "a button is held after SIGTERM"

@@ -168,9 +168,10 @@ CursorScript::~CursorScript() { Unload(); }
 
 void CursorScript::Unload() {
     if (control_ != nullptr) {
-        // The answer does not matter: a KWin that is gone has unloaded it.
-        sd_bus_call_method(control_, kKwin, "/Scripting", "org.kde.kwin.Scripting", "unloadScript", nullptr,
-                           nullptr, "s", plugin_name_.c_str());
+        // Not waited for: a KWin that hangs must not hold the program's end,
+        // and one that is gone has unloaded it.
+        sd_bus_call_method_async(control_, nullptr, kKwin, "/Scripting", "org.kde.kwin.Scripting",
+                                 "unloadScript", nullptr, nullptr, "s", plugin_name_.c_str());
     }
     if (listener_.joinable()) {
         const std::uint64_t one = 1;
