@@ -110,7 +110,8 @@ script_loaded "$CLI_PID" || fail "KWin does not hold the program's script during
 replay_pid=$CLI_PID
 kill -TERM "$CLI_PID"
 await_replay_end 5 SIGTERM
-wait_until 3 eval '! script_loaded "$replay_pid"' || fail "KWin still holds the script of the program that ended"
+script_gone() { ! script_loaded "$replay_pid"; }
+wait_until 3 script_gone || fail "KWin still holds the script of the program that ended"
 [[ $status -eq 143 ]] || fail "SIGTERM ended the replay with status $status, not 143"
 wait_until 3 grep -q '^release [0-9]* 310 1' watch.log || fail "the left button was not released"
 nothing_held || fail "a button is held after SIGTERM"
