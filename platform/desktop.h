@@ -66,6 +66,10 @@ struct DesktopAbilities {
     // (the replay then stops): a way to stop a replay where Esc cannot be
     // read.
     bool stops_when_taken_back = false;
+    // Where reads_keys is false: KeyDown(Key::Escape) tells, while a replay
+    // asks at its ticks, whether Esc was pressed since the last call, so Esc
+    // stops a replay (KDE takes Esc from the other programs only then).
+    bool reads_escape = false;
 
     friend bool operator==(const DesktopAbilities&, const DesktopAbilities&) = default;
 };

@@ -6,8 +6,10 @@
 #     sample on its pixel, the presses and releases at their samples;
 #   - SIGTERM while it holds the left button ends it with that button up,
 #     and KWin no longer holds the script it loaded to read the pointer;
+#   - Esc stops a replay, exit 0, the button let go, and is KWin's global
+#     shortcut only while the replay runs;
 #   - the mouse moved by hand (a second fake input, kwin_input_driver) stops
-#     a replay, exit 0, the button it held let go;
+#     a replay within a tick or two, exit 0, the button it held let go;
 #   - record refuses in one line and writes nothing: KWin lets no program
 #     read the buttons;
 #   - KWin killed during a replay ends it with one line and status 1;
@@ -20,6 +22,7 @@ set -uo pipefail
 source "$(dirname "$0")/../support/end_process.sh"
 source "$(dirname "$0")/../support/waiting.sh"
 source "$(dirname "$0")/watched_events.sh"
+source "$(dirname "$0")/kwin_state.sh"
 
 cli=$(realpath "$1")
 ungranted=$(realpath "$2")
@@ -47,13 +50,6 @@ start_watcher() {
   "$watcher" --timeout 100 >watch.log 2>&1 &
   WATCHER_PID=$!
   wait_until 5 grep -q '^output Virtual-1 1024 0 1024 768' watch.log || fail "the watcher did not cover both outputs"
-}
-
-# Whether KWin holds the script that reads the pointer for the program of
-# that PID.
-script_loaded() {
-  dbus-send --session --print-reply --dest=org.kde.KWin /Scripting org.kde.kwin.Scripting.isScriptLoaded \
-    string:"vellumar10-cursor-$1-1" | grep -q 'boolean true'
 }
 
 # Starts a replay of the pair held in the background.
@@ -106,15 +102,31 @@ start_watcher
 printf '201\r\n' >held.stp
 start_held_replay
 wait_until 5 grep -q '^press 300 310 1' watch.log || fail "the replay did not press the left button"
-script_loaded "$CLI_PID" || fail "KWin does not hold the program's script during the replay"
+script_loaded cursor "$CLI_PID" || fail "KWin does not hold the program's pointer script during the replay"
 replay_pid=$CLI_PID
 kill -TERM "$CLI_PID"
 await_replay_end 5 SIGTERM
-script_gone() { ! script_loaded "$replay_pid"; }
-wait_until 3 script_gone || fail "KWin still holds the script of the program that ended"
+script_gone() { ! script_loaded cursor "$replay_pid"; }
+wait_until 3 script_gone || fail "KWin still holds the pointer script of the program that ended"
 [[ $status -eq 143 ]] || fail "SIGTERM ended the replay with status $status, not 143"
 wait_until 3 grep -q '^release [0-9]* 310 1' watch.log || fail "the left button was not released"
 nothing_held || fail "a button is held after SIGTERM"
+end_process "$WATCHER_PID"
+WATCHER_PID=
+
+echo "== Esc, taken only while the replay runs"
+start_watcher
+escape_registered && fail "Esc is taken before the replay"
+start_held_replay
+wait_until 5 grep -q '^press 300 310 1' watch.log || fail "the replay did not press the left button"
+wait_until 3 script_loaded escape "$CLI_PID" || fail "the replay did not take Esc"
+wait_until 3 escape_registered || fail "KWin's global shortcuts do not hold the replay's Esc"
+"$hand" +1 -1 || fail "kwin_input_driver could not press Esc"
+await_replay_end 3 "Esc was pressed"
+[[ $status -eq 0 ]] || fail "Esc ended the replay with $status, not 0"
+wait_until 3 grep -q '^release [0-9]* 310 1' watch.log || fail "the left button was not released after Esc"
+nothing_held || fail "a button is held after Esc"
+wait_until 3 escape_gone || fail "Esc is still KWin's after the replay"
 end_process "$WATCHER_PID"
 WATCHER_PID=
 
@@ -125,9 +137,13 @@ wait_until 5 grep -q '^press 300 310 1' watch.log || fail "the replay did not pr
 "$hand" @900,100 || fail "kwin_input_driver could not move the pointer"
 await_replay_end 3 "the mouse was moved by hand"
 [[ $status -eq 0 ]] || fail "the stop by hand ended the program with $status, not 0"
-wait_until 3 grep -q '^release 900 100 1' watch.log || fail "the left button was not released where the hand put the pointer"
+wait_until 3 grep -q '^release [0-9]* [0-9]* 1' watch.log || fail "the left button was not released after the stop by hand"
 nothing_held || fail "a button is held after the stop by hand"
 grep -q '^motion 900 100' watch.log || fail "the watcher did not see the hand's move"
+# A tick already under way when the hand moved may still move the pointer;
+# the next one sees the hand's move and stops.
+after=$(awk '$1 == "motion" && seen { n++ } $0 ~ /^motion 900 100 / { seen = 1 } END { print n + 0 }' watch.log)
+[[ $after -le 2 ]] || fail "the replay moved the pointer $after times after the hand did"
 end_process "$WATCHER_PID"
 WATCHER_PID=
 

@@ -4,12 +4,15 @@
 # into its window through KWin's fake input by kwin_input_driver) replays the
 # default pair, and the watcher, covering both outputs, sees every sample's
 # pixel and each button's press and release at its sample, on both outputs.
+# Esc is KWin's global shortcut for the program while the replay runs, and
+# no longer once it has ended.
 #
 # Usage (on the KWin with-kwin.sh starts): window_on_kwin_test.sh PROGRAM WATCHER INPUT_DRIVER
 set -uo pipefail
 source "$(dirname "$0")/../support/end_process.sh"
 source "$(dirname "$0")/../support/waiting.sh"
 source "$(dirname "$0")/watched_events.sh"
+source "$(dirname "$0")/kwin_state.sh"
 
 app=$(realpath "$1")
 watcher=$(realpath "$2")
@@ -66,11 +69,13 @@ IFS=, read -r -a first < <(head -n 1 default.trc)
 seen_count_reached() {
   [[ $(seen_events "${first[0]}" "${first[1]}" | wc -l) -ge $(wc -l <expected.txt) ]]
 }
+wait_until 3 escape_registered || fail "the replay did not take Esc"
 wait_until 15 seen_count_reached || fail "Alt+A did not replay the pair onto the watcher"
 wait_until_quiet watch.log 5
 diff expected.txt <(seen_events "${first[0]}" "${first[1]}") >window.diff ||
   { cat window.diff >&2; fail "the watcher saw other events than the pair's"; }
 nothing_held || fail "a button is held after the replay"
+wait_until 3 escape_gone || fail "Esc is still KWin's after the replay, while the program runs on"
 
 kill -TERM "$APP_PID"
 wait "$APP_PID"

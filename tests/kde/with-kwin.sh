@@ -115,7 +115,7 @@ run_as_user kbuildsycoca5 --noincremental >"$dir/kbuildsycoca.log" 2>&1 ||
 BUS_PID=$!
 wait_until 5 test -S "$dir/bus" || { cat "$dir/bus.log" >&2; echo "with-kwin.sh: the session bus did not start" >&2; exit 1; }
 
-"${as_user[@]}" env -i "${session_env[@]}" sh -c 'exec "$1/kwin_wayland" --virtual --no-lockscreen --no-global-shortcuts --socket wayland-kde \
+"${as_user[@]}" env -i "${session_env[@]}" sh -c 'exec "$1/kwin_wayland" --virtual --no-lockscreen --socket wayland-kde \
   --width 1024 --height 768 --output-count 2 >"$1/kwin.log" 2>&1' sh "$dir" &
 KWIN_PID=$!
 kwin_is_up() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -14,7 +15,8 @@ struct wl_display;
 
 namespace vellumar::kde {
 
-class CursorScript;
+class EscapeGrab;
+class KwinScripts;
 
 // The desktop of a KDE Plasma Wayland session, driven through KWin's fake
 // input (org_kde_kwin_fake_input), which KWin offers only to a program whose
@@ -27,17 +29,21 @@ class CursorScript;
 // outputs' geometry is kept from KWin's events as the wlroots backend keeps
 // it.
 //
-// The pointer's position comes from a KWin script (CursorScript), for
+// The pointer's position comes from a KWin script (KwinScripts), for
 // CursorPosition, for confirming a placement, and for the safety stop: once
 // a replay's motions run, a report showing the pointer where none of them put
 // it means the person took the mouse back, and the next motion fails with a
 // sentence instead of being sent, so the replay ends and releases what it
 // holds.
 //
+// Escape: while a replay runs, a second KWin script takes it as a global
+// shortcut (EscapeGrab), and KeyDown(Key::Escape) tells whether it was
+// pressed since the last call.
+//
 // What KDE does not give: no script or protocol open to a program reads the
-// buttons or a key outside its own windows, so both abilities are off,
-// ReadPointer gives no position and both buttons up, and KeyDown is always
-// false.
+// buttons or another key outside its own windows, so reads_pointer and
+// reads_keys are off, ReadPointer gives no position and both buttons up, and
+// KeyDown is false for the other keys.
 //
 // Buttons: KWin keeps a button its fake input pressed down after the program
 // has gone, so destroying the object releases the ones it holds, and only
@@ -57,14 +63,17 @@ public:
     KdeDesktop& operator=(const KdeDesktop&) = delete;
 
     std::string Name() const override { return "KDE"; }
-    DesktopAbilities Abilities() const override { return DesktopAbilities{false, false, true}; }
+    DesktopAbilities Abilities() const override {
+        return DesktopAbilities{
+            .reads_pointer = false, .reads_keys = false, .stops_when_taken_back = true, .reads_escape = true};
+    }
     PointerReading ReadPointer() override { return PointerReading{}; }
     // True once KWin reports the pointer where the motion lands; false when
     // the connection is lost or no report says so within a second.
     bool PlacePointer(Pixel target) override;
     // The move, then the left button, then the right, in that order.
     InjectionResult Inject(const PointerEvent& event) override;
-    bool KeyDown(Key) override { return false; }
+    bool KeyDown(Key key) override;
     // Once the connection is lost, the last layout known.
     ScreenSize PrimaryScreen() override;
 
@@ -95,7 +104,10 @@ private:
     std::condition_variable seen_changed_;
     std::optional<LayoutPoint> last_seen_;
     MotionCheck check_;
-    std::unique_ptr<CursorScript> script_;
+    // Set by the scripts' thread, so made before them and gone after.
+    std::atomic<bool> escape_pressed_{false};
+    std::unique_ptr<KwinScripts> scripts_;
+    std::unique_ptr<EscapeGrab> escape_;
 };
 
 // Opens the KDE desktop; nullptr with a sentence in why_not when that fails.
