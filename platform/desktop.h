@@ -120,7 +120,8 @@ public:
     // down, is passed on as asked.
     virtual InjectionResult Inject(const PointerEvent& event) = 0;
 
-    // Whether the key is held down now; false where reads_keys is false.
+    // Whether the key is held down now; false where reads_keys is false, but
+    // for Escape where reads_escape (see there).
     virtual bool KeyDown(Key key) = 0;
 
     // A recording or a replay runs between the two: escape tells whether it
