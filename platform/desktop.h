@@ -66,10 +66,6 @@ struct DesktopAbilities {
     // (the replay then stops): a way to stop a replay where Esc cannot be
     // read.
     bool stops_when_taken_back = false;
-    // Where reads_keys is false: KeyDown(Key::Escape) tells, while a replay
-    // asks at its ticks, whether Esc was pressed since the last call, so Esc
-    // stops a replay (KDE takes Esc from the other programs only then).
-    bool reads_escape = false;
 
     friend bool operator==(const DesktopAbilities&, const DesktopAbilities&) = default;
 };
@@ -99,8 +95,9 @@ public:
 
     virtual DesktopAbilities Abilities() const = 0;
 
-    // Where reads_pointer is false and the person can change that: one
-    // sentence saying how ("... run gnome-extensions enable ..."); else empty.
+    // Where reads_pointer is false: one sentence saying why, and how to
+    // change that where the person can ("... run gnome-extensions enable
+    // ..."); else empty, and a general sentence is said.
     virtual std::string HowToReadPointer() const { return {}; }
 
     // The pointer's position and both buttons as they are now, in one request
@@ -120,8 +117,7 @@ public:
     // down, is passed on as asked.
     virtual InjectionResult Inject(const PointerEvent& event) = 0;
 
-    // Whether the key is held down now; false where reads_keys is false, but
-    // for Escape where reads_escape (see there).
+    // Whether the key is held down now; false where reads_keys is false.
     virtual bool KeyDown(Key key) = 0;
 
     // A recording or a replay runs between the two: escape tells whether it

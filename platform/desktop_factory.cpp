@@ -160,6 +160,16 @@ std::optional<std::string> KdeCalledFor() {
 }
 
 std::string KdePlace() { return "on Wayland display " + VariableValue("WAYLAND_DISPLAY").value_or(""); }
+
+// The KDE backend is built only beside the wlroots one, whose check of
+// WAYLAND_DISPLAY it shares.
+std::unique_ptr<Desktop> OpenKdeAtSocket(std::string& why_not) {
+    if (std::optional<std::string> problem = WaylandSocketProblem()) {
+        why_not = std::move(*problem);
+        return nullptr;
+    }
+    return kde::OpenKdeDesktop(why_not);
+}
 #endif
 
 #ifdef VELLUMAR_DESKTOP_WIN32
@@ -176,7 +186,7 @@ std::unique_ptr<Desktop> OpenWin32Desktop(std::string&) { return std::make_uniqu
 const std::vector<Backend>& Backends() {
     static const std::vector<Backend> backends{
 #ifdef VELLUMAR_DESKTOP_KDE
-        {"kde", KdeCalledFor, KdePlace, kde::OpenKdeDesktop},
+        {"kde", KdeCalledFor, KdePlace, OpenKdeAtSocket},
 #endif
 #ifdef VELLUMAR_DESKTOP_GNOME
         {"gnome", GnomeCalledFor, GnomePlace, OpenGnomeDesktop},
@@ -271,8 +281,15 @@ std::string GnomeHint([[maybe_unused]] const std::string& why_not) {
 std::string InReadingOrder(std::vector<Refusal> refusals) {
     std::stable_sort(refusals.begin(), refusals.end(),
                      [](const Refusal& a, const Refusal& b) { return a.rank < b.rank; });
+    // Each reason once: two Wayland backends tried without a session find
+    // the same WAYLAND_DISPLAY missing.
     std::string text;
-    for (const Refusal& refusal : refusals) text += (text.empty() ? "" : " ") + refusal.why_not;
+    std::vector<std::string_view> said;
+    for (const Refusal& refusal : refusals) {
+        if (std::find(said.begin(), said.end(), refusal.why_not) != said.end()) continue;
+        said.push_back(refusal.why_not);
+        text += (text.empty() ? "" : " ") + refusal.why_not;
+    }
     return text;
 }
 

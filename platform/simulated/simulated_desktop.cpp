@@ -91,7 +91,7 @@ bool SimulatedDesktop::EscapeWatched() const {
 
 bool SimulatedDesktop::KeyDown(Key key) {
     std::lock_guard lock(mutex_);
-    if (!abilities_.reads_keys && !(abilities_.reads_escape && key == Key::Escape)) return false;
+    if (!abilities_.reads_keys) return false;
     switch (key) {
         case Key::Escape: return escape_;
         case Key::Shift: return shift_;

@@ -42,23 +42,6 @@ TEST_F(InjectOnlyDesktopTest, LoopIsOfferedWhereTakingTheMouseBackStopsIt) {
     EXPECT_TRUE(panel_.IsEnabled(Control::Loop));
 }
 
-// KDE reads Esc alone, while a replay asks, besides the mouse taken back.
-TEST_F(InjectOnlyDesktopTest, EscStopsAReplayWhereTheDesktopReadsEscAlone) {
-    desktop_.SetAbilities(
-        {.reads_pointer = false, .reads_keys = false, .stops_when_taken_back = true, .reads_escape = true});
-    CreateWithDefaultPair(DistinctSamples(30));
-    EXPECT_TRUE(panel_.IsEnabled(Control::Loop));
-    engine_->AutoClick();
-    EXPECT_EQ(panel_.Status(), "Press Esc or move the mouse to stop the replay");
-    Tick(3);
-    desktop_.SetKey(Key::Escape, true);
-    Tick(2);
-    desktop_.SetKey(Key::Escape, false);
-    EXPECT_EQ(engine_->State(), Activity::Idle);
-    EXPECT_TRUE(panel_.Errors().empty()) << "a stop the person made";
-    EXPECT_LT(MouseEvents().size(), 10U) << "the replay went on after Esc";
-}
-
 TEST_F(InjectOnlyDesktopTest, StartSaysInOneSentenceThatRecordingIsNotPossible) {
     CreateWithDefaultPair(DistinctSamples(3));
     const auto before = panel_.EnabledControls();

@@ -2,7 +2,8 @@
 # The command-line program on headless KWin, granted fake input by its desktop
 # entry (with-kwin.sh --grant), watched by a second client covering both
 # outputs:
-#   - it chooses the KDE desktop and replays a pair across both outputs, every
+#   - it chooses the KDE desktop where XDG_CURRENT_DESKTOP names KDE, and
+#     only there, and replays a pair across both outputs, every
 #     sample on its pixel, the presses and releases at their samples;
 #   - SIGTERM while it holds the left button ends it with that button up,
 #     and KWin no longer holds the script it loaded to read the pointer;
@@ -93,6 +94,17 @@ nothing_held || fail "a button is held after the replay"
 end_process "$WATCHER_PID"
 WATCHER_PID=
 
+echo "== chosen for a KDE session only"
+# XDG_CURRENT_DESKTOP is a list; without KDE in it the wlroots backend alone
+# is tried, and KWin offers it no virtual pointer.
+XDG_CURRENT_DESKTOP=X-Test:kde "$cli" --verbose replay across --interval 5 >cli.log 2>&1 ||
+  fail "the replay failed where XDG_CURRENT_DESKTOP lists kde"
+grep -q '^vellumar10-cli: Desktop: KDE ' cli.log || fail "KDE was not chosen where XDG_CURRENT_DESKTOP lists kde"
+XDG_CURRENT_DESKTOP=KDEX "$cli" --verbose replay across --interval 5 >cli.log 2>&1 &&
+  fail "a replay ran where XDG_CURRENT_DESKTOP does not name KDE"
+grep -q 'zwlr_virtual_pointer_manager_v1' cli.log || fail "the wlroots backend was not the one tried"
+grep -q 'KDE\|KWin' cli.log && fail "KDE was tried where XDG_CURRENT_DESKTOP does not name it"
+
 echo "== SIGTERM with the left button down"
 start_watcher
 {
@@ -152,6 +164,7 @@ echo "== recording refused"
 status=$?
 [[ $status -eq 1 ]] || fail "record ended with $status on KDE, not 1"
 [[ $(wc -l <cli.log) -eq 1 ]] || fail "record said more than one line on KDE"
+grep -q 'KWin lets no program read the mouse buttons' cli.log || fail "record did not say why KDE cannot record"
 [[ ! -e taken.trc && ! -e taken.stp ]] || fail "the refused recording wrote a pair"
 
 echo "== without a grant"

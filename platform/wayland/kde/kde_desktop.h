@@ -15,7 +15,6 @@ struct wl_display;
 
 namespace vellumar::kde {
 
-class EscapeGrab;
 class KwinScripts;
 
 // The desktop of a KDE Plasma Wayland session, driven through KWin's fake
@@ -36,14 +35,15 @@ class KwinScripts;
 // sentence instead of being sent, so the replay ends and releases what it
 // holds.
 //
-// Escape: while a replay runs, a second KWin script takes it as a global
-// shortcut (EscapeGrab), and KeyDown(Key::Escape) tells whether it was
-// pressed since the last call.
+// Escape: between StartWatching(true) and StopWatching (a replay), a second
+// KWin script takes it as a global shortcut, and KeyDown(Key::Escape) tells
+// whether it was pressed since the last call; no other program gets Escape
+// then. That is all reads_keys stands for here: Ctrl and Shift cannot be read,
+// and KeyDown is false for them.
 //
 // What KDE does not give: no script or protocol open to a program reads the
-// buttons or another key outside its own windows, so reads_pointer and
-// reads_keys are off, ReadPointer gives no position and both buttons up, and
-// KeyDown is false for the other keys.
+// buttons, so reads_pointer is off and ReadPointer gives no position and both
+// buttons up (HowToReadPointer says why).
 //
 // Buttons: KWin keeps a button its fake input pressed down after the program
 // has gone, so destroying the object releases the ones it holds, and only
@@ -64,9 +64,9 @@ public:
 
     std::string Name() const override { return "KDE"; }
     DesktopAbilities Abilities() const override {
-        return DesktopAbilities{
-            .reads_pointer = false, .reads_keys = false, .stops_when_taken_back = true, .reads_escape = true};
+        return DesktopAbilities{.reads_pointer = false, .reads_keys = true, .stops_when_taken_back = true};
     }
+    std::string HowToReadPointer() const override;
     PointerReading ReadPointer() override { return PointerReading{}; }
     // True once KWin reports the pointer where the motion lands; false when
     // the connection is lost or no report says so within a second.
@@ -74,6 +74,9 @@ public:
     // The move, then the left button, then the right, in that order.
     InjectionResult Inject(const PointerEvent& event) override;
     bool KeyDown(Key key) override;
+    // Takes Escape when escape is true; StopWatching gives it back.
+    void StartWatching(bool escape) override;
+    void StopWatching() override;
     // Once the connection is lost, the last layout known.
     ScreenSize PrimaryScreen() override;
 
@@ -107,7 +110,6 @@ private:
     // Set by the scripts' thread, so made before them and gone after.
     std::atomic<bool> escape_pressed_{false};
     std::unique_ptr<KwinScripts> scripts_;
-    std::unique_ptr<EscapeGrab> escape_;
 };
 
 // Opens the KDE desktop; nullptr with a sentence in why_not when that fails.
