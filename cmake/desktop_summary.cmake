@@ -21,6 +21,7 @@ endfunction()
 set(desktop_missing_x11 "")
 set(desktop_missing_wlroots "")
 set(desktop_missing_gnome "")
+set(desktop_missing_kde "")
 set(desktop_missing_win32 "needs Windows")
 # Three items a part: the backend, the variable set when the part is found,
 # the Debian package that brings it.
@@ -29,7 +30,10 @@ set(desktop_parts
     "wlroots;PKG_CONFIG_FOUND;pkg-config" "wlroots;summary_wayland_client_FOUND;libwayland-dev"
     "wlroots;summary_wayland_scanner;wayland-scanner (libwayland-bin)"
     "wlroots;summary_wayland_protocols_FOUND;wayland-protocols" "gnome;PKG_CONFIG_FOUND;pkg-config"
-    "gnome;summary_sdbus_FOUND;libsystemd-dev" "gnome;summary_pipewire_FOUND;libpipewire-0.3-dev")
+    "gnome;summary_sdbus_FOUND;libsystemd-dev" "gnome;summary_pipewire_FOUND;libpipewire-0.3-dev"
+    "kde;summary_wayland_client_FOUND;libwayland-dev" "kde;summary_wayland_protocols_FOUND;wayland-protocols"
+    "kde;summary_wayland_scanner;wayland-scanner (libwayland-bin)" "kde;summary_sdbus_FOUND;libsystemd-dev"
+    "kde;VELLUMAR_KWIN_FAKE_INPUT_XML;plasma-wayland-protocols")
 if(NOT WIN32)
   find_package(X11 QUIET COMPONENTS Xtst Xrandr)
   find_package(PkgConfig QUIET)
@@ -55,13 +59,14 @@ if(NOT WIN32)
   endwhile()
 endif()
 
+set(desktop_purpose_kde "KDE Plasma on Wayland through KWin's fake input (replay, Esc and the mouse taken back; no recording)")
 set(desktop_purpose_gnome "GNOME on Wayland through its remote desktop (records through the Shell extension installed with it)")
 set(desktop_purpose_wlroots "sway and other wlroots compositors through a virtual pointer (replay only)")
 set(desktop_purpose_x11 "X11 through XTest and RandR (record and replay)")
 set(desktop_purpose_win32 "Windows (record and replay)")
 
 set(VELLUMAR_DESKTOPS "")
-foreach(backend IN ITEMS gnome wlroots x11 win32)
+foreach(backend IN ITEMS kde gnome wlroots x11 win32)
   vellumar_desktop_built(${backend} built)
   if(built)
     list(APPEND VELLUMAR_DESKTOPS ${backend})

@@ -81,8 +81,17 @@ endif()
 if("gnome" IN_LIST VELLUMAR_DESKTOPS)
   list(APPEND wayland_desktops "GNOME")
 endif()
+if("kde" IN_LIST VELLUMAR_DESKTOPS)
+  list(APPEND wayland_desktops "KDE Plasma")
+endif()
 if(wayland_desktops)
-  list(JOIN wayland_desktops " and " wayland_desktops)
+  list(POP_BACK wayland_desktops last_desktop)
+  list(JOIN wayland_desktops ", " wayland_desktops)
+  if(wayland_desktops)
+    set(wayland_desktops "${wayland_desktops} and ${last_desktop}")
+  else()
+    set(wayland_desktops "${last_desktop}")
+  endif()
   string(APPEND desktop_sentence "On Wayland it replays natively on ${wayland_desktops},
 which let no program read the pointer, so recording is refused there in one
 sentence; on other Wayland desktops it replays through XWayland, on X11

@@ -95,8 +95,9 @@ public:
 
     virtual DesktopAbilities Abilities() const = 0;
 
-    // Where reads_pointer is false and the person can change that: one
-    // sentence saying how ("... run gnome-extensions enable ..."); else empty.
+    // Where reads_pointer is false: one sentence saying why, and how to
+    // change that where the person can ("... run gnome-extensions enable
+    // ..."); else empty, and a general sentence is said.
     virtual std::string HowToReadPointer() const { return {}; }
 
     // The pointer's position and both buttons as they are now, in one request

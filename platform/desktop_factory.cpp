@@ -21,6 +21,9 @@
 #ifdef VELLUMAR_DESKTOP_GNOME
 #include "platform/wayland/gnome/gnome_desktop.h"
 #endif
+#ifdef VELLUMAR_DESKTOP_KDE
+#include "platform/wayland/kde/kde_desktop.h"
+#endif
 
 namespace vellumar {
 
@@ -122,25 +125,51 @@ std::unique_ptr<Desktop> OpenWlrootsAtSocket(std::string& why_not) {
 }
 #endif
 
-#ifdef VELLUMAR_DESKTOP_GNOME
-// GNOME names itself in XDG_CURRENT_DESKTOP, a colon-separated list
-// ("ubuntu:GNOME" on Ubuntu).
-std::optional<std::string> GnomeCalledFor() {
+#if defined(VELLUMAR_DESKTOP_GNOME) || defined(VELLUMAR_DESKTOP_KDE)
+// A desktop names itself in XDG_CURRENT_DESKTOP, a colon-separated list
+// ("ubuntu:GNOME" on Ubuntu); the Wayland session of that desktop calls for
+// its backend.
+std::optional<std::string> WaylandSessionOf(std::string_view desktop) {
     if (!VariableValue("WAYLAND_DISPLAY") && VariableValue("XDG_SESSION_TYPE") != "wayland")
         return std::nullopt;
     const std::string desktops = VariableValue("XDG_CURRENT_DESKTOP").value_or("");
     std::size_t start = 0;
     while (start <= desktops.size()) {
         const std::size_t end = std::min(desktops.find(':', start), desktops.size());
-        if (SameName(std::string_view(desktops).substr(start, end - start), "GNOME")) {
-            return "a Wayland session of GNOME (XDG_CURRENT_DESKTOP=" + desktops + ")";
+        if (SameName(std::string_view(desktops).substr(start, end - start), desktop)) {
+            return "a Wayland session of " + std::string(desktop) + " (XDG_CURRENT_DESKTOP=" + desktops + ")";
         }
         start = end + 1;
     }
     return std::nullopt;
 }
+#endif
+
+#ifdef VELLUMAR_DESKTOP_GNOME
+std::optional<std::string> GnomeCalledFor() { return WaylandSessionOf("GNOME"); }
 
 std::string GnomePlace() { return ""; }
+#endif
+
+#ifdef VELLUMAR_DESKTOP_KDE
+// KWin's fake input needs a Wayland connection, so only WAYLAND_DISPLAY
+// calls for it.
+std::optional<std::string> KdeCalledFor() {
+    if (!VariableValue("WAYLAND_DISPLAY")) return std::nullopt;
+    return WaylandSessionOf("KDE");
+}
+
+std::string KdePlace() { return "on Wayland display " + VariableValue("WAYLAND_DISPLAY").value_or(""); }
+
+// The KDE backend is built only beside the wlroots one, whose check of
+// WAYLAND_DISPLAY it shares.
+std::unique_ptr<Desktop> OpenKdeAtSocket(std::string& why_not) {
+    if (std::optional<std::string> problem = WaylandSocketProblem()) {
+        why_not = std::move(*problem);
+        return nullptr;
+    }
+    return kde::OpenKdeDesktop(why_not);
+}
 #endif
 
 #ifdef VELLUMAR_DESKTOP_WIN32
@@ -156,6 +185,9 @@ std::unique_ptr<Desktop> OpenWin32Desktop(std::string&) { return std::make_uniqu
 // DISPLAY of XWayland picks X11 only where no Wayland backend opens.
 const std::vector<Backend>& Backends() {
     static const std::vector<Backend> backends{
+#ifdef VELLUMAR_DESKTOP_KDE
+        {"kde", KdeCalledFor, KdePlace, OpenKdeAtSocket},
+#endif
 #ifdef VELLUMAR_DESKTOP_GNOME
         {"gnome", GnomeCalledFor, GnomePlace, OpenGnomeDesktop},
 #endif
@@ -249,8 +281,15 @@ std::string GnomeHint([[maybe_unused]] const std::string& why_not) {
 std::string InReadingOrder(std::vector<Refusal> refusals) {
     std::stable_sort(refusals.begin(), refusals.end(),
                      [](const Refusal& a, const Refusal& b) { return a.rank < b.rank; });
+    // Each reason once: two Wayland backends tried without a session find
+    // the same WAYLAND_DISPLAY missing.
     std::string text;
-    for (const Refusal& refusal : refusals) text += (text.empty() ? "" : " ") + refusal.why_not;
+    std::vector<std::string_view> said;
+    for (const Refusal& refusal : refusals) {
+        if (std::find(said.begin(), said.end(), refusal.why_not) != said.end()) continue;
+        said.push_back(refusal.why_not);
+        text += (text.empty() ? "" : " ") + refusal.why_not;
+    }
     return text;
 }
 

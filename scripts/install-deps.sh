@@ -2,12 +2,16 @@
 # Installs the Debian packages the build, the program and its tests need, when
 # any is missing. Without root it prints the exact command to run instead.
 #   install-deps.sh [--with-windows] [--with-packaging] [--with-wayland] [--with-gnome]
+#                 [--with-kde]
 # --with-windows: the mingw-w64 cross compiler and Wine; --with-packaging: the
 # tools that make and check the Debian package and the Windows zip;
 # --with-wayland: the wlroots backend's libraries and sway for its tests;
 # --with-gnome: the GNOME backend's libraries and a headless GNOME desktop for
 # its tests (mutter, GNOME Shell and gjs for the extension, PipeWire,
-# WirePlumber, a Python D-Bus for the stand-in portal).
+# WirePlumber, a Python D-Bus for the stand-in portal); --with-kde: the KDE
+# backend's libraries and headless KWin for its tests (kwin_wayland, KWin's
+# protocol descriptions, kbuildsycoca5 for the grant of the test's desktop
+# entry, Mesa's software OpenGL).
 set -euo pipefail
 
 packages=(
@@ -28,6 +32,9 @@ for option in "$@"; do
     --with-gnome)
       packages+=(libsystemd-dev libpipewire-0.3-dev libwayland-dev libwayland-bin wayland-protocols
                  mutter gnome-shell gjs pipewire pipewire-bin wireplumber dbus-daemon dbus-bin python3-dbus python3-gi) ;;
+    --with-kde)
+      packages+=(libsystemd-dev libwayland-dev libwayland-bin wayland-protocols plasma-wayland-protocols
+                 kwin-wayland libkf5service-bin libgl1-mesa-dri dbus-daemon dbus-bin qt6-wayland) ;;
     *)
       echo "install-deps: unknown option $option" >&2
       exit 2

@@ -17,8 +17,8 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
 # The Wayland packages bring the wlroots backend and its tests on headless
 # sway, the GNOME ones the GNOME backend and its tests on headless mutter and
-# GNOME Shell.
-"$top/scripts/install-deps.sh" --with-wayland --with-gnome
+# GNOME Shell, the KDE ones the KDE backend and its tests on headless KWin.
+"$top/scripts/install-deps.sh" --with-wayland --with-gnome --with-kde
 
 echo "== formatting"
 "$top/scripts/check-format.sh"
@@ -47,8 +47,9 @@ configure_and_build build-asan -DCMAKE_BUILD_TYPE=Debug -DVELLUMAR_SANITIZE=addr
 # sanitizer's operator new), and the tests on headless mutter and the window
 # natively on sway, whose desktop libraries (PipeWire, Qt's Wayland plugin)
 # keep allocations and threads of their own that the sanitizers cannot tell
-# from the program's.
-run_tests build-asan -LE "large|counted_heap|gnome|native_window"
+# from the program's, and the tests on headless KWin (not yet tried under the
+# sanitizers).
+run_tests build-asan -LE "large|counted_heap|gnome|kde|native_window"
 
 echo "== ThreadSanitizer"
 # The timer's own tests, the engine recording and replaying over the real

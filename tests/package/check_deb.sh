@@ -51,7 +51,7 @@ expected=(
   usr/share/doc/vellumar10/changelog.Debian.gz
 )
 if [[ -e $tree/usr/bin/vellumar10-cli ]]; then
-  expected+=(usr/share/man/man1/vellumar10-cli.1.gz)
+  expected+=(usr/share/man/man1/vellumar10-cli.1.gz usr/share/applications/vellumar10-cli.desktop)
   echo "vellumar10-cli is in the package"
 else
   echo "vellumar10-cli is not in the package"
@@ -81,7 +81,19 @@ if [[ -f $tree/$extension/extension.js ]]; then
 fi
 
 echo "== desktop-file-validate"
-desktop-file-validate "$tree/usr/share/applications/vellumar10.desktop" || fail "desktop-file-validate reports errors"
+for entry in "$tree"/usr/share/applications/*.desktop; do
+  desktop-file-validate "$entry" || fail "desktop-file-validate reports errors in $(basename "$entry")"
+  # KWin grants its fake input only to the program an entry names by the
+  # absolute path it runs from.
+  program=/usr/bin/$(basename "$entry" .desktop)
+  grep -qx "Exec=$program" "$entry" || fail "$(basename "$entry") does not run $program by its absolute path"
+  grep -qx 'X-KDE-Wayland-Interfaces=org_kde_kwin_fake_input' "$entry" ||
+    fail "$(basename "$entry") does not ask KWin for its fake input"
+done
+if [[ -e $tree/usr/share/applications/vellumar10-cli.desktop ]]; then
+  grep -qx 'NoDisplay=true' "$tree/usr/share/applications/vellumar10-cli.desktop" ||
+    fail "the command line's entry would show in menus"
+fi
 
 echo "== appstreamcli validate --no-net"
 metainfo=$tree/usr/share/metainfo/vellumar10.metainfo.xml

@@ -1,0 +1,302 @@
+#include "platform/wayland/kde/kwin_scripts.h"
+
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <systemd/sd-bus.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <vector>
+
+namespace vellumar::kde {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr const char* kKwin = "org.kde.KWin";
+constexpr const char* kReportPath = "/org/vellumar10/Kwin";
+constexpr const char* kReportInterface = "org.vellumar10.Kwin";
+// KWin answers at once; a loaded one within a few seconds.
+constexpr std::chrono::microseconds kCallTimeout = 5s;
+constexpr auto kFirstCallTimeout = 5s;
+
+// Each %s is the unique bus name of the connection the calls come on. Numbers
+// cross KWin's callDBus as doubles or as integers, by Qt's version.
+constexpr const char* kCursorSource = R"(// Reports the pointer's position to Vellumar10.
+function report() {
+    const position = workspace.cursorPos;
+    callDBus("%s", "/org/vellumar10/Kwin", "org.vellumar10.Kwin", "Moved", position.x, position.y);
+}
+workspace.cursorPosChanged.connect(report);
+report();
+)";
+
+// One name for every run: kglobalaccel keeps what a script registers, and
+// the program unregisters it again once it gives Escape back.
+constexpr const char* kEscapeAction = "Vellumar10: stop the replay";
+constexpr const char* kEscapeSource = R"(// Takes Escape while a Vellumar10 replay runs.
+registerShortcut("Vellumar10: stop the replay", "Stops a Vellumar10 replay", "Escape", function() {
+    callDBus("%s", "/org/vellumar10/Kwin", "org.vellumar10.Kwin", "Escape");
+});
+callDBus("%s", "/org/vellumar10/Kwin", "org.vellumar10.Kwin", "EscapeTaken");
+)";
+
+sd_bus* OpenBus() {
+    sd_bus* bus = nullptr;
+    if (const int result = sd_bus_open_user(&bus); result < 0) {
+        throw std::runtime_error(std::string("Cannot reach the session bus to ask KWin for the pointer (") +
+                                 std::strerror(-result) + ").");
+    }
+    sd_bus_set_method_call_timeout(bus, kCallTimeout.count());
+    return bus;
+}
+
+// Calls KWin and waits for the answer; what names the request in the
+// sentence thrown on failure. Both arguments are strings, second only where
+// types is "ss".
+sd_bus_message* CallKwin(sd_bus* bus, const std::string& path, const char* interface, const char* member,
+                         const std::string& what, const char* types = nullptr, const char* first = nullptr,
+                         const char* second = nullptr) {
+    sd_bus_error error = SD_BUS_ERROR_NULL;
+    sd_bus_message* reply = nullptr;
+    const int result = types == nullptr ? sd_bus_call_method(bus, kKwin, path.c_str(), interface, member,
+                                                             &error, &reply, nullptr)
+                                        : sd_bus_call_method(bus, kKwin, path.c_str(), interface, member,
+                                                             &error, &reply, types, first, second);
+    if (result < 0) {
+        const bool absent = sd_bus_error_has_name(&error, SD_BUS_ERROR_SERVICE_UNKNOWN) ||
+                            sd_bus_error_has_name(&error, SD_BUS_ERROR_NAME_HAS_NO_OWNER);
+        std::string sentence =
+            absent ? "KWin is not on the session bus, so it cannot " + what + "."
+                   : "KWin refused to " + what + " (" +
+                         (error.message != nullptr ? error.message : std::strerror(-result)) + ").";
+        sd_bus_error_free(&error);
+        throw std::runtime_error(sentence);
+    }
+    sd_bus_error_free(&error);
+    return reply;
+}
+
+std::filesystem::path ScriptFolder() {
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    return runtime != nullptr && *runtime != '\0' ? std::filesystem::path(runtime)
+                                                  : std::filesystem::temp_directory_path();
+}
+
+// The source with every %s the unique name, written where KWin can read it.
+std::filesystem::path WriteScript(const std::string& name, const char* source,
+                                  const std::string& unique_name) {
+    std::string text;
+    for (const char* at = source; *at != '\0'; ++at) {
+        if (at[0] == '%' && at[1] == 's') {
+            text += unique_name;
+            ++at;
+        } else {
+            text += *at;
+        }
+    }
+    const std::filesystem::path file = ScriptFolder() / (name + ".js");
+    std::ofstream out(file, std::ios::trunc);
+    out << text;
+    out.close();
+    if (!out) {
+        throw std::runtime_error("Cannot write a KWin script to " + file.string() + ".");
+    }
+    return file;
+}
+
+}  // namespace
+
+KwinScripts::KwinScripts(Handlers handlers) : handlers_(std::move(handlers)) {
+    static std::atomic<unsigned> made{0};
+    const std::string suffix = std::to_string(getpid()) + "-" + std::to_string(++made);
+    cursor_name_ = "vellumar10-cursor-" + suffix;
+    escape_name_ = "vellumar10-escape-" + suffix;
+    try {
+        control_ = OpenBus();
+        reports_ = OpenBus();
+        const char* unique_name = nullptr;
+        if (sd_bus_get_unique_name(reports_, &unique_name) < 0 ||
+            sd_bus_add_object(
+                reports_, &object_, kReportPath,
+                [](sd_bus_message* call, void* data, sd_bus_error*) {
+                    return static_cast<KwinScripts*>(data)->Take(call);
+                },
+                this) < 0) {
+            throw std::runtime_error("Cannot take KWin's reports of the pointer on the session bus.");
+        }
+        unique_name_ = unique_name;
+        stop_event_ = eventfd(0, EFD_CLOEXEC);
+        if (stop_event_ < 0) {
+            throw std::runtime_error("Cannot start the reader of KWin's reports of the pointer.");
+        }
+        listener_ = std::thread(&KwinScripts::Listen, this);
+        std::lock_guard lock(control_mutex_);
+        Load(cursor_name_, kCursorSource, reported_, "run the script that reads the pointer");
+    } catch (...) {
+        Close();
+        throw;
+    }
+}
+
+KwinScripts::~KwinScripts() { Close(); }
+
+bool KwinScripts::TakeEscape() {
+    std::lock_guard lock(control_mutex_);
+    if (escape_loaded_) {
+        return true;
+    }
+    escape_taken_ = false;
+    try {
+        Load(escape_name_, kEscapeSource, escape_taken_, "take Escape");
+    } catch (const std::runtime_error&) {
+        return false;
+    }
+    escape_loaded_ = true;
+    return true;
+}
+
+void KwinScripts::GiveBackEscape() {
+    std::lock_guard lock(control_mutex_);
+    if (escape_loaded_) {
+        Unload(escape_name_);
+        ForgetEscape();
+        escape_loaded_ = false;
+    }
+}
+
+void KwinScripts::ForgetEscape() {
+    // KWin's scripts' shortcuts belong to KWin's component; unregistered, the
+    // key is no longer KWin's, and no trace stays in the person's settings.
+    sd_bus_call_method_async(control_, nullptr, "org.kde.kglobalaccel", "/kglobalaccel",
+                             "org.kde.KGlobalAccel", "unregister", nullptr, nullptr, "ss", "kwin",
+                             kEscapeAction);
+    sd_bus_flush(control_);
+}
+
+void KwinScripts::Load(const std::string& name, const char* source, std::atomic<bool>& flag,
+                       const char* what) {
+    const std::filesystem::path file = WriteScript(name, source, unique_name_);
+    try {
+        sd_bus_message* loaded =
+            CallKwin(control_, "/Scripting", "org.kde.kwin.Scripting", "loadScript",
+                     std::string("load the script to ") + what, "ss", file.c_str(), name.c_str());
+        std::int32_t id = -1;
+        sd_bus_message_read(loaded, "i", &id);
+        sd_bus_message_unref(loaded);
+        if (id < 0) {
+            throw std::runtime_error(std::string("KWin refused to load the script to ") + what + ".");
+        }
+        // Plasma 6 names a script's object /Scripting/ScriptN, Plasma 5 /N.
+        const std::string number = std::to_string(id);
+        const std::string running = std::string("start the script to ") + what;
+        try {
+            sd_bus_message_unref(
+                CallKwin(control_, "/Scripting/Script" + number, "org.kde.kwin.Script", "run", running));
+        } catch (const std::runtime_error&) {
+            sd_bus_message_unref(CallKwin(control_, "/" + number, "org.kde.kwin.Script", "run", running));
+        }
+        const auto deadline = std::chrono::steady_clock::now() + kFirstCallTimeout;
+        while (!flag && !lost_ && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(1ms);
+        }
+        if (!flag) {
+            Unload(name);
+            throw std::runtime_error(std::string("KWin's script to ") + what +
+                                     " did not answer within five seconds.");
+        }
+    } catch (...) {
+        std::filesystem::remove(file);
+        throw;
+    }
+    // KWin has read the file once the script calls.
+    std::filesystem::remove(file);
+}
+
+void KwinScripts::Unload(const std::string& name) {
+    // Not waited for: a KWin that hangs must not hold the program up, and
+    // one that is gone has unloaded it.
+    sd_bus_call_method_async(control_, nullptr, kKwin, "/Scripting", "org.kde.kwin.Scripting", "unloadScript",
+                             nullptr, nullptr, "s", name.c_str());
+    sd_bus_flush(control_);
+}
+
+void KwinScripts::Close() {
+    if (control_ != nullptr) {
+        std::lock_guard lock(control_mutex_);
+        if (escape_loaded_) {
+            Unload(escape_name_);
+            ForgetEscape();
+        }
+        Unload(cursor_name_);
+    }
+    if (listener_.joinable()) {
+        const std::uint64_t one = 1;
+        [[maybe_unused]] const ssize_t written = write(stop_event_, &one, sizeof one);
+        listener_.join();
+    }
+    if (stop_event_ >= 0) {
+        close(stop_event_);
+        stop_event_ = -1;
+    }
+    object_ = sd_bus_slot_unref(object_);
+    reports_ = sd_bus_flush_close_unref(reports_);
+    control_ = sd_bus_flush_close_unref(control_);
+}
+
+int KwinScripts::Take(sd_bus_message* call) {
+    if (sd_bus_message_is_method_call(call, kReportInterface, "Escape")) {
+        handlers_.escape();
+    } else if (sd_bus_message_is_method_call(call, kReportInterface, "EscapeTaken")) {
+        escape_taken_ = true;
+    } else if (sd_bus_message_is_method_call(call, kReportInterface, "Moved")) {
+        const std::string_view types = sd_bus_message_get_signature(call, 1);
+        LayoutPoint point;
+        if (types == "ii") {
+            sd_bus_message_read(call, "ii", &point.x, &point.y);
+        } else if (types == "dd") {
+            double x = 0;
+            double y = 0;
+            sd_bus_message_read(call, "dd", &x, &y);
+            point = {static_cast<std::int32_t>(x), static_cast<std::int32_t>(y)};
+        } else {
+            return sd_bus_reply_method_errorf(call, SD_BUS_ERROR_INVALID_ARGS, "Moved takes two numbers");
+        }
+        handlers_.moved(point);
+        reported_ = true;
+    } else {
+        return 0;
+    }
+    return sd_bus_reply_method_return(call, nullptr);
+}
+
+void KwinScripts::Listen() {
+    for (;;) {
+        int processed = 0;
+        while ((processed = sd_bus_process(reports_, nullptr)) > 0) {}
+        const int events = processed < 0 ? processed : sd_bus_get_events(reports_);
+        if (events < 0) {
+            lost_ = true;
+            return;
+        }
+        pollfd watched[2] = {{sd_bus_get_fd(reports_), static_cast<short>(events), 0},
+                             {stop_event_, POLLIN, 0}};
+        if (poll(watched, 2, -1) < 0 && errno != EINTR) {
+            lost_ = true;
+            return;
+        }
+        if ((watched[1].revents & POLLIN) != 0) {
+            return;
+        }
+    }
+}
+
+}  // namespace vellumar::kde

@@ -1,0 +1,185 @@
+#!/usr/bin/env bash
+# The command-line program on headless KWin, granted fake input by its desktop
+# entry (with-kwin.sh --grant), watched by a second client covering both
+# outputs:
+#   - it chooses the KDE desktop where XDG_CURRENT_DESKTOP names KDE, and
+#     only there, and replays a pair across both outputs, every
+#     sample on its pixel, the presses and releases at their samples;
+#   - SIGTERM while it holds the left button ends it with that button up,
+#     and KWin no longer holds the script it loaded to read the pointer;
+#   - Esc stops a replay, exit 0, the button let go, and is KWin's global
+#     shortcut only while the replay runs;
+#   - the mouse moved by hand (a second fake input, kwin_input_driver) stops
+#     a replay within a tick or two, exit 0, the button it held let go;
+#   - record refuses in one line and writes nothing: KWin lets no program
+#     read the buttons;
+#   - KWin killed during a replay ends it with one line and status 1;
+#   - without a grant KWin does not offer fake input, and the program says so
+#     in one line.
+#
+# Usage (on the KWin with-kwin.sh starts): cli_on_kwin_test.sh CLI UNGRANTED_CLI WATCHER INPUT_DRIVER
+# UNGRANTED_CLI is a copy of the program no desktop entry names.
+set -uo pipefail
+source "$(dirname "$0")/../support/end_process.sh"
+source "$(dirname "$0")/../support/waiting.sh"
+source "$(dirname "$0")/watched_events.sh"
+source "$(dirname "$0")/kwin_state.sh"
+
+cli=$(realpath "$1")
+ungranted=$(realpath "$2")
+watcher=$(realpath "$3")
+hand=$(realpath "$4")
+cd "$TMPDIR" || exit 1
+
+WATCHER_PID=
+CLI_PID=
+finish() {
+  local pid
+  for pid in $CLI_PID $WATCHER_PID; do end_process "$pid"; done
+}
+trap finish EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  for log in watch.log cli.log; do
+    [[ -s $log ]] && { echo "--- $log:" >&2; tail -n 40 "$log" >&2; }
+  done
+  exit 1
+}
+
+start_watcher() {
+  "$watcher" --timeout 100 >watch.log 2>&1 &
+  WATCHER_PID=$!
+  wait_until 5 grep -q '^output Virtual-1 1024 0 1024 768' watch.log || fail "the watcher did not cover both outputs"
+}
+
+# Starts a replay of the pair held in the background.
+start_held_replay() {
+  "$cli" replay held --interval 20 >cli.log 2>&1 &
+  CLI_PID=$!
+}
+
+# Waits at most SECONDS for the replay to end by itself, then sets status to
+# its exit status; fails saying WHAT went on otherwise.
+await_replay_end() {
+  wait_until "$1" test ! -e "/proc/$CLI_PID" -o "$(awk '{ print $3 }' "/proc/$CLI_PID/stat" 2>/dev/null)" = Z ||
+    fail "the replay went on after $2"
+  wait "$CLI_PID"
+  status=$?
+  CLI_PID=
+}
+
+echo "== a pair across both outputs"
+start_watcher
+# 40 samples from the first output's left part to the second's right part,
+# the left button held from the 6th to the 15th, the right from the 26th to
+# the 30th, the 12th on the last column of the first output and the 13th on
+# the first of the second.
+for ((i = 0; i < 40; i++)); do
+  x=$((40 + 45 * i))
+  ((i == 11)) && x=1023
+  ((i == 12)) && x=1024
+  code=0
+  ((i >= 5 && i < 15)) && code=1
+  ((i >= 25 && i < 30)) && code=2
+  printf '%d,%d,%d\r\n' "$x" $((700 - 17 * i)) "$code"
+done >across.trc
+printf '40\r\n' >across.stp
+expected_events across.trc >expected.txt
+"$cli" --verbose replay across --interval 10 >cli.log 2>&1 || fail "the replay failed"
+grep -q '^vellumar10-cli: Desktop: KDE ' cli.log || fail "the program did not choose the KDE desktop"
+wait_until_quiet watch.log 3
+diff expected.txt <(seen_events 40 700) >across.diff || { cat across.diff >&2; fail "the watcher saw other events than the pair's"; }
+nothing_held || fail "a button is held after the replay"
+end_process "$WATCHER_PID"
+WATCHER_PID=
+
+echo "== chosen for a KDE session only"
+# XDG_CURRENT_DESKTOP is a list; without KDE in it the wlroots backend alone
+# is tried, and KWin offers it no virtual pointer.
+XDG_CURRENT_DESKTOP=X-Test:kde "$cli" --verbose replay across --interval 5 >cli.log 2>&1 ||
+  fail "the replay failed where XDG_CURRENT_DESKTOP lists kde"
+grep -q '^vellumar10-cli: Desktop: KDE ' cli.log || fail "KDE was not chosen where XDG_CURRENT_DESKTOP lists kde"
+XDG_CURRENT_DESKTOP=KDEX "$cli" --verbose replay across --interval 5 >cli.log 2>&1 &&
+  fail "a replay ran where XDG_CURRENT_DESKTOP does not name KDE"
+grep -q 'zwlr_virtual_pointer_manager_v1' cli.log || fail "the wlroots backend was not the one tried"
+grep -q 'KDE\|KWin' cli.log && fail "KDE was tried where XDG_CURRENT_DESKTOP does not name it"
+
+echo "== SIGTERM with the left button down"
+start_watcher
+{
+  printf '300,300,0\r\n'
+  for ((i = 0; i < 200; i++)); do printf '%d,310,1\r\n' $((300 + i)); done
+} >held.trc
+printf '201\r\n' >held.stp
+start_held_replay
+wait_until 5 grep -q '^press 300 310 1' watch.log || fail "the replay did not press the left button"
+script_loaded cursor "$CLI_PID" || fail "KWin does not hold the program's pointer script during the replay"
+replay_pid=$CLI_PID
+kill -TERM "$CLI_PID"
+await_replay_end 5 SIGTERM
+script_gone() { ! script_loaded cursor "$replay_pid"; }
+wait_until 3 script_gone || fail "KWin still holds the pointer script of the program that ended"
+[[ $status -eq 143 ]] || fail "SIGTERM ended the replay with status $status, not 143"
+wait_until 3 grep -q '^release [0-9]* 310 1' watch.log || fail "the left button was not released"
+nothing_held || fail "a button is held after SIGTERM"
+end_process "$WATCHER_PID"
+WATCHER_PID=
+
+echo "== Esc, taken only while the replay runs"
+start_watcher
+escape_registered && fail "Esc is taken before the replay"
+start_held_replay
+wait_until 5 grep -q '^press 300 310 1' watch.log || fail "the replay did not press the left button"
+wait_until 3 script_loaded escape "$CLI_PID" || fail "the replay did not take Esc"
+wait_until 3 escape_registered || fail "KWin's global shortcuts do not hold the replay's Esc"
+"$hand" +1 -1 || fail "kwin_input_driver could not press Esc"
+await_replay_end 3 "Esc was pressed"
+[[ $status -eq 0 ]] || fail "Esc ended the replay with $status, not 0"
+wait_until 3 grep -q '^release [0-9]* 310 1' watch.log || fail "the left button was not released after Esc"
+nothing_held || fail "a button is held after Esc"
+wait_until 3 escape_gone || fail "Esc is still KWin's after the replay"
+end_process "$WATCHER_PID"
+WATCHER_PID=
+
+echo "== the mouse moved by hand"
+start_watcher
+start_held_replay
+wait_until 5 grep -q '^press 300 310 1' watch.log || fail "the replay did not press the left button"
+"$hand" @900,100 || fail "kwin_input_driver could not move the pointer"
+await_replay_end 3 "the mouse was moved by hand"
+[[ $status -eq 0 ]] || fail "the stop by hand ended the program with $status, not 0"
+wait_until 3 grep -q '^release [0-9]* [0-9]* 1' watch.log || fail "the left button was not released after the stop by hand"
+nothing_held || fail "a button is held after the stop by hand"
+grep -q '^motion 900 100' watch.log || fail "the watcher did not see the hand's move"
+# A tick already under way when the hand moved may still move the pointer;
+# the next one sees the hand's move and stops.
+after=$(awk '$1 == "motion" && seen { n++ } $0 ~ /^motion 900 100 / { seen = 1 } END { print n + 0 }' watch.log)
+[[ $after -le 2 ]] || fail "the replay moved the pointer $after times after the hand did"
+end_process "$WATCHER_PID"
+WATCHER_PID=
+
+echo "== recording refused"
+"$cli" record taken --duration 1 >cli.log 2>&1
+status=$?
+[[ $status -eq 1 ]] || fail "record ended with $status on KDE, not 1"
+[[ $(wc -l <cli.log) -eq 1 ]] || fail "record said more than one line on KDE"
+grep -q 'KWin lets no program read the mouse buttons' cli.log || fail "record did not say why KDE cannot record"
+[[ ! -e taken.trc && ! -e taken.stp ]] || fail "the refused recording wrote a pair"
+
+echo "== without a grant"
+"$ungranted" replay across >cli.log 2>&1
+status=$?
+[[ $status -eq 1 ]] || fail "the ungranted program ended with $status, not 1"
+[[ $(wc -l <cli.log) -eq 1 ]] || fail "the ungranted program said more than one line"
+grep -q 'X-KDE-Wayland-Interfaces' cli.log || fail "the ungranted program did not say how KWin grants fake input"
+
+echo "== KWin killed during a replay"
+start_held_replay
+sleep 1
+kill -KILL "$VELLUMAR_KWIN_PID"
+await_replay_end 5 "KWin was killed"
+[[ $status -eq 1 ]] || fail "the program ended with $status after KWin was killed, not 1"
+[[ $(wc -l <cli.log) -eq 1 ]] || fail "the program said more than one line after KWin was killed"
+grep -q 'KWin' cli.log || fail "the program's line does not say KWin went away"
+echo "PASS cli_on_kwin"

@@ -1,0 +1,103 @@
+// Where the KDE backend aims its motions and how it tells a hand on the mouse
+// from its own motions, without a display.
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <vector>
+
+#include "platform/wayland/kde/layout_point.h"
+#include "platform/wayland/kde/motion_check.h"
+
+namespace vellumar::kde {
+namespace {
+
+using wlroots::OutputBox;
+
+constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
+constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
+
+struct LandingCase {
+    const char* what;
+    std::vector<OutputBox> outputs;
+    Pixel target;
+    LayoutPoint lands;
+};
+
+TEST(KdeLandingPoint, LandsOnThePixelOrTheNearestOutputsNearestPixel) {
+    // Two outputs side by side, the second lower: an L-shaped layout whose
+    // corner gap lies below the first.
+    const std::vector<OutputBox> side_by_side{{0, 0, 1024, 768}, {1024, 0, 1024, 768}};
+    const std::vector<OutputBox> stepped{{0, 0, 1024, 768}, {1024, 300, 800, 600}};
+    // The primary output is the one at the origin, even when announced second.
+    const std::vector<OutputBox> primary_second{{-800, 0, 800, 600}, {0, 0, 1024, 768}};
+    const std::vector<LandingCase> cases{
+        {"inside the first", side_by_side, {5, 6}, {5, 6}},
+        {"last column of the first", side_by_side, {1023, 10}, {1023, 10}},
+        {"first column of the second", side_by_side, {1024, 10}, {1024, 10}},
+        {"beyond the right edge", side_by_side, {5000, 20}, {2047, 20}},
+        {"above and left", side_by_side, {-3, -4}, {0, 0}},
+        {"below the first, beside the second", stepped, {500, 850}, {500, 767}},
+        {"below both, nearer the second", stepped, {1500, 950}, {1500, 899}},
+        {"in the corner gap above the second", stepped, {1200, 100}, {1023, 100}},
+        {"left of a primary announced second", primary_second, {-10, 5}, {-10, 5}},
+        {"far left of both", primary_second, {-5000, 700}, {-800, 599}},
+        {"the extremes", side_by_side, {kMax, kMin}, {2047, 0}},
+        {"the other extremes", side_by_side, {kMin, kMax}, {0, 767}},
+    };
+    for (const LandingCase& c : cases) {
+        EXPECT_EQ(LandingPoint(c.target, c.outputs), c.lands) << c.what;
+    }
+    EXPECT_EQ(LandingPoint({1, 1}, {}), std::nullopt);
+}
+
+TEST(KdeLandingPoint, DesktopPixelsCountFromThePrimaryOutput) {
+    const std::vector<OutputBox> primary_second{{-800, 0, 800, 600}, {0, 0, 1024, 768}};
+    EXPECT_EQ(DesktopPixelOf({-10, 5}, primary_second), (Pixel{-10, 5}));
+    const std::vector<OutputBox> none_at_origin{{100, 50, 800, 600}, {900, 50, 800, 600}};
+    EXPECT_EQ(DesktopPixelOf({950, 60}, none_at_origin), (Pixel{850, 10}));
+    EXPECT_EQ(LandingPoint({850, 10}, none_at_origin), (LayoutPoint{950, 60}));
+    EXPECT_EQ(DesktopPixelOf({1, 1}, {}), std::nullopt);
+}
+
+struct CheckCase {
+    const char* what;
+    std::vector<LayoutPoint> sent;
+    std::vector<LayoutPoint> seen;
+    bool taken_back;
+};
+
+TEST(KdeMotionCheck, OnlyAPositionNoMotionPutThereIsAHand) {
+    const std::vector<CheckCase> cases{
+        {"every motion reported", {{1, 1}, {2, 2}, {3, 3}}, {{1, 1}, {2, 2}, {3, 3}}, false},
+        {"reports lag the motions", {{1, 1}, {2, 2}, {3, 3}}, {{1, 1}}, false},
+        {"a motion that moved nothing is not reported", {{1, 1}, {1, 1}, {3, 3}}, {{1, 1}, {3, 3}}, false},
+        {"reports skip motions", {{1, 1}, {2, 2}, {3, 3}}, {{3, 3}}, false},
+        {"a position between two motions", {{1, 1}, {2, 2}}, {{1, 1}, {9, 9}}, true},
+        {"a position after all motions were shown", {{1, 1}}, {{1, 1}, {2, 1}}, true},
+        {"an earlier motion shown again after a later one", {{1, 1}, {2, 2}}, {{2, 2}, {1, 1}}, true},
+        {"no motions: reports are the person's", {}, {{5, 5}, {6, 6}}, false},
+    };
+    for (const CheckCase& c : cases) {
+        MotionCheck check;
+        for (const LayoutPoint point : c.sent) check.Sent(point);
+        for (const LayoutPoint point : c.seen) check.Seen(point);
+        EXPECT_EQ(check.TakenBack(), c.taken_back) << c.what;
+    }
+}
+
+TEST(KdeMotionCheck, ForgettingEndsTheRun) {
+    MotionCheck check;
+    check.Sent({1, 1});
+    check.Seen({7, 7});
+    ASSERT_TRUE(check.TakenBack());
+    check.Forget();
+    EXPECT_FALSE(check.TakenBack());
+    check.Seen({8, 8});
+    EXPECT_FALSE(check.TakenBack()) << "a report after the run's end was judged";
+    check.Sent({2, 2});
+    check.Seen({2, 2});
+    EXPECT_FALSE(check.TakenBack());
+}
+
+}  // namespace
+}  // namespace vellumar::kde

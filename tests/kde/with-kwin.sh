@@ -1,0 +1,139 @@
+#!/usr/bin/env bash
+# Runs a command on a throwaway headless KWin (kwin_wayland --virtual): two
+# 1024x768 outputs side by side, no input devices, on a session bus of its
+# own, with the programs named by --grant granted KWin's fake input the way an
+# installed program is: through a desktop entry.
+#
+# Usage: with-kwin.sh [--grant DESKTOP_FILE PROGRAM]... [--share FOLDER] COMMAND [ARGS...]
+#   --grant  installs a copy of DESKTOP_FILE whose Exec= is PROGRAM's
+#            absolute path into the session's own data folder (KWin grants
+#            the interfaces an entry lists only to the program its Exec=
+#            names by absolute path), and kbuildsycoca5 builds the entries'
+#            cache before KWin starts.
+#   --share  FOLDER (made when missing) belongs to the command's user while it
+#            runs; afterwards it is the caller's again.
+#
+# /usr/bin/kwin_wayland carries the file capability cap_sys_resource, which a
+# container may refuse to grant ("Operation not permitted"); a copy (cp drops
+# the capability) in the session's folder runs instead. As root KWin and the
+# command run as the system user vellumar-test (created when missing), as
+# with-sway.sh does. The session has its own XDG_RUNTIME_DIR, HOME, data,
+# configuration and cache folders (0700, that user's). The command sees
+# WAYLAND_DISPLAY, XDG_RUNTIME_DIR, DBUS_SESSION_BUS_ADDRESS,
+# XDG_CURRENT_DESKTOP=KDE, XDG_SESSION_TYPE=wayland and VELLUMAR_KWIN_PID (so
+# a test can end KWin); it is ended after VELLUMAR_KWIN_TIMEOUT seconds (120
+# unless set). KWin and the bus are stopped by their PIDs and the folder
+# removed when the command ends or the script is interrupted.
+set -uo pipefail
+
+grants=()
+shared=
+while [[ $# -gt 0 ]]; do
+  case $1 in
+    --grant)
+      [[ $# -ge 3 ]] || { echo "with-kwin.sh: --grant needs a desktop file and a program" >&2; exit 2; }
+      grants+=("$2" "$(realpath "$3")")
+      shift 2
+      ;;
+    --share)
+      [[ $# -ge 2 ]] || { echo "with-kwin.sh: --share needs a folder" >&2; exit 2; }
+      shared=$2
+      shift
+      ;;
+    *) break ;;
+  esac
+  shift
+done
+if [[ $# -eq 0 ]]; then
+  echo "usage: with-kwin.sh [--grant DESKTOP_FILE PROGRAM]... [--share FOLDER] COMMAND [ARGS...]" >&2
+  exit 2
+fi
+for tool in kwin_wayland kbuildsycoca5 dbus-daemon setpriv timeout; do
+  command -v "$tool" >/dev/null ||
+    { echo "with-kwin.sh: $tool is not installed (scripts/install-deps.sh --with-kde)" >&2; exit 1; }
+done
+
+source "$(dirname "${BASH_SOURCE[0]}")/../support/end_process.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../support/waiting.sh"
+
+test_user=vellumar-test
+if [[ $(id -u) -eq 0 ]]; then
+  # Under with-sway.sh's lock: tests start several harnesses at once, and on
+  # a new machine one could see the user half made.
+  if ! (flock 9 && { id "$test_user" >/dev/null 2>&1 ||
+        useradd --system --no-create-home --shell /usr/sbin/nologin "$test_user"; }) 9>/run/vellumar-test-user.lock; then
+    echo "with-kwin.sh: cannot create the user $test_user" >&2
+    exit 1
+  fi
+  as_user=(setpriv --reuid="$test_user" --regid="$test_user" --clear-groups)
+  owner=$test_user
+else
+  as_user=()
+  owner=$(id -un)
+fi
+
+KWIN_PID=
+BUS_PID=
+dir=
+stop_session() {
+  [[ -n $KWIN_PID ]] && end_process "$KWIN_PID"
+  [[ -n $BUS_PID ]] && end_process "$BUS_PID"
+  [[ -n $dir ]] && rm -rf "$dir"
+  [[ -n $shared && -d $shared ]] && chown -R "$(id -u):$(id -g)" "$shared"
+}
+trap stop_session EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+
+dir=$(mktemp -d /tmp/vellumar-kwin.XXXXXX) || exit 1
+mkdir -p "$dir/share/applications" "$dir/config" "$dir/cache"
+# Only the copy: the installed program keeps its capability.
+cp /usr/bin/kwin_wayland "$dir/kwin_wayland"
+for ((i = 0; i < ${#grants[@]}; i += 2)); do
+  entry=$dir/share/applications/vellumar-test-$(basename "${grants[i + 1]}").desktop
+  sed "s|^Exec=.*|Exec=${grants[i + 1]}|" "${grants[i]}" >"$entry"
+  grep -q '^X-KDE-Wayland-Interfaces=' "$entry" ||
+    { echo "with-kwin.sh: ${grants[i]} grants no Wayland interfaces" >&2; exit 1; }
+done
+chown -R "$owner": "$dir" && chmod 0700 "$dir" || exit 1
+if [[ -n $shared ]]; then
+  mkdir -p "$shared" && chown "$owner": "$shared" || { echo "with-kwin.sh: cannot hand $shared to $owner" >&2; exit 1; }
+fi
+
+session_env=(PATH=/usr/local/bin:/usr/bin:/bin HOME="$dir" XDG_RUNTIME_DIR="$dir"
+  XDG_DATA_DIRS="$dir/share:/usr/share" XDG_CONFIG_HOME="$dir/config" XDG_CACHE_HOME="$dir/cache"
+  DBUS_SESSION_BUS_ADDRESS="unix:path=$dir/bus" XDG_CURRENT_DESKTOP=KDE XDG_SESSION_TYPE=wayland)
+run_as_user() {
+  "${as_user[@]}" env -i "${session_env[@]}" "$@"
+}
+
+run_as_user kbuildsycoca5 --noincremental >"$dir/kbuildsycoca.log" 2>&1 ||
+  { cat "$dir/kbuildsycoca.log" >&2; echo "with-kwin.sh: kbuildsycoca5 failed" >&2; exit 1; }
+
+# Started without the function, so that $! is the process itself.
+"${as_user[@]}" env -i "${session_env[@]}" dbus-daemon --session --nofork --nopidfile --address="unix:path=$dir/bus" >"$dir/bus.log" 2>&1 &
+BUS_PID=$!
+wait_until 5 test -S "$dir/bus" || { cat "$dir/bus.log" >&2; echo "with-kwin.sh: the session bus did not start" >&2; exit 1; }
+
+"${as_user[@]}" env -i "${session_env[@]}" sh -c 'exec "$1/kwin_wayland" --virtual --no-lockscreen --socket wayland-kde \
+  --width 1024 --height 768 --output-count 2 >"$1/kwin.log" 2>&1' sh "$dir" &
+KWIN_PID=$!
+kwin_is_up() {
+  kill -0 "$KWIN_PID" 2>/dev/null && [[ -S $dir/wayland-kde ]] &&
+    run_as_user dbus-send --session --print-reply --dest=org.kde.KWin /Scripting \
+      org.freedesktop.DBus.Peer.Ping >/dev/null 2>&1
+}
+if ! wait_until 20 kwin_is_up; then
+  echo "with-kwin.sh: KWin did not come up; its log:" >&2
+  tail -n 20 "$dir/kwin.log" >&2
+  exit 1
+fi
+
+run_as_user WAYLAND_DISPLAY=wayland-kde VELLUMAR_KWIN_PID="$KWIN_PID" TMPDIR="$dir" \
+  timeout --kill-after=5 "${VELLUMAR_KWIN_TIMEOUT:-120}" "$(realpath "$1")" "${@:2}"
+status=$?
+if [[ $status -ne 0 ]]; then
+  echo "--- $dir/kwin.log (last lines):" >&2
+  tail -n 20 "$dir/kwin.log" >&2
+fi
+exit "$status"
