@@ -20,8 +20,14 @@ cpu_ticks() {
   sed 's/.*) //' "/proc/$E2E_APP_PID/stat" | awk '{ print $12 + $13 }'
 }
 
-# Keeps the pointer moving, as during a real recording, until killed.
+# Keeps the pointer moving, as during a real recording, until killed; with
+# POINTER=still it rests, as the person's hand between strokes, and the
+# figure is the program's own, free of xdotool's start-ups.
 move_pointer() {
+  if [[ ${POINTER:-moving} == still ]]; then
+    xdotool mousemove 600 300
+    exec sleep infinity
+  fi
   while :; do
     for x in 400 500 600 700 600 500; do
       xdotool mousemove "$x" $((x / 2))
