@@ -23,14 +23,14 @@ runs=${8:-3}
 e2e_begin recording_bench "$1" "$5" "$6"
 
 # Nanoseconds of CPU time of every thread of the process; for each thread
-# also "  NAME NANOSECONDS" into the file named by the second argument.
+# also "TID NAME NANOSECONDS" into the file named by the second argument.
 run_times() {
   local pid=$1 task total=0 time
   : >"$2"
   for task in /proc/"$pid"/task/*; do
     time=$(cut -d' ' -f1 "$task/schedstat" 2>/dev/null) || continue
     total=$((total + time))
-    echo "$(cat "$task/comm") $time" >>"$2"
+    echo "${task##*/} $(tr ' ' _ <"$task/comm") $time" >>"$2"
   done
   echo "$total"
 }
@@ -43,7 +43,8 @@ measure() {
   sleep "$seconds"
   after=$(run_times "$pid" threads-after.txt)
   join <(sort threads-before.txt) <(sort threads-after.txt) 2>/dev/null |
-    awk -v s="$seconds" '{ printf "%s %.2f%%; ", $1, ($3 - $2) / (s * 1e7) }' >"$2"
+    awk -v s="$seconds" -v main="$pid" '{ share = ($5 - $3) / (s * 1e7); if (share >= 0.005)
+      printf "%s %.2f%%; ", ($1 == main ? "main" : $2), share }' >"$2"
   awk -v a="$after" -v b="$before" -v s="$seconds" 'BEGIN { printf "%.2f", (a - b) / (s * 1e7) }'
 }
 
@@ -96,7 +97,7 @@ echo "medians over $runs runs, % of one core"
 for period in 20 5; do
   for program in window cli; do
     for version in now before; do
-      median=$(grep "^$program *$version *$period ms run" figures.txt | awk '{ print $6 }' | sort -n |
+      median=$(grep "^$program *$version *$period ms run" figures.txt | awk '{ print $7 }' | sort -n |
         awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }')
       printf '%-8s %-6s %2d ms  %5.2f %%\n' "$program" "$version" "$period" "$median"
     done

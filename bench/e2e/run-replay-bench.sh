@@ -8,7 +8,7 @@
 # replayers and not a display server waiting for a core. Without real-time
 # scheduling means the program cannot get it: no CAP_SYS_NICE, no
 # RealtimeKit. Runs on a throwaway X server of its own; prints one line per
-# run and the medians.
+# run and the medians. LOADS="quiet" (or "busy") runs only that half.
 # Usage: run-replay-bench.sh PROGRAM RAW_MOTION_WATCHER BARE_REPLAYER CLI STATS RESULT_DIR [RUNS]
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -112,7 +112,7 @@ trap 'stop_load; e2e_end' EXIT
 
 echo "replay of $samples samples, $runs runs of each in turns; Xvfb and the watcher at SCHED_FIFO 50;"
 echo "times from CLOCK_MONOTONIC in raw_motion_watcher; $(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg)"
-for load in quiet busy; do
+for load in ${LOADS:-quiet busy}; do
   [[ $load == busy ]] && start_load
   for period in 20 5; do
     for mode in rt norm; do
@@ -148,7 +148,7 @@ summarise() {
     awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'
 }
 echo "medians over $runs runs (us): |interval - period| p50, p99, max; drift"
-for load in quiet busy; do
+for load in ${LOADS:-quiet busy}; do
   for period in 20 5; do
     for mode in rt norm; do
       for name in window cli bare; do
