@@ -8,7 +8,8 @@
 # replayers and not a display server waiting for a core. Without real-time
 # scheduling means the program cannot get it: no CAP_SYS_NICE, no
 # RealtimeKit. Runs on a throwaway X server of its own; prints one line per
-# run and the medians. LOADS="quiet" (or "busy") runs only that half.
+# run and the medians. LOADS="quiet" (or "busy") runs only that half, MODES="rt"
+# (or "norm") only that mode.
 # Usage: run-replay-bench.sh PROGRAM RAW_MOTION_WATCHER BARE_REPLAYER CLI STATS RESULT_DIR [RUNS]
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -115,7 +116,7 @@ echo "times from CLOCK_MONOTONIC in raw_motion_watcher; $(nproc) cores, load ave
 for load in ${LOADS:-quiet busy}; do
   [[ $load == busy ]] && start_load
   for period in 20 5; do
-    for mode in rt norm; do
+    for mode in ${MODES:-rt norm}; do
       start_window "$mode" "$period"
       for ((run = 1; run <= runs; run++)); do
         tag="$load $mode $period ms run $run"
@@ -150,7 +151,7 @@ summarise() {
 echo "medians over $runs runs (us): |interval - period| p50, p99, max; drift"
 for load in ${LOADS:-quiet busy}; do
   for period in 20 5; do
-    for mode in rt norm; do
+    for mode in ${MODES:-rt norm}; do
       for name in window cli bare; do
         key="$name $load $mode $period ms"
         printf '%-26s p50 %5d  p99 %6d  max %6d  drift %6d\n' "$key" "$(summarise "$key" p50)" \
