@@ -4,9 +4,11 @@
 //
 // Usage: tick_scheduling_probe [overrun]
 // Prints "service: TEXT", then "tick N: POLICY PRIORITY" for ticks 1 and 4,
-// then "stopped". With overrun, tick 2 keeps the processor for two periods.
+// then "stopped" and "rttime SOFT HARD" (RLIMIT_RTTIME, -1 for unlimited).
+// With overrun, tick 2 keeps the processor for two periods.
 
 #include <sched.h>
+#include <sys/resource.h>
 #include <time.h>
 
 #include <atomic>
@@ -76,5 +78,11 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::printf("tick 1: %s\ntick 4: %s\nstopped\n", probe.seen[0], probe.seen[1]);
+    rlimit run_time{};
+    getrlimit(RLIMIT_RTTIME, &run_time);
+    const auto shown = [](rlim_t value) {
+        return value == RLIM_INFINITY ? -1LL : static_cast<long long>(value);
+    };
+    std::printf("rttime %lld %lld\n", shown(run_time.rlim_cur), shown(run_time.rlim_max));
     return 0;
 }

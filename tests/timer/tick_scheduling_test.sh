@@ -5,7 +5,8 @@
 # stand-in RealtimeKit on a private system bus (SCHED_RR, asked before
 # SCHED_FIFO even where that would do) and one that refuses; and a tick that
 # keeps the processor for two periods makes the thread give its priority
-# back. Needs root, to be root and someone else.
+# back. Real-time priority comes with RLIMIT_RTTIME at 200 ms, so a thread
+# that never sleeps is ended. Needs root, to be root and someone else.
 # Usage: tick_scheduling_test.sh PROBE STAND_IN
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -69,17 +70,17 @@ stop_stand_in() {
   rm -f "$dir/system_bus_socket"
 }
 
-# check NAME EXPECTED_SERVICE_TEXT TICK1 TICK4 -- COMMAND...: runs the probe
-# through the command and compares what it printed.
+# check NAME EXPECTED_SERVICE_TEXT TICK1 TICK4 RTTIME -- COMMAND...: runs the
+# probe through the command and compares what it printed.
 check() {
-  local name=$1 service=$2 tick1=$3 tick4=$4
-  shift 5
+  local name=$1 service=$2 tick1=$3 tick4=$4 rttime=$5
+  shift 6
   local output status
   output=$("$@" 2>&1)
   status=$?
   local expected
-  expected=$(printf 'tick 1: %s\ntick 4: %s\nstopped' "$tick1" "$tick4")
-  if [[ $status -ne 0 || $(sed -n 2,4p <<<"$output") != "$expected" ||
+  expected=$(printf 'tick 1: %s\ntick 4: %s\nstopped\nrttime %s' "$tick1" "$tick4" "$rttime")
+  if [[ $status -ne 0 || $(sed -n 2,5p <<<"$output") != "$expected" ||
         $(head -n 1 <<<"$output") != "service: "*"$service"* ]]; then
     echo "FAIL $name: expected 'service: ...$service...' and:" >&2
     echo "$expected" >&2
@@ -94,32 +95,34 @@ check() {
 as_nobody=(setpriv --reuid=nobody --regid=nogroup --clear-groups --inh-caps=-all)
 fifo="real-time, SCHED_FIFO priority"
 normal="at normal priority"
+limited="200000 200000"
 
 # name | service text | tick 1 | tick 4 | command
-check "root, no RealtimeKit" "$fifo 20" "SCHED_FIFO 20" "SCHED_FIFO 20" -- \
+check "root, no RealtimeKit" "$fifo 20" "SCHED_FIFO 20" "SCHED_FIFO 20" "$limited" -- \
   env DBUS_SYSTEM_BUS_ADDRESS="$no_bus" "$dir/probe"
-check "root, a tick overruns" "$fifo 20" "SCHED_FIFO 20" "SCHED_OTHER 0" -- \
+check "root, a tick overruns" "$fifo 20" "SCHED_FIFO 20" "SCHED_OTHER 0" "$limited" -- \
   env DBUS_SYSTEM_BUS_ADDRESS="$no_bus" "$dir/probe" overrun
-check "nobody, no grant" "$normal" "SCHED_OTHER 0" "SCHED_OTHER 0" -- \
+check "nobody, no grant" "$normal" "SCHED_OTHER 0" "SCHED_OTHER 0" "$limited" -- \
   prlimit --rtprio=0 env DBUS_SYSTEM_BUS_ADDRESS="$no_bus" "${as_nobody[@]}" "$dir/probe"
 # Raising the limit needs CAP_SYS_RESOURCE, which a container may not give.
 if prlimit --rtprio=5 true 2>/dev/null; then
-  check "nobody, RLIMIT_RTPRIO 5" "$fifo 5" "SCHED_FIFO 5" "SCHED_FIFO 5" -- \
+  check "nobody, RLIMIT_RTPRIO 5" "$fifo 5" "SCHED_FIFO 5" "SCHED_FIFO 5" "$limited" -- \
     prlimit --rtprio=5 env DBUS_SYSTEM_BUS_ADDRESS="$no_bus" "${as_nobody[@]}" "$dir/probe"
 else
   echo "skip nobody, RLIMIT_RTPRIO 5: this machine does not let root raise RLIMIT_RTPRIO"
 fi
 
 start_stand_in
-check "nobody, RealtimeKit grants" "SCHED_RR priority 20 from RealtimeKit" "SCHED_RR 20" "SCHED_RR 20" -- \
+check "nobody, RealtimeKit grants" "SCHED_RR priority 20 from RealtimeKit" "SCHED_RR 20" "SCHED_RR 20" "$limited" \
+  -- \
   prlimit --rtprio=0 env DBUS_SYSTEM_BUS_ADDRESS="$bus" "${as_nobody[@]}" "$dir/probe"
-check "root, RealtimeKit first" "SCHED_RR priority 20 from RealtimeKit" "SCHED_RR 20" "SCHED_RR 20" -- \
+check "root, RealtimeKit first" "SCHED_RR priority 20 from RealtimeKit" "SCHED_RR 20" "SCHED_RR 20" "$limited" -- \
   env DBUS_SYSTEM_BUS_ADDRESS="$bus" "$dir/probe"
 stop_stand_in
 
 start_stand_in --refuse
 check "nobody, RealtimeKit refuses" "$normal (RealtimeKit: Operation not permitted;" "SCHED_OTHER 0" \
-  "SCHED_OTHER 0" -- prlimit --rtprio=0 env DBUS_SYSTEM_BUS_ADDRESS="$bus" "${as_nobody[@]}" "$dir/probe"
+  "SCHED_OTHER 0" "$limited" -- prlimit --rtprio=0 env DBUS_SYSTEM_BUS_ADDRESS="$bus" "${as_nobody[@]}" "$dir/probe"
 stop_stand_in
 
 [[ $failures -eq 0 ]] || { echo "$failures case(s) failed" >&2; exit 1; }

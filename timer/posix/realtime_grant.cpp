@@ -1,4 +1,5 @@
 #include "timer/posix/realtime_grant.h"
+#include "timer/posix/realtime_run_time.h"
 
 #include <sys/resource.h>
 #include <unistd.h>
@@ -52,7 +53,8 @@ RealtimeGrant::RealtimeGrant() {
     realtime_kit = answer.refusal;
 #endif
     int priority = 0;
-    const std::string fifo = SetFifo(kWantedPriority, priority);
+    std::string fifo;
+    if (LimitRealtimeRunTime(kRealtimeRunTimeMicroseconds, fifo)) fifo = SetFifo(kWantedPriority, priority);
     if (fifo.empty()) {
         realtime_ = true;
         description_ = "real-time, SCHED_FIFO priority " + std::to_string(priority) +

@@ -1,10 +1,9 @@
 #include "timer/posix/realtime_kit.h"
+#include "timer/posix/realtime_run_time.h"
 
-#include <sys/resource.h>
 #include <systemd/sd-bus.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -26,28 +25,6 @@ std::string Why(int result, const sd_bus_error& error) {
     if (error.message != nullptr) return error.message;
     if (error.name != nullptr) return error.name;
     return std::strerror(-result);
-}
-
-// Lowers the hard limit (never raises it) so that RealtimeKit accepts the
-// process; the soft limit follows, so the kernel ends a runaway thread with
-// SIGKILL at the limit rather than only warning it.
-bool LimitRealtimeRunTime(std::int64_t max_microseconds, std::string& refusal) {
-    rlimit limit{};
-    if (::getrlimit(RLIMIT_RTTIME, &limit) != 0) {
-        refusal = std::string("RLIMIT_RTTIME cannot be read: ") + std::strerror(errno);
-        return false;
-    }
-    const auto wanted = static_cast<rlim_t>(max_microseconds);
-    if (limit.rlim_max != RLIM_INFINITY && limit.rlim_max <= wanted && limit.rlim_cur == limit.rlim_max) {
-        return true;
-    }
-    limit.rlim_max = limit.rlim_max == RLIM_INFINITY ? wanted : std::min(limit.rlim_max, wanted);
-    limit.rlim_cur = limit.rlim_max;
-    if (::setrlimit(RLIMIT_RTTIME, &limit) != 0) {
-        refusal = std::string("RLIMIT_RTTIME cannot be set: ") + std::strerror(errno);
-        return false;
-    }
-    return true;
 }
 
 }  // namespace
