@@ -17,6 +17,7 @@
 #include "platform/desktop_factory.h"
 #include "platform/replay_lock.h"
 #include "platform/standard_descriptors.h"
+#include "timer/scheduling_report.h"
 #include "timer/timer_service.h"
 
 namespace {
@@ -76,7 +77,12 @@ int main(int argc, char* argv[]) {
 
     const std::unique_ptr<vellumar::ReplayLock> replay_lock =
         vellumar::ReplayLockFor(*opening.desktop, "the Vellumar10 window");
-    vellumar::TForm1 form(*opening.desktop, vellumar::SystemTimerService(), replay_lock.get());
+    vellumar::SchedulingReport reporting_timers(
+        vellumar::SystemTimerService(),
+        [](const std::string& sentence) { std::fprintf(stderr, "Vellumar10: %s\n", sentence.c_str()); });
+    vellumar::TimerService& timers = options.verbose ? static_cast<vellumar::TimerService&>(reporting_timers)
+                                                     : vellumar::SystemTimerService();
+    vellumar::TForm1 form(*opening.desktop, timers, replay_lock.get());
     const vellumar::CloseOnSignal close_on_signal(form);
     vellumar::CloseWhenDestroyed close_when_destroyed(form);
     form.show();

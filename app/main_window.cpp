@@ -198,10 +198,13 @@ void TForm1::SetEnabled(Control control, bool enabled) {
 
 bool TForm1::IsEnabled(Control control) const { return PartWidget<QWidget>(PartOf(control))->isEnabled(); }
 
-// Labels grow with their text, so live texts are never clipped.
+// Labels grow with their text, so live texts are never clipped. An unchanged
+// text (the position while the pointer rests) costs no new layout.
 void TForm1::SetText(Text label, const std::string& text) {
     auto* widget = PartWidget<QLabel>(PartOf(label));
-    widget->setText(Q(text));
+    const QString shown = Q(text);
+    if (widget->text() == shown) return;
+    widget->setText(shown);
     widget->adjustSize();
 }
 

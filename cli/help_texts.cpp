@@ -11,7 +11,8 @@ constexpr std::string_view kDesktopOptions =
     ";\n"
     "                   by default the one the session runs on (simulated is an\n"
     "                   in-memory desktop for tests, never chosen by itself)\n"
-    "  --verbose        say on stderr which desktop was chosen and why\n";
+    "  --verbose        say on stderr which desktop was chosen and why, and how\n"
+    "                   the timer thread of each recording and replay is scheduled\n";
 
 constexpr std::string_view kGlobalOptions = "Global options (before or after the command):\n";
 

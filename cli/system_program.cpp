@@ -8,6 +8,7 @@
 #include "cli/run_program.h"
 #include "cli/stop_signal_listener.h"
 #include "cli/terminal.h"
+#include "timer/scheduling_report.h"
 
 namespace vellumar::cli {
 
@@ -32,19 +33,26 @@ int RunProgramOnThisSystem(const std::vector<std::string>& arguments) {
     // Outlives the command, so a signal during the last writes is still
     // taken by the listener instead of ending the program half-way.
     std::optional<StopSignalListener> listener;
+    // --verbose is known once the command line is read, after the context is
+    // made; the report asks for it when a timer starts.
+    const GlobalOptions* global = nullptr;
+    SchedulingReport timers(SystemTimerService(), [&global](const std::string& sentence) {
+        if (global != nullptr && global->verbose) std::cerr << kProgramName << ": " << sentence << '\n';
+    });
     CommandContext context{
         .out = std::cout,
         .err = std::cerr,
         .err_is_terminal = StandardErrorIsTerminal(),
         .open_desktop = [](std::string_view requested) { return OpenDesktop(requested); },
         .desktop_names = [] { return DesktopBackendNames(); },
-        .timers = SystemTimerService(),
+        .timers = timers,
         .wake_up = wake_up,
         .listen_for_stop_signals =
             [&] { listener.emplace([&](StopSignal signal) { wake_up.Signal(signal); }); },
         .stop_until_continued = [] { StopUntilContinued(); },
         .replay_lock = [](Desktop& desktop) { return ReplayLockFor(desktop, std::string(kProgramName)); },
     };
+    global = &context.global;
     return CheckStandardOutput(RunProgram(arguments, context));
 }
 

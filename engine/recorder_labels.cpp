@@ -2,7 +2,7 @@
 
 namespace vellumar {
 
-bool RecorderLabels::Store(const RecorderReading& reading) {
+void RecorderLabels::Store(const RecorderReading& reading) {
     std::lock_guard lock(mutex_);
     // A failed pointer read keeps the last known position on the labels.
     const RecorderReading previous = reading_;
@@ -15,6 +15,10 @@ bool RecorderLabels::Store(const RecorderReading& reading) {
         reading_.normalised_y = previous.normalised_y;
     }
     fresh_ = true;
+}
+
+bool RecorderLabels::ClaimRequest() {
+    std::lock_guard lock(mutex_);
     const bool must_request = !request_pending_;
     request_pending_ = true;
     return must_request;

@@ -21,9 +21,11 @@ struct RecorderReading {
 
 class RecorderLabels {
 public:
-    // Timer thread. Returns true when the window thread must be asked to take
-    // the reading, false when a request is already on its way.
-    bool Store(const RecorderReading& reading);
+    // Timer thread: keeps the reading for the window thread.
+    void Store(const RecorderReading& reading);
+    // Timer thread: true when the window thread must now be asked to take the
+    // reading, false when a request is already on its way.
+    bool ClaimRequest();
 
     // Window thread. The newest reading not yet taken, if any.
     std::optional<RecorderReading> Take();

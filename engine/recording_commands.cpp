@@ -74,7 +74,10 @@ void Engine::Take(const RecordedSample& sample) {
         reading.normalised_x = NormalisePixel(sample.point.X, screen.width);
         reading.normalised_y = NormalisePixel(sample.point.Y, screen.height);
     }
-    if (recorder_labels_.Store(reading)) panel_.PostToWindowThread([this] { TakeRecorderLabels(); });
+    recorder_labels_.Store(reading);
+    if (label_pace_.Due() && recorder_labels_.ClaimRequest()) {
+        panel_.PostToWindowThread([this] { TakeRecorderLabels(); });
+    }
 }
 
 // Timer thread. The window records with its Stop button, never until Esc, so

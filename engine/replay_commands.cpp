@@ -58,8 +58,10 @@ void Engine::Progress(std::uint32_t position) {
     PostProgress();
 }
 
+// The last position reaches the window at the end in any case: the replay's
+// end shows it (FinishOnWindowThread).
 void Engine::PostProgress() {
-    if (progress_post_pending_.exchange(true)) return;
+    if (!progress_pace_.Due() || progress_post_pending_.exchange(true)) return;
     panel_.PostToWindowThread([this] {
         progress_post_pending_ = false;
         panel_.SetProgressPosition(static_cast<int>(progress_.load()));

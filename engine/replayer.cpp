@@ -83,7 +83,10 @@ void Replayer::Tick() {
         Finish(ReplayEnd::Escape, {});
         return;
     }
-    tick_.events->Progress(++tick_.progress);
+    // Told after the injection, so whatever the owner does with it (the
+    // window repaints) comes after this tick's event at the display server,
+    // never in its way.
+    const std::uint32_t progress = ++tick_.progress;
     const TracePoint point = tick_.table.At(tick_.index);
     const ScreenSize screen = desktop_.PrimaryScreen();
     const Pixel target{
@@ -91,6 +94,7 @@ void Replayer::Tick() {
         ReplayPixel(WrappingAdd(point.Y, offset_y_.load(std::memory_order_relaxed)), screen.height)};
     if (const auto event = TransitionEvent(tick_.buttons, point.Buttons, target)) {
         if (const InjectionResult result = desktop_.Inject(*event); !result.ok()) {
+            tick_.events->Progress(progress);
             if (result.taken_back) {
                 Finish(ReplayEnd::TakenBack, {});
             } else {
@@ -99,6 +103,7 @@ void Replayer::Tick() {
             return;
         }
     }
+    tick_.events->Progress(progress);
     tick_.buttons = point.Buttons;
     ++tick_.index;
 }

@@ -21,6 +21,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool x11-xserver-utils x11-utils imagemagick
   python3 librsvg2-bin
+  libsystemd-dev dbus-daemon python3-dbus python3-gi
   clang libclang-rt-14-dev
 )
 for option in "$@"; do

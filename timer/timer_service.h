@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace vellumar {
 
@@ -32,6 +33,11 @@ public:
     // callback: then it returns at once and no further callback follows. False
     // when no such timer runs, or the service could not stop it this time.
     [[nodiscard]] virtual bool StopTimer(std::uint32_t timer_id) = 0;
+
+    // How the thread that runs a running timer's callbacks is scheduled, in a
+    // few words for --verbose; empty when the service cannot tell or the timer
+    // is not running. Called by the timer's owner while the timer runs.
+    virtual std::string TickThreadScheduling(std::uint32_t /*timer_id*/) { return {}; }
 };
 
 // The service of the platform the program was built for.

@@ -1,99 +1,106 @@
 #!/usr/bin/env bash
-# Recording cost: the program's CPU time (utime + stime of /proc/PID/stat, all
-# threads) over a fixed window while idle, recording at 20 ms and recording at
-# 5 ms, with the pointer kept moving; the CPU time one tick costs above idle;
-# and each thread's share, from the nanosecond run times of
-# /proc/PID/task/TID/schedstat. Runs on a throwaway X server of its own.
-# Usage: run-recording-bench.sh PROGRAM WATCHER RESULT_DIR [SECONDS]
+# Recording cost: the CPU time (the run times of all threads, from
+# /proc/PID/task/TID/schedstat) that the window and the command-line program
+# spend recording at 20 ms and at 5 ms with the pointer at rest, beside the
+# same two programs from before a change (built elsewhere), each run just
+# after the other, in turns. The pointer rests so the figure is the
+# program's own, free of the start-ups of a tool moving it; the X server's
+# share is not counted. Runs on a throwaway X server of its own.
+# Usage: run-recording-bench.sh PROGRAM CLI BEFORE_PROGRAM BEFORE_CLI WATCHER RESULT_DIR [SECONDS] [RUNS]
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 if [[ -z ${VELLUMAR_BENCH_ON_XVFB:-} ]]; then
   VELLUMAR_BENCH_ON_XVFB=1 exec "$here/../../tests/support/with-xvfb.sh" bash "$0" "$@"
 fi
 source "$here/../../tests/e2e/lib.sh"
-seconds=${4:-10}
-e2e_begin recording_bench "$1" "$2" "$3"
-ticks_per_second=$(getconf CLK_TCK)
+declare -A window_of cli_of
+window_of[now]=$(realpath "$1")
+cli_of[now]=$(realpath "$2")
+window_of[before]=$(realpath "$3")
+cli_of[before]=$(realpath "$4")
+seconds=${7:-5}
+runs=${8:-3}
+e2e_begin recording_bench "$1" "$5" "$6"
 
-cpu_ticks() {
-  # Fields after the command name, which is in brackets: utime is the 12th.
-  sed 's/.*) //' "/proc/$E2E_APP_PID/stat" | awk '{ print $12 + $13 }'
-}
-
-# Keeps the pointer moving, as during a real recording, until killed.
-move_pointer() {
-  while :; do
-    for x in 400 500 600 700 600 500; do
-      xdotool mousemove "$x" $((x / 2))
-      sleep 0.03
-    done
+# Nanoseconds of CPU time of every thread of the process; for each thread
+# also "TID NAME NANOSECONDS" into the file named by the second argument.
+run_times() {
+  local pid=$1 task total=0 time
+  : >"$2"
+  for task in /proc/"$pid"/task/*; do
+    time=$(cut -d' ' -f1 "$task/schedstat" 2>/dev/null) || continue
+    total=$((total + time))
+    echo "${task##*/} $(tr ' ' _ <"$task/comm") $time" >>"$2"
   done
+  echo "$total"
 }
 
-# "TID|NANOSECONDS|NAME" for every thread of the program. The first thread is
-# the window thread; the timer thread is the other one that keeps the
-# program's name, Qt names its own.
-thread_times() {
-  local task name
-  for task in /proc/"$E2E_APP_PID"/task/*; do
-    name=$(cat "$task/comm")
-    if [[ ${task##*/} == "$E2E_APP_PID" ]]; then
-      name="window thread"
-    elif [[ $name == "$(cat "/proc/$E2E_APP_PID/comm")" ]]; then
-      name="timer thread"
-    fi
-    echo "${task##*/}|$(cut -d' ' -f1 "$task/schedstat")|$name"
-  done
-}
-
-# CPU milliseconds the program spends in the window, the pointer moving; each
-# thread's microseconds go to the file named by the argument.
+# Percent of one core the process used over the measuring window, and the
+# threads' shares into the file named by the second argument.
 measure() {
-  local before after mover
-  thread_times | sort >threads-before.txt
-  move_pointer &
-  mover=$!
-  before=$(cpu_ticks)
+  local pid=$1 before after
+  before=$(run_times "$pid" threads-before.txt)
   sleep "$seconds"
-  after=$(cpu_ticks)
-  kill "$mover"
-  wait "$mover" 2>/dev/null
-  thread_times | sort >threads-after.txt
-  join -t '|' threads-before.txt threads-after.txt |
-    awk -F'|' '{ printf "    %-18s %8.1f ms\n", $3, ($4 - $2) / 1e6 }' >"$1"
-  echo $(((after - before) * 1000 / ticks_per_second))
+  after=$(run_times "$pid" threads-after.txt)
+  join <(sort threads-before.txt) <(sort threads-after.txt) 2>/dev/null |
+    awk -v s="$seconds" -v main="$pid" '{ share = ($5 - $3) / (s * 1e7); if (share >= 0.005)
+      printf "%s %.2f%%; ", ($1 == main ? "main" : $2), share }' >"$2"
+  awk -v a="$after" -v b="$before" -v s="$seconds" 'BEGIN { printf "%.2f", (a - b) / (s * 1e7) }'
 }
 
-report() {
-  awk -v label="$1" -v cpu_ms="$2" -v s="$seconds" -v idle_ms="$3" -v period="$4" 'BEGIN {
-    line = sprintf("%-22s CPU %6d ms in %d s = %5.2f %% of one core", label, cpu_ms, s, cpu_ms / (s * 10))
-    if (period > 0) {
-      ticks = s * 1000 / period
-      line = line sprintf(", %5d ticks, %6.1f us per tick above idle", ticks, (cpu_ms - idle_ms) * 1000 / ticks)
-    }
-    print line }'
-}
-
-start_app
-sleep 1
-idle_ms=$(measure threads-idle.txt)
-report "idle" "$idle_ms" "$idle_ms" 0
-cat threads-idle.txt
-for period in 20 5; do
+record_window() {
+  local version=$1 period=$2 share
+  E2E_APP=${window_of[$version]}
+  start_app
   if [[ $period -eq 5 ]]; then
     # The recording interval slider: focused by a click, then to its minimum, 5.
     click_at 176 168
     keys Home
   fi
+  xdotool mousemove 600 300
   keys alt+r
   sleep 0.5
-  recording_ms=$(measure "threads-${period}ms.txt")
-  screenshot "recording-${period}ms"
+  share=$(measure "$E2E_APP_PID" threads.txt)
   keys alt+s
   wait_until 5 test -s default.stp || fail "Stop wrote no default.stp"
-  report "recording at $period ms" "$recording_ms" "$idle_ms" "$period"
-  cat "threads-${period}ms.txt"
-  echo "  (the whole recording holds $(tr -d '\r' <default.stp) samples)"
+  quit_app
+  rm -f default.trc default.stp
+  echo "$share"
+}
+
+record_cli() {
+  local version=$1 period=$2 pid share
+  xdotool mousemove 600 300
+  "${cli_of[$version]}" record cli --interval "$period" --duration $((seconds + 2)) >/dev/null 2>>cli.log &
+  pid=$!
+  sleep 0.5
+  share=$(measure "$pid" threads.txt)
+  wait "$pid" || fail "the command line's recording failed"
+  echo "$share"
+}
+
+echo "recording with the pointer at rest, $seconds s a run, $runs runs in turns; % of one core, all threads;"
+echo "$(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg)"
+for ((run = 1; run <= runs; run++)); do
+  for period in 20 5; do
+    for program in window cli; do
+      for version in now before; do
+        share=$("record_$program" "$version" "$period")
+        printf '%-8s %-6s %2d ms run %d  %5.2f %%   (%s)\n' "$program" "$version" "$period" "$run" "$share" \
+          "$(cat threads.txt)" | tee -a figures.txt
+      done
+    done
+  done
 done
-quit_app
+
+echo "medians over $runs runs, % of one core"
+for period in 20 5; do
+  for program in window cli; do
+    for version in now before; do
+      median=$(grep "^$program *$version *$period ms run" figures.txt | awk '{ print $7 }' | sort -n |
+        awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }')
+      printf '%-8s %-6s %2d ms  %5.2f %%\n' "$program" "$version" "$period" "$median"
+    done
+  done
+done
 exit 0

@@ -14,7 +14,10 @@ namespace {
 
 // The events a replay or a recording reported, as a front end would get them.
 struct Reports final : ReplayEvents, RecordingSink {
-    void Progress(std::uint32_t position) override { progress.push_back(position); }
+    void Progress(std::uint32_t position) override {
+        progress.push_back(position);
+        if (desktop != nullptr) actions_at_progress.push_back(desktop->Actions().size());
+    }
     void Finished(ReplayEnd end, const std::string& failure) override {
         replay_ends.push_back({end, failure});
     }
@@ -22,6 +25,9 @@ struct Reports final : ReplayEvents, RecordingSink {
     void Finished(RecordingEnd) override { ++recording_ends; }
 
     std::vector<std::uint32_t> progress;
+    // With a desktop to look at: how many actions it had seen at each progress.
+    const SimulatedDesktop* desktop = nullptr;
+    std::vector<std::size_t> actions_at_progress;
     std::vector<std::pair<ReplayEnd, std::string>> replay_ends;
     std::vector<TracePoint> samples;
     int recording_ends = 0;
@@ -115,6 +121,17 @@ TEST_F(CoreTest, RepeatedPassesWrapWithOneQuietTickAndKeepTheButtons) {
     EXPECT_EQ(core_.StopReplay(), ReplayEnd::Completed);
     EXPECT_EQ(core_.State(), Activity::Idle);
     EXPECT_EQ(timers_.RunningCount(), 0U);
+}
+
+// What a front end does with the progress (the window repaints) must come
+// after the tick's injection, not before it, at the display server.
+TEST_F(CoreTest, ProgressIsToldAfterTheTicksInjection) {
+    reports_.desktop = &desktop_;
+    core_.StartReplay(TableOf({{1, 1, 0}, {2, 2, 0}, {3, 3, 0}}), {20, 0, 1, true}, reports_);
+    Tick(3);
+    EXPECT_EQ(reports_.progress, (std::vector<std::uint32_t>{1, 2, 3}));
+    EXPECT_EQ(reports_.actions_at_progress, (std::vector<std::size_t>{1, 2, 3}));
+    core_.StopReplay();
 }
 
 TEST_F(CoreTest, StoppingMidReplayReleasesBothButtonsAndTheTable) {

@@ -33,7 +33,8 @@ EngineTest::EngineTest() : working_folder_("vellumar-engine-"), folder_(working_
 EngineTest::~EngineTest() { engine_.reset(); }
 
 void EngineTest::Create() {
-    engine_ = std::make_unique<Engine>(panel_, desktop_, timers_);
+    engine_ = std::make_unique<Engine>(panel_, desktop_, timers_, nullptr,
+                                       [this] { return display_clock_ += display_step_; });
     panel_.Attach(*engine_);
     engine_->FormCreate();
 }

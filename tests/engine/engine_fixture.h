@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <ostream>
@@ -68,6 +69,10 @@ protected:
     SimulatedDesktop desktop_{1024, 768};
     SteppedTimerService timers_;
     MemoryPanel panel_;
+    // The clock the engine paces the window's updates by: it moves on by
+    // display_step_ at every reading, a second unless a test paces ticks.
+    std::chrono::steady_clock::time_point display_clock_{};
+    std::chrono::milliseconds display_step_{1000};
     std::unique_ptr<Engine> engine_;
 };
 

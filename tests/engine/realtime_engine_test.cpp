@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -45,6 +46,9 @@ protected:
         panel_.RunPosted();
     }
 
+    // The step the label shows; the window shows only some of the ticks.
+    int StepsShown() const { return std::atoi(panel_.TextOf(Text::Label_step).c_str()); }
+
     WorkingFolder working_folder_;
     SimulatedDesktop desktop_{1024, 768};
     PosixTimerService timers_;
@@ -56,7 +60,7 @@ TEST_F(RealtimeEngineTest, RecordsWhileTheWindowThreadShowsTheLabels) {
     Create();
     desktop_.SetPointer({300, 200});
     engine_->StartClick();
-    RunWindowThreadUntil([&] { return panel_.TextOf(Text::Label_step) == "5 Steps"; }, 5s);
+    RunWindowThreadUntil([&] { return StepsShown() >= 5; }, 5s);
     engine_->StopClick();
     ASSERT_TRUE(panel_.Errors().empty()) << panel_.Errors().front();
     EXPECT_GE(engine_->StepCount(), 6U);
@@ -68,7 +72,7 @@ TEST_F(RealtimeEngineTest, ReplaysToTheEndWhileOffsetsMove) {
     Create();
     desktop_.SetPointer({10, 10});
     engine_->StartClick();
-    RunWindowThreadUntil([&] { return panel_.TextOf(Text::Label_step) == "19 Steps"; }, 5s);
+    RunWindowThreadUntil([&] { return StepsShown() >= 19; }, 5s);
     engine_->StopClick();
     const std::uint32_t samples = engine_->StepCount();
     desktop_.ClearActions();
@@ -84,7 +88,7 @@ TEST_F(RealtimeEngineTest, ReplaysToTheEndWhileOffsetsMove) {
 TEST_F(RealtimeEngineTest, ClosingTheWindowMidReplayStopsTheTicksAndReleases) {
     Create();
     engine_->StartClick();
-    RunWindowThreadUntil([&] { return panel_.TextOf(Text::Label_step) == "3 Steps"; }, 5s);
+    RunWindowThreadUntil([&] { return StepsShown() >= 3; }, 5s);
     engine_->StopClick();
     panel_.CheckLoop(true);
     desktop_.SetButton(MouseButton::Left, true);

@@ -6,7 +6,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <system_error>
+
+#include "timer/posix/realtime_grant.h"
 
 namespace vellumar {
 
@@ -27,37 +30,31 @@ timespec Milliseconds(std::uint32_t ms) {
     return {static_cast<time_t>(ms / 1000), static_cast<long>(ms % 1000) * 1'000'000};
 }
 
-timespec Sum(timespec a, timespec b) {
-    timespec sum{a.tv_sec + b.tv_sec, a.tv_nsec + b.tv_nsec};
-    if (sum.tv_nsec >= kNanosPerSecond) {
-        sum.tv_nsec -= kNanosPerSecond;
-        ++sum.tv_sec;
-    }
-    return sum;
+std::int64_t Nanoseconds(const timespec& time) {
+    return std::int64_t{time.tv_sec} * kNanosPerSecond + time.tv_nsec;
 }
 
-// Armed once with an absolute first deadline and the interval: the kernel then
-// sets each deadline to the previous one plus the interval, never to "now plus
-// the interval", so the period does not drift however late a callback returns.
-UniqueFd PeriodicTimerFd(const timespec& start, std::uint32_t interval_ms) {
-    UniqueFd fd = CheckedFd(::timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC), "timerfd_create");
-    itimerspec schedule{};
-    schedule.it_interval = Milliseconds(interval_ms);
-    schedule.it_value = Sum(start, schedule.it_interval);
-    if (::timerfd_settime(fd.get(), TFD_TIMER_ABSTIME, &schedule, nullptr) != 0) {
-        throw std::system_error(errno, std::generic_category(), "timerfd_settime");
-    }
-    return fd;
+std::int64_t ThreadCpuNanoseconds() {
+    timespec used{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &used);
+    return Nanoseconds(used);
+}
+
+std::string MillisecondsText(std::int64_t nanoseconds) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f ms", static_cast<double>(nanoseconds) / 1e6);
+    return text;
 }
 
 }  // namespace
 
-PeriodicThread::PeriodicThread(std::uint32_t timer_id, const timespec& start, std::uint32_t interval_ms,
-                               TimerCallback callback, void* user_data)
+PeriodicThread::PeriodicThread(std::uint32_t timer_id, std::uint32_t interval_ms, TimerCallback callback,
+                               void* user_data)
     : timer_id_(timer_id),
+      interval_ms_(interval_ms),
       callback_(callback),
       user_data_(user_data),
-      timer_fd_(PeriodicTimerFd(start, interval_ms)),
+      timer_fd_(CheckedFd(::timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC), "timerfd_create")),
       thread_(&PeriodicThread::Loop, this) {}
 
 PeriodicThread::~PeriodicThread() {
@@ -76,9 +73,44 @@ bool PeriodicThread::Finished() const { return finished_.load(std::memory_order_
 // deadline; the thread then finds the stop flag. So the thread waits in one
 // plain read per tick, with no second descriptor to poll.
 void PeriodicThread::Wake() {
+    const std::lock_guard lock(arm_mutex_);
     itimerspec now{};
     now.it_value.tv_nsec = 1;
     ::timerfd_settime(timer_fd_.get(), 0, &now, nullptr);
+}
+
+// Armed once with an absolute first deadline and the interval: the kernel then
+// sets each deadline to the previous one plus the interval, never to "now plus
+// the interval", so the period does not drift however late a callback returns.
+void PeriodicThread::Arm() {
+    const std::lock_guard lock(arm_mutex_);
+    if (stop_.load(std::memory_order_acquire)) return;
+    itimerspec schedule{};
+    schedule.it_interval = Milliseconds(interval_ms_);
+    ::clock_gettime(CLOCK_MONOTONIC, &schedule.it_value);
+    const std::int64_t first = Nanoseconds(schedule.it_value) + Nanoseconds(schedule.it_interval);
+    schedule.it_value = {static_cast<time_t>(first / kNanosPerSecond),
+                         static_cast<long>(first % kNanosPerSecond)};
+    if (::timerfd_settime(timer_fd_.get(), TFD_TIMER_ABSTIME, &schedule, nullptr) != 0) {
+        // Nothing would ever wake the thread: it ends as if stopped, and the
+        // timer's owner sees no tick instead of a thread that hangs.
+        stop_.store(true, std::memory_order_release);
+    }
+}
+
+void PeriodicThread::SchedulingNote::Write(const std::string& scheduling) {
+    {
+        const std::lock_guard lock(mutex_);
+        scheduling_ = scheduling;
+    }
+    written_.store(true, std::memory_order_release);
+    written_.notify_all();
+}
+
+std::string PeriodicThread::SchedulingNote::Read() const {
+    written_.wait(false, std::memory_order_acquire);
+    const std::lock_guard lock(mutex_);
+    return scheduling_;
 }
 
 void PeriodicThread::Loop() {
@@ -86,6 +118,12 @@ void PeriodicThread::Loop() {
     // Timerfd expiries are exact already, but any other wait on this thread (a
     // handler's own short sleep) would be stretched by the default 50 us slack.
     ::prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+    RealtimeGrant grant;
+    scheduling_->Write(grant.Describe());
+    // The grid starts once the thread has its priority, so the time spent
+    // asking for it never makes the first tick late.
+    Arm();
+    const std::int64_t period_ns = std::int64_t{interval_ms_} * 1'000'000;
 
     while (!stop_.load(std::memory_order_acquire)) {
         // More than one expiration means the last callback overran. The next
@@ -94,7 +132,20 @@ void PeriodicThread::Loop() {
         std::uint64_t expirations = 0;
         if (::read(timer_fd_.get(), &expirations, sizeof expirations) == sizeof expirations &&
             !stop_.load(std::memory_order_acquire)) {
+            if (!grant.Realtime()) {
+                callback_(timer_id_, user_data_);
+                continue;
+            }
+            // Measured in CPU time, not wall time: a callback waiting for the
+            // display server sleeps and keeps nobody from the processor.
+            const std::int64_t before = ThreadCpuNanoseconds();
             callback_(timer_id_, user_data_);
+            const std::int64_t used = ThreadCpuNanoseconds() - before;
+            if (used > period_ns) {
+                grant.Drop("a tick used " + MillisecondsText(used) + " of CPU time in its " +
+                           std::to_string(interval_ms_) + " ms period");
+                scheduling_->Write(grant.Describe());
+            }
         }
     }
     finished_.store(true, std::memory_order_release);

@@ -1,8 +1,6 @@
 #include "timer/posix/posix_timer_service.h"
 #include "timer/next_timer_id.h"
 
-#include <time.h>
-
 #include <algorithm>
 #include <exception>
 #include <iterator>
@@ -29,10 +27,6 @@ std::uint32_t PosixTimerService::StartTimer(std::uint32_t interval_ms, std::uint
     if (callback == nullptr || interval_ms < kPeriods.shortest_ms || interval_ms > kPeriods.longest_ms) {
         return 0;
     }
-    // The grid starts at the request, not once the lock, the descriptor and the
-    // bookkeeping are done.
-    timespec requested{};
-    ::clock_gettime(CLOCK_MONOTONIC, &requested);
     Threads finished;
     const std::lock_guard lock(mutex_);
     finished = TakeFinishedLocked();
@@ -42,8 +36,7 @@ std::uint32_t PosixTimerService::StartTimer(std::uint32_t interval_ms, std::uint
     auto slot = running_.end();
     try {
         slot = running_.try_emplace(timer_id).first;
-        slot->second =
-            std::make_unique<PeriodicThread>(timer_id, requested, interval_ms, callback, user_data);
+        slot->second = std::make_unique<PeriodicThread>(timer_id, interval_ms, callback, user_data);
     } catch (const std::exception&) {  // std::system_error or std::bad_alloc
         if (slot != running_.end()) {
             running_.erase(slot);
@@ -74,6 +67,19 @@ bool PosixTimerService::StopTimer(std::uint32_t timer_id) {
     // Destroying it wakes the thread and waits for a callback in flight.
     thread.reset();
     return true;
+}
+
+// Waited for outside the lock: the thread may still be asking for its
+// priority, and other timers must start and stop meanwhile.
+std::string PosixTimerService::TickThreadScheduling(std::uint32_t timer_id) {
+    std::shared_ptr<const PeriodicThread::SchedulingNote> note;
+    {
+        const std::lock_guard lock(mutex_);
+        const auto found = running_.find(timer_id);
+        if (found == running_.end()) return {};
+        note = found->second->Scheduling();
+    }
+    return note->Read();
 }
 
 std::size_t PosixTimerService::JoinFinishedThreads() {

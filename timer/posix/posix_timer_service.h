@@ -31,6 +31,7 @@ public:
     std::uint32_t StartTimer(std::uint32_t interval_ms, std::uint32_t resolution_ms, TimerCallback callback,
                              void* user_data) override;
     bool StopTimer(std::uint32_t timer_id) override;
+    std::string TickThreadScheduling(std::uint32_t timer_id) override;
 
     // Joins the threads of timers killed from inside their own callback that
     // have returned since, and tells how many timer threads remain: the running

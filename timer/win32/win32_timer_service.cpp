@@ -4,9 +4,11 @@
 #include <windows.h>
 #include <mmsystem.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <map>
 #include <mutex>
+#include <string>
 
 namespace vellumar {
 
@@ -26,6 +28,7 @@ public:
     std::uint32_t StartTimer(std::uint32_t interval_ms, std::uint32_t resolution_ms, TimerCallback callback,
                              void* user_data) override;
     bool StopTimer(std::uint32_t timer_id) override;
+    std::string TickThreadScheduling(std::uint32_t timer_id) override;
 
     void Tick(std::uint32_t timer_id);
 
@@ -37,10 +40,15 @@ private:
         int in_flight = 0;
         bool killed = false;
         bool killed_from_inside = false;
+        // What the system's timer thread runs at, seen at the first tick.
+        bool ticked = false;
+        int thread_priority = 0;
+        DWORD priority_class = 0;
     };
 
     std::mutex mutex_;
     std::condition_variable idle_;
+    std::condition_variable first_tick_;
     std::map<std::uint32_t, Timer> timers_;
     std::uint32_t last_id_ = 0;
 };
@@ -111,6 +119,37 @@ bool Win32TimerService::StopTimer(std::uint32_t timer_id) {
     return true;
 }
 
+std::string PriorityName(int priority) {
+    switch (priority) {
+        case THREAD_PRIORITY_TIME_CRITICAL: return "THREAD_PRIORITY_TIME_CRITICAL";
+        case THREAD_PRIORITY_HIGHEST: return "THREAD_PRIORITY_HIGHEST";
+        case THREAD_PRIORITY_ABOVE_NORMAL: return "THREAD_PRIORITY_ABOVE_NORMAL";
+        case THREAD_PRIORITY_NORMAL: return "THREAD_PRIORITY_NORMAL";
+        default: return "thread priority " + std::to_string(priority);
+    }
+}
+
+// The callbacks run on the multimedia timer's own thread, which the system
+// already runs at THREAD_PRIORITY_TIME_CRITICAL: above every thread of a
+// normal priority class, so a busy machine's ordinary work does not delay a
+// tick. The multimedia class scheduler (AvSetMmThreadCharacteristics) is not
+// asked: the thread is the system's, shared by every timer of the process,
+// not the program's to register, and it would only add ground against other
+// time-critical threads.
+std::string Win32TimerService::TickThreadScheduling(std::uint32_t timer_id) {
+    std::unique_lock lock(mutex_);
+    const auto first_tick = [&] {
+        const auto found = timers_.find(timer_id);
+        return found == timers_.end() || found->second.ticked;
+    };
+    if (!first_tick_.wait_for(lock, std::chrono::seconds(2), first_tick)) return {};
+    const auto found = timers_.find(timer_id);
+    if (found == timers_.end()) return {};
+    const bool normal_class = found->second.priority_class == NORMAL_PRIORITY_CLASS;
+    return "at " + PriorityName(found->second.thread_priority) +
+           (normal_class ? " in the normal priority class" : "") + " (the multimedia timer's own thread)";
+}
+
 void Win32TimerService::Tick(std::uint32_t timer_id) {
     TimerCallback callback = nullptr;
     void* user_data = nullptr;
@@ -123,6 +162,12 @@ void Win32TimerService::Tick(std::uint32_t timer_id) {
             return;
         }
         ++found->second.in_flight;
+        if (!found->second.ticked) {
+            found->second.ticked = true;
+            found->second.thread_priority = ::GetThreadPriority(::GetCurrentThread());
+            found->second.priority_class = ::GetPriorityClass(::GetCurrentProcess());
+            first_tick_.notify_all();
+        }
         callback = found->second.callback;
         user_data = found->second.user_data;
     }

@@ -1,0 +1,75 @@
+#include <chrono>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "tests/engine/engine_fixture.h"
+
+namespace vellumar::testing {
+namespace {
+
+using std::chrono::milliseconds;
+
+// What the window shows of ticks that come every tick_ms: updates no closer
+// than 33 ms apart, and at the end always the last tick.
+struct PaceCase {
+    const char* name;
+    int tick_ms;
+    std::vector<std::string> steps_shown;
+    std::vector<int> progress_shown;
+
+    friend void PrintTo(const PaceCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class DisplayPaceTest : public EngineTest, public ::testing::WithParamInterface<PaceCase> {
+protected:
+    void SetUp() override { display_step_ = milliseconds(GetParam().tick_ms); }
+};
+
+TEST_P(DisplayPaceTest, RecordingLabelsFollowTheTicksAtThePaceOfTheEye) {
+    Create();
+    engine_->StartClick();
+    std::vector<std::string> shown;
+    for (int tick = 0; tick < 16; ++tick) {
+        desktop_.SetPointer({tick, tick});
+        Tick();
+        const std::string steps = panel_.TextOf(Text::Label_step);
+        if (shown.empty() || shown.back() != steps) shown.push_back(steps);
+    }
+    EXPECT_EQ(shown, GetParam().steps_shown);
+    engine_->StopClick();
+    EXPECT_EQ(panel_.TextOf(Text::Label_step), "15 Steps");
+    EXPECT_EQ(panel_.TextOf(Text::Label_x), "X : 15(959)");
+}
+
+TEST_P(DisplayPaceTest, ReplayProgressFollowsTheTicksAtThePaceOfTheEye) {
+    CreateWithDefaultPair(DistinctSamples(16));
+    engine_->AutoClick();
+    const std::size_t before = panel_.ProgressHistory().size();
+    Tick(17);
+    ASSERT_EQ(engine_->State(), Activity::Idle);
+    const std::vector<int> shown(panel_.ProgressHistory().begin() + static_cast<std::ptrdiff_t>(before),
+                                 panel_.ProgressHistory().end());
+    std::vector<int> expected = GetParam().progress_shown;
+    expected.push_back(16);
+    EXPECT_EQ(shown, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Intervals, DisplayPaceTest,
+    ::testing::Values(PaceCase{"every5ms", 5, {"0 Steps", "7 Steps", "14 Steps"}, {1, 8, 15}},
+                      PaceCase{"every20ms",
+                               20,
+                               {"0 Steps", "2 Steps", "4 Steps", "6 Steps", "8 Steps", "10 Steps", "12 Steps",
+                                "14 Steps"},
+                               {1, 3, 5, 7, 9, 11, 13, 15}},
+                      PaceCase{"every40ms",
+                               40,
+                               {"0 Steps", "1 Steps", "2 Steps", "3 Steps", "4 Steps", "5 Steps", "6 Steps",
+                                "7 Steps", "8 Steps", "9 Steps", "10 Steps", "11 Steps", "12 Steps",
+                                "13 Steps", "14 Steps", "15 Steps"},
+                               {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace vellumar::testing
