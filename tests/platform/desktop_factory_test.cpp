@@ -24,6 +24,7 @@ TEST(DesktopFactory, OpensTheSimulatedDesktopByName) {
         const DesktopOpening opening = OpenDesktop(requested);
         ASSERT_NE(opening.desktop, nullptr) << requested;
         EXPECT_EQ(opening.desktop->Name(), "simulated");
+        EXPECT_EQ(opening.kind, DesktopKind::Simulated);
         EXPECT_EQ(opening.explanation, "Desktop: simulated (asked for by name).");
     }
 }

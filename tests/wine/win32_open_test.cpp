@@ -10,6 +10,7 @@ TEST(Win32DesktopChoice, WindowsPicksWin32) {
     const DesktopOpening opening = OpenDesktop("");
     ASSERT_NE(opening.desktop, nullptr) << opening.explanation;
     EXPECT_EQ(opening.desktop->Name(), "Win32");
+    EXPECT_EQ(opening.kind, DesktopKind::Win32);
     EXPECT_EQ(opening.explanation, "Desktop: Win32 (the program runs on Windows).");
 }
 
