@@ -4,7 +4,7 @@
 #include <string>
 
 #include "platform/wayland/gnome/gnome_desktop.h"
-#include "tests/gnome/child_process.h"
+#include "tests/support/child_process.h"
 #include "tests/gnome/eventually.h"
 #include "tests/gnome/scoped_variable.h"
 

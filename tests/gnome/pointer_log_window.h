@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/desktop.h"
-#include "tests/gnome/child_process.h"
+#include "tests/support/child_process.h"
 
 namespace vellumar::testing {
 

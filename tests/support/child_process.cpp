@@ -1,18 +1,19 @@
-#include "tests/wayland/child_process.h"
+#include "tests/support/child_process.h"
 
-#include <poll.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <fcntl.h>
-
+#include <array>
 #include <cerrno>
-#include <cstdio>
+#include <cstring>
 #include <stdexcept>
-#include <thread>
 
-namespace vellumar::testing_support {
+extern char** environ;
+
+namespace vellumar::testing {
 
 namespace {
 
@@ -21,71 +22,107 @@ using Clock = std::chrono::steady_clock;
 }  // namespace
 
 ChildProcess::ChildProcess(const std::vector<std::string>& argv) {
-    int output_ends[2];
-    int input_ends[2];
-    if (pipe2(output_ends, O_CLOEXEC) != 0 || pipe2(input_ends, O_CLOEXEC) != 0) {
+    std::array<int, 2> output_ends{};
+    std::array<int, 2> input_ends{};
+    if (pipe2(output_ends.data(), O_CLOEXEC) != 0) {
         throw std::runtime_error("cannot make pipes for " + argv.front());
     }
+    if (pipe2(input_ends.data(), O_CLOEXEC) != 0) {
+        close(output_ends[0]);
+        close(output_ends[1]);
+        throw std::runtime_error("cannot make pipes for " + argv.front());
+    }
+    // posix_spawnp, not fork: the test process has threads (this class's
+    // readers among them), and the child must not run their locks' state.
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, output_ends[1], STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, input_ends[0], STDIN_FILENO);
     std::vector<char*> args;
     for (const std::string& arg : argv) {
         args.push_back(const_cast<char*>(arg.c_str()));
     }
     args.push_back(nullptr);
-    pid_ = fork();
-    if (pid_ == 0) {
-        dup2(output_ends[1], STDOUT_FILENO);
-        dup2(input_ends[0], STDIN_FILENO);
-        execvp(args.front(), args.data());
-        std::perror(args.front());
-        _exit(127);
-    }
+    const int spawned = posix_spawnp(&pid_, args.front(), &actions, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
     close(output_ends[1]);
     close(input_ends[0]);
-    output_ = output_ends[0];
     input_ = input_ends[1];
-    if (pid_ < 0) {
-        close(output_);
+    if (spawned != 0) {
+        close(output_ends[0]);
         close(input_);
-        throw std::runtime_error("cannot start " + argv.front());
+        ended_ = true;
+        throw std::runtime_error("cannot start " + argv.front() + ": " + std::strerror(spawned));
     }
+    reader_ = std::thread([this, fd = output_ends[0]] { Read(fd); });
 }
 
 ChildProcess::~ChildProcess() {
     Stop();
-    close(output_);
     close(input_);
+    reader_.join();
+}
+
+void ChildProcess::Read(int fd) {
+    std::string pending;
+    std::array<char, 4096> chunk{};
+    for (;;) {
+        const ssize_t got = read(fd, chunk.data(), chunk.size());
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got <= 0) {
+            break;
+        }
+        pending.append(chunk.data(), static_cast<std::size_t>(got));
+        std::lock_guard lock(mutex_);
+        for (std::size_t end = pending.find('\n'); end != std::string::npos; end = pending.find('\n')) {
+            lines_.push_back(pending.substr(0, end));
+            pending.erase(0, end + 1);
+        }
+        changed_.notify_all();
+    }
+    close(fd);
+    std::lock_guard lock(mutex_);
+    closed_ = true;
+    changed_.notify_all();
+}
+
+bool ChildProcess::ReadLine(std::string& line, std::chrono::milliseconds timeout) {
+    std::unique_lock lock(mutex_);
+    if (!changed_.wait_for(lock, timeout, [&] { return next_unread_ < lines_.size() || closed_; }) ||
+        next_unread_ == lines_.size()) {
+        return false;
+    }
+    line = lines_[next_unread_++];
+    return true;
+}
+
+std::optional<std::size_t> ChildProcess::AwaitLine(const std::function<bool(const std::string&)>& matches,
+                                                   std::chrono::milliseconds timeout, std::size_t from) {
+    std::unique_lock lock(mutex_);
+    std::size_t index = from;
+    std::optional<std::size_t> found;
+    changed_.wait_for(lock, timeout, [&] {
+        for (; index < lines_.size(); ++index) {
+            if (matches(lines_[index])) {
+                found = index;
+                return true;
+            }
+        }
+        return closed_;
+    });
+    return found;
+}
+
+std::vector<std::string> ChildProcess::Lines() {
+    std::lock_guard lock(mutex_);
+    return lines_;
 }
 
 bool ChildProcess::WriteLine(const std::string& line) {
     const std::string text = line + "\n";
     return write(input_, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-}
-
-bool ChildProcess::ReadLine(std::string& line, std::chrono::milliseconds timeout) {
-    const Clock::time_point deadline = Clock::now() + timeout;
-    for (;;) {
-        const std::size_t end = buffer_.find('\n');
-        if (end != std::string::npos) {
-            line = buffer_.substr(0, end);
-            buffer_.erase(0, end + 1);
-            return true;
-        }
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
-        pollfd readable{output_, POLLIN, 0};
-        const int ready = left.count() > 0 ? poll(&readable, 1, static_cast<int>(left.count())) : 0;
-        if (ready < 0 && errno == EINTR) {
-            continue;
-        }
-        if (ready <= 0) {
-            return false;
-        }
-        char chunk[4096];
-        const ssize_t got = read(output_, chunk, sizeof chunk);
-        if (got <= 0) {
-            return false;
-        }
-        buffer_.append(chunk, static_cast<std::size_t>(got));
-    }
 }
 
 void ChildProcess::Signal(int signal_number) const {
@@ -98,8 +135,7 @@ int ChildProcess::Wait(std::chrono::milliseconds timeout) {
     const Clock::time_point deadline = Clock::now() + timeout;
     while (!ended_) {
         int status = 0;
-        const pid_t ended = waitpid(pid_, &status, WNOHANG);
-        if (ended == pid_) {
+        if (waitpid(pid_, &status, WNOHANG) == pid_) {
             ended_ = true;
             status_ = status;
         } else if (Clock::now() >= deadline) {
@@ -111,12 +147,14 @@ int ChildProcess::Wait(std::chrono::milliseconds timeout) {
     return status_;
 }
 
-void ChildProcess::Stop() {
-    Signal(SIGTERM);
+void ChildProcess::Kill(int signal_number) {
+    Signal(signal_number);
     if (Wait(std::chrono::seconds(5)) == -1) {
         Signal(SIGKILL);
         Wait(std::chrono::seconds(5));
     }
 }
 
-}  // namespace vellumar::testing_support
+void ChildProcess::Stop() { Kill(SIGTERM); }
+
+}  // namespace vellumar::testing

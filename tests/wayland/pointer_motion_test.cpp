@@ -6,7 +6,7 @@
 
 #include "tests/wayland/wlroots_fixture.h"
 
-namespace vellumar::testing_support {
+namespace vellumar::testing {
 namespace {
 
 using PointerMotion = WlrootsFixture;
@@ -97,4 +97,4 @@ TEST_F(PointerMotion, CallsFromTwoThreadsAtOnce) {
 }
 
 }  // namespace
-}  // namespace vellumar::testing_support
+}  // namespace vellumar::testing

@@ -16,7 +16,7 @@ inline void PrintTo(const ScreenSize& size, std::ostream* out) { *out << size.wi
 
 }  // namespace vellumar
 
-namespace vellumar::testing_support {
+namespace vellumar::testing {
 
 // A test on the sway that with-sway.sh started: the watcher covers every
 // output; the backend under test is opened by the test.
@@ -58,4 +58,4 @@ protected:
     WatcherProcess watcher_;
 };
 
-}  // namespace vellumar::testing_support
+}  // namespace vellumar::testing
