@@ -8,7 +8,7 @@
 #include "tests/gnome/eventually.h"
 #include "tests/gnome/scoped_variable.h"
 
-namespace vellumar {
+namespace vellumar::testing {
 namespace {
 
 using namespace std::chrono_literals;
@@ -83,4 +83,4 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<Refusal>& info) { return std::string(info.param.name); });
 
 }  // namespace
-}  // namespace vellumar
+}  // namespace vellumar::testing

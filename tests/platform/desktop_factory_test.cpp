@@ -8,7 +8,7 @@
 
 #include "platform/desktop_factory.h"
 
-namespace vellumar {
+namespace vellumar::testing {
 namespace {
 
 TEST(DesktopFactory, NamesTheSimulatedDesktopLastAndEveryNameOnce) {
@@ -44,4 +44,4 @@ TEST(DesktopFactory, RefusesAnUnknownNameWithTheKnownOnes) {
 }
 
 }  // namespace
-}  // namespace vellumar
+}  // namespace vellumar::testing

@@ -10,7 +10,7 @@
 #include "platform/x11/x11_desktop.h"
 #include "tests/platform/xvfb_server.h"
 
-namespace vellumar {
+namespace vellumar::testing {
 namespace {
 
 // A display number with neither a socket nor a lock file, so no server can
@@ -174,4 +174,4 @@ TEST(X11DesktopChoice, AnUnknownNameListsTheKnownOnes) {
 }
 
 }  // namespace
-}  // namespace vellumar
+}  // namespace vellumar::testing

@@ -3,18 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <ostream>
 #include <string>
 #include <vector>
 
 #include "platform/desktop.h"
+#include "tests/support/desktop_printing.h"
 #include "tests/wayland/watcher_process.h"
-
-namespace vellumar {
-
-inline void PrintTo(const ScreenSize& size, std::ostream* out) { *out << size.width << "x" << size.height; }
-
-}  // namespace vellumar
 
 namespace vellumar::testing {
 

@@ -3,7 +3,7 @@
 
 #include "platform/desktop_factory.h"
 
-namespace vellumar {
+namespace vellumar::testing {
 namespace {
 
 TEST(Win32DesktopChoice, WindowsPicksWin32) {
@@ -29,4 +29,4 @@ TEST(Win32DesktopChoice, AnUnknownNameListsTheKnownOnes) {
 }
 
 }  // namespace
-}  // namespace vellumar
+}  // namespace vellumar::testing
