@@ -117,6 +117,9 @@ TEST_P(DesktopContractTest, InjectedMovesLandExactlyOnEveryColumnAndRow) {
         }
         return ::testing::AssertionSuccess();
     };
+    // From a known place away from the first target, which an outside view
+    // of motions would not see where the pointer already is.
+    ASSERT_TRUE(lands_exactly(AwayFrom({0, screen.height - 1})));
     for (std::int32_t x = 0; x < screen.width; ++x) {
         const std::int32_t y = screen.height - 1 - x * (screen.height - 1) / (screen.width - 1);
         ASSERT_TRUE(lands_exactly({x, y})) << "column " << x;

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -115,9 +116,9 @@ std::optional<std::size_t> ChildProcess::AwaitLine(const std::function<bool(cons
     return found;
 }
 
-std::vector<std::string> ChildProcess::Lines() {
+std::vector<std::string> ChildProcess::Lines(std::size_t from) {
     std::lock_guard lock(mutex_);
-    return lines_;
+    return {lines_.begin() + static_cast<std::ptrdiff_t>(std::min(from, lines_.size())), lines_.end()};
 }
 
 bool ChildProcess::WriteLine(const std::string& line) {

@@ -34,8 +34,8 @@ public:
     // has come; nothing when the timeout passes first or the output ended.
     std::optional<std::size_t> AwaitLine(const std::function<bool(const std::string&)>& matches,
                                          std::chrono::milliseconds timeout, std::size_t from = 0);
-    // Every line so far.
-    std::vector<std::string> Lines();
+    // The lines so far from index from on.
+    std::vector<std::string> Lines(std::size_t from = 0);
 
     // Writes a line to its input.
     bool WriteLine(const std::string& line);
