@@ -44,6 +44,8 @@ stage tsan "build-tsan/: the tests labelled tsan (timer, engine over the real ti
 stage fuzz "a minute of fuzzing per trace reader" "$top/scripts/fuzz.sh" 60
 stage windows "the Windows edition cross-built and tested under Wine" "$top/scripts/test-windows.sh"
 stage packages "the Debian package and the Windows zip built, checked and installed as a person would" "$top/tests/package/package_test.sh"
+alone wayland "build-wayland/: the wlroots backend's tests alone, then again under ThreadSanitizer" "$top/scripts/test-wayland.sh"
+alone gnome "build-gnome/: the GNOME backend's tests alone, and its injection figures" "$top/scripts/test-gnome.sh"
 
 # Every build folder is configured with all of its options given, so a folder
 # an earlier command configured otherwise (./scripts/run.sh leaves the tests

@@ -95,15 +95,8 @@ private:
     std::unique_ptr<GnomeDesktop> desktop_;
 };
 
-BackendMaker GnomeBackend() {
-    return {"GNOME", []() -> std::unique_ptr<ContractBackend> {
-                auto backend = std::make_unique<GnomeContractBackend>();
-                if (!backend->Opened()) return nullptr;
-                return backend;
-            }};
-}
-
-INSTANTIATE_TEST_SUITE_P(Backends, DesktopContractTest, ::testing::Values(GnomeBackend()),
+INSTANTIATE_TEST_SUITE_P(Backends, DesktopContractTest,
+                         ::testing::Values(MakerOf<GnomeContractBackend>("GNOME")),
                          DesktopContractTest::TestName);
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <ostream>
 #include <set>
 #include <string>
+#include <utility>
 
 #include "platform/desktop.h"
 #include "tests/support/desktop_printing.h"
@@ -51,6 +52,19 @@ struct BackendMaker {
 };
 
 inline void PrintTo(const BackendMaker& maker, std::ostream* os) { *os << maker.name; }
+
+// The maker of a backend whose constructor reports with ADD_FAILURE why its
+// desktop did not open, and whose Opened() then says false.
+template <typename Backend>
+BackendMaker MakerOf(std::string name) {
+    return {std::move(name), []() -> std::unique_ptr<ContractBackend> {
+                auto backend = std::make_unique<Backend>();
+                if (!backend->Opened()) {
+                    return nullptr;
+                }
+                return backend;
+            }};
+}
 
 // The in-memory desktop, which keeps every pixel it is given.
 BackendMaker SimulatedBackend();

@@ -71,17 +71,8 @@ private:
     std::unique_ptr<X11Desktop> desktop_;
 };
 
-BackendMaker X11Backend() {
-    return {"X11", []() -> std::unique_ptr<ContractBackend> {
-                auto backend = std::make_unique<X11ContractBackend>();
-                if (!backend->Opened()) {
-                    return nullptr;
-                }
-                return backend;
-            }};
-}
-
-INSTANTIATE_TEST_SUITE_P(Backends, DesktopContractTest, ::testing::Values(SimulatedBackend(), X11Backend()),
+INSTANTIATE_TEST_SUITE_P(Backends, DesktopContractTest,
+                         ::testing::Values(SimulatedBackend(), MakerOf<X11ContractBackend>("X11")),
                          DesktopContractTest::TestName);
 
 }  // namespace

@@ -116,17 +116,8 @@ private:
     std::unique_ptr<Desktop> desktop_;
 };
 
-BackendMaker WlrootsBackend() {
-    return {"wlroots", []() -> std::unique_ptr<ContractBackend> {
-                auto backend = std::make_unique<WlrootsContractBackend>();
-                if (!backend->Opened()) {
-                    return nullptr;
-                }
-                return backend;
-            }};
-}
-
-INSTANTIATE_TEST_SUITE_P(Backends, DesktopContractTest, ::testing::Values(WlrootsBackend()),
+INSTANTIATE_TEST_SUITE_P(Backends, DesktopContractTest,
+                         ::testing::Values(MakerOf<WlrootsContractBackend>("wlroots")),
                          DesktopContractTest::TestName);
 
 }  // namespace
