@@ -38,7 +38,7 @@ struct WindowView {
         }
     }
 
-    bool Shows(const PointerReading& expected) const {
+    bool Shows(const ExpectedPointer& expected) const {
         return (!expected.position || position == expected.position) && left == expected.left &&
                right == expected.right;
     }
@@ -63,7 +63,7 @@ public:
         return {std::clamp(target.x, 0, kScreen.width - 1), std::clamp(target.y, 0, kScreen.height - 1)};
     }
     bool HasOutsideView() const override { return true; }
-    ::testing::AssertionResult SeenFromOutside(const PointerReading& expected) override {
+    ::testing::AssertionResult SeenFromOutside(const ExpectedPointer& expected) override {
         if (Eventually([&] { return TakeEvents().Shows(expected); }, kSeenTimeout)) {
             return ::testing::AssertionSuccess();
         }

@@ -15,7 +15,7 @@ public:
     Pixel Lands(Pixel target) const override { return target; }
     bool HasOutsideView() const override { return true; }
     // The inspection side, which reads the state without the Desktop calls.
-    ::testing::AssertionResult SeenFromOutside(const PointerReading& expected) override {
+    ::testing::AssertionResult SeenFromOutside(const ExpectedPointer& expected) override {
         const Pixel pointer = desktop_.Pointer();
         const bool left = desktop_.ButtonDown(MouseButton::Left);
         const bool right = desktop_.ButtonDown(MouseButton::Right);
@@ -61,8 +61,9 @@ void DesktopContractTest::TearDown() {
     backend_.reset();
 }
 
-void DesktopContractTest::ExpectPointer(const PointerReading& expected) {
+void DesktopContractTest::ExpectPointer(const ExpectedPointer& expected) {
     const PointerReading reading = desktop().ReadPointer();
+    EXPECT_EQ(reading.lost, "");
     if (backend().ExpectedAbilities().reads_pointer) {
         if (expected.position) {
             EXPECT_EQ(reading.position, expected.position);

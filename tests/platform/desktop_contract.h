@@ -15,6 +15,14 @@
 
 namespace vellumar::testing {
 
+// Where a case expects the pointer and which buttons down.
+struct ExpectedPointer {
+    // Nothing: anywhere.
+    std::optional<Pixel> position;
+    bool left = false;
+    bool right = false;
+};
+
 // One backend as the contract suite drives it: a desktop of its kind on a
 // system the test owns, and what the backend promises there. Where the
 // backend cannot read the pointer (ExpectedAbilities), the outside view is
@@ -35,11 +43,10 @@ public:
     // Whether SeenFromOutside has a second observer to ask.
     virtual bool HasOutsideView() const = 0;
     // Whether something other than the desktop under test (another client
-    // of the display server) sees the pointer at expected.position (any
-    // position where that is nothing) with the buttons as in expected, as
-    // far as it can see them; an observer that sees events waits for them a
+    // of the display server) sees the pointer as expected, as far as it can
+    // see it; an observer that sees events waits for them a
     // few seconds at most.
-    virtual ::testing::AssertionResult SeenFromOutside(const PointerReading& expected) = 0;
+    virtual ::testing::AssertionResult SeenFromOutside(const ExpectedPointer& expected) = 0;
 
     // Holds a key down or lets it go, as a person at the keyboard would;
     // asked only of a backend that reads the keys.
@@ -87,7 +94,7 @@ protected:
     // Expects the desktop to read the pointer as expected, or, where it
     // cannot read the pointer, nothing and both buttons up; and the outside
     // view, where there is one, to see it as expected.
-    void ExpectPointer(const PointerReading& expected);
+    void ExpectPointer(const ExpectedPointer& expected);
 
 private:
     std::unique_ptr<ContractBackend> backend_;

@@ -46,7 +46,7 @@ public:
     bool HasOutsideView() const override { return true; }
     // xdotool, another X client, sees where the pointer is; the buttons the
     // desktop reads itself.
-    ::testing::AssertionResult SeenFromOutside(const PointerReading& expected) override {
+    ::testing::AssertionResult SeenFromOutside(const ExpectedPointer& expected) override {
         if (!expected.position) {
             return ::testing::AssertionSuccess();
         }

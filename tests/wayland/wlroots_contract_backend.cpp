@@ -36,7 +36,7 @@ struct WatchedPointer {
         }
     }
 
-    bool Shows(const PointerReading& expected) const {
+    bool Shows(const ExpectedPointer& expected) const {
         const bool at =
             !expected.position || (position && position->x == std::to_string(expected.position->x) &&
                                    position->y == std::to_string(expected.position->y));
@@ -84,7 +84,7 @@ public:
     bool HasOutsideView() const override { return true; }
     // Takes what has come first, so an event still on its way is not
     // mistaken for the state before it.
-    ::testing::AssertionResult SeenFromOutside(const PointerReading& expected) override {
+    ::testing::AssertionResult SeenFromOutside(const ExpectedPointer& expected) override {
         while (const std::optional<WatchedEvent> event = watcher_.Next(std::chrono::milliseconds(0))) {
             seen_.Take(*event);
         }

@@ -34,7 +34,7 @@ public:
         return {std::clamp(target.x, 0, kScreen.width - 1), std::clamp(target.y, 0, kScreen.height - 1)};
     }
     bool HasOutsideView() const override { return false; }
-    ::testing::AssertionResult SeenFromOutside(const PointerReading&) override {
+    ::testing::AssertionResult SeenFromOutside(const ExpectedPointer&) override {
         return ::testing::AssertionFailure() << "under Wine no second client sees Windows' pointer";
     }
     ::testing::AssertionResult HoldKey(Key key, bool down) override {
