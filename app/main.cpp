@@ -33,7 +33,7 @@ vellumar::DesktopHome HomeOf(vellumar::DesktopKind kind) {
         case vellumar::DesktopKind::X11: return vellumar::DesktopHome::XDisplay;
         case vellumar::DesktopKind::Wlroots:
         case vellumar::DesktopKind::Gnome: return vellumar::DesktopHome::Wayland;
-        // As before kinds were asked: KDE's window goes where Qt puts it.
+        // KDE's window goes where Qt's own choice puts it.
         case vellumar::DesktopKind::Kde:
         case vellumar::DesktopKind::Simulated:
         case vellumar::DesktopKind::Win32: return vellumar::DesktopHome::Anywhere;

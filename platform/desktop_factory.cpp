@@ -170,7 +170,7 @@ std::unique_ptr<Desktop> OpenKdeAtSocket(std::string& why_not) {
         why_not = std::move(*problem);
         return nullptr;
     }
-    return kde::OpenKdeDesktop(why_not);
+    return OpenKdeDesktop(why_not);
 }
 #endif
 
