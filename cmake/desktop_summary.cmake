@@ -8,15 +8,6 @@ include(FeatureSummary)
 
 option(VELLUMAR_ALLOW_NO_DESKTOP "Configure even when no real desktop backend can be built" OFF)
 
-# A backend is built as vellumar_desktop_<name> (wlroots also as vellumar_wlroots).
-function(vellumar_desktop_built name result)
-  if(TARGET vellumar_desktop_${name} OR TARGET vellumar_${name})
-    set(${result} ON PARENT_SCOPE)
-  else()
-    set(${result} OFF PARENT_SCOPE)
-  endif()
-endfunction()
-
 # What a backend left out lacks, found again quietly: the answers are cached.
 set(desktop_missing_x11 "")
 set(desktop_missing_wlroots "")
@@ -66,8 +57,13 @@ set(desktop_purpose_x11 "X11 through XTest and RandR (record and replay)")
 set(desktop_purpose_win32 "Windows (record and replay)")
 
 set(VELLUMAR_DESKTOPS "")
-foreach(backend IN ITEMS kde gnome wlroots x11 win32)
-  vellumar_desktop_built(${backend} built)
+# A backend is built as vellumar_desktop_<name> (platform/README.md).
+foreach(backend IN LISTS VELLUMAR_DESKTOP_BACKENDS)
+  if(TARGET vellumar_desktop_${backend})
+    set(built ON)
+  else()
+    set(built OFF)
+  endif()
   if(built)
     list(APPEND VELLUMAR_DESKTOPS ${backend})
     add_feature_info("desktop ${backend}" built "${desktop_purpose_${backend}}")

@@ -15,7 +15,7 @@
 #ifdef VELLUMAR_DESKTOP_WIN32
 #include "platform/win32/win32_desktop.h"
 #endif
-#ifdef VELLUMAR_HAS_WLROOTS_DESKTOP
+#ifdef VELLUMAR_DESKTOP_WLROOTS
 #include "platform/wayland/wlroots/open_wlroots_desktop.h"
 #endif
 #ifdef VELLUMAR_DESKTOP_GNOME
@@ -31,11 +31,13 @@ namespace {
 
 constexpr std::string_view kSimulatedName = "simulated";
 
-// A backend the automatic choice may pick. Each is compiled in only where
-// platform/CMakeLists.txt found its libraries.
+// A backend the automatic choice may pick, one row of Backends(). Each is
+// compiled in only where platform/CMakeLists.txt found its libraries
+// (platform/README.md says what adding one takes).
 struct Backend {
-    // As a person asks for it.
+    // As a person asks for it: the backend's folder name.
     std::string_view name;
+    DesktopKind kind;
     // Why the session the program runs in calls for this backend ("DISPLAY is
     // set"), or nothing when it does not.
     std::optional<std::string> (*called_for)();
@@ -51,7 +53,7 @@ bool SameName(std::string_view a, std::string_view b) {
     });
 }
 
-[[maybe_unused]] std::optional<std::string> VariableValue(const char* name) {
+std::optional<std::string> VariableValue(const char* name) {
     const char* value = std::getenv(name);
     if (value == nullptr || *value == '\0') {
         return std::nullopt;
@@ -72,13 +74,14 @@ std::string X11Place() { return "on display " + VariableValue("DISPLAY").value_o
 std::unique_ptr<Desktop> OpenX11Desktop(std::string& why_not) { return X11Desktop::Open(nullptr, why_not); }
 #endif
 
-#ifdef VELLUMAR_HAS_WLROOTS_DESKTOP
+// Why the program runs on a Wayland session, or nothing when it does not.
 std::optional<std::string> WaylandCalledFor() {
     if (VariableValue("WAYLAND_DISPLAY")) return "WAYLAND_DISPLAY is set";
     if (VariableValue("XDG_SESSION_TYPE") == "wayland") return "XDG_SESSION_TYPE is wayland";
     return std::nullopt;
 }
 
+#ifdef VELLUMAR_DESKTOP_WLROOTS
 std::string WaylandPlace() {
     return "on Wayland display " + VariableValue("WAYLAND_DISPLAY").value_or("wayland-0");
 }
@@ -130,8 +133,7 @@ std::unique_ptr<Desktop> OpenWlrootsAtSocket(std::string& why_not) {
 // ("ubuntu:GNOME" on Ubuntu); the Wayland session of that desktop calls for
 // its backend.
 std::optional<std::string> WaylandSessionOf(std::string_view desktop) {
-    if (!VariableValue("WAYLAND_DISPLAY") && VariableValue("XDG_SESSION_TYPE") != "wayland")
-        return std::nullopt;
+    if (!WaylandCalledFor()) return std::nullopt;
     const std::string desktops = VariableValue("XDG_CURRENT_DESKTOP").value_or("");
     std::size_t start = 0;
     while (start <= desktops.size()) {
@@ -168,7 +170,7 @@ std::unique_ptr<Desktop> OpenKdeAtSocket(std::string& why_not) {
         why_not = std::move(*problem);
         return nullptr;
     }
-    return kde::OpenKdeDesktop(why_not);
+    return OpenKdeDesktop(why_not);
 }
 #endif
 
@@ -186,19 +188,19 @@ std::unique_ptr<Desktop> OpenWin32Desktop(std::string&) { return std::make_uniqu
 const std::vector<Backend>& Backends() {
     static const std::vector<Backend> backends{
 #ifdef VELLUMAR_DESKTOP_KDE
-        {"kde", KdeCalledFor, KdePlace, OpenKdeAtSocket},
+        {"kde", DesktopKind::Kde, KdeCalledFor, KdePlace, OpenKdeAtSocket},
 #endif
 #ifdef VELLUMAR_DESKTOP_GNOME
-        {"gnome", GnomeCalledFor, GnomePlace, OpenGnomeDesktop},
+        {"gnome", DesktopKind::Gnome, GnomeCalledFor, GnomePlace, OpenGnomeDesktop},
 #endif
-#ifdef VELLUMAR_HAS_WLROOTS_DESKTOP
-        {"wlroots", WaylandCalledFor, WaylandPlace, OpenWlrootsAtSocket},
+#ifdef VELLUMAR_DESKTOP_WLROOTS
+        {"wlroots", DesktopKind::Wlroots, WaylandCalledFor, WaylandPlace, OpenWlrootsAtSocket},
 #endif
 #ifdef VELLUMAR_DESKTOP_X11
-        {"x11", X11CalledFor, X11Place, OpenX11Desktop},
+        {"x11", DesktopKind::X11, X11CalledFor, X11Place, OpenX11Desktop},
 #endif
 #ifdef VELLUMAR_DESKTOP_WIN32
-        {"win32", Win32CalledFor, Win32Place, OpenWin32Desktop},
+        {"win32", DesktopKind::Win32, Win32CalledFor, Win32Place, OpenWin32Desktop},
 #endif
     };
     return backends;
@@ -216,11 +218,10 @@ std::string ListOfNames() {
     return list;
 }
 
-bool WaylandSession() {
-    const char* display = std::getenv("WAYLAND_DISPLAY");
-    const char* type = std::getenv("XDG_SESSION_TYPE");
-    return (display != nullptr && *display != '\0') ||
-           (type != nullptr && std::string_view(type) == "wayland");
+DesktopOpening Refused(std::string why_not) {
+    DesktopOpening opening;
+    opening.explanation = std::move(why_not);
+    return opening;
 }
 
 std::string Chosen(const Desktop& desktop, const std::string& place, const std::string& why) {
@@ -231,22 +232,22 @@ DesktopOpening OpenByName(std::string_view requested) {
     if (SameName(requested, kSimulatedName)) {
         auto desktop = std::make_unique<SimulatedDesktop>();
         std::string explanation = Chosen(*desktop, "", "asked for by name");
-        return {std::move(desktop), std::move(explanation)};
+        return {std::move(desktop), DesktopKind::Simulated, std::move(explanation)};
     }
     const std::vector<Backend>& backends = Backends();
     const auto backend = std::find_if(backends.begin(), backends.end(),
                                       [&](const Backend& b) { return SameName(requested, b.name); });
     if (backend == backends.end()) {
-        return {nullptr, "There is no desktop backend named \"" + std::string(requested) +
-                             "\"; the known ones are " + ListOfNames() + "."};
+        return Refused("There is no desktop backend named \"" + std::string(requested) +
+                       "\"; the known ones are " + ListOfNames() + ".");
     }
     std::string why_not;
     std::unique_ptr<Desktop> desktop = backend->open(why_not);
     if (!desktop) {
-        return {nullptr, why_not};
+        return Refused(why_not);
     }
     std::string explanation = Chosen(*desktop, backend->place(), "asked for by name");
-    return {std::move(desktop), std::move(explanation)};
+    return {std::move(desktop), backend->kind, std::move(explanation)};
 }
 
 // The backends the session calls for, in order; where it calls for none, all
@@ -256,9 +257,9 @@ DesktopOpening OpenByName(std::string_view requested) {
 // then the backends the session calls for, and the session bus, the least
 // likely thing to be missing, last.
 int RefusalRank(const Backend& backend, bool called_for) {
-    if (backend.name == "x11" && VariableValue("DISPLAY")) return 0;
+    if (backend.kind == DesktopKind::X11 && VariableValue("DISPLAY")) return 0;
     if (called_for) return 1;
-    return backend.name == "gnome" ? 3 : 2;
+    return backend.kind == DesktopKind::Gnome ? 3 : 2;
 }
 
 struct Refusal {
@@ -270,7 +271,7 @@ struct Refusal {
 // does not name GNOME, may still be GNOME's mutter (a headless one names no
 // desktop).
 std::string GnomeHint([[maybe_unused]] const std::string& why_not) {
-#if defined(VELLUMAR_DESKTOP_GNOME) && defined(VELLUMAR_HAS_WLROOTS_DESKTOP)
+#if defined(VELLUMAR_DESKTOP_GNOME) && defined(VELLUMAR_DESKTOP_WLROOTS)
     if (why_not.find("zwlr_virtual_pointer_manager_v1") != std::string::npos) {
         return " If the compositor is GNOME's mutter, --desktop gnome replays through its remote desktop.";
     }
@@ -311,16 +312,17 @@ DesktopOpening OpenForSession() {
         }
     }
     if (candidates.empty()) {
-        return {nullptr, "This build has no desktop backend for this system, only the simulated one."};
+        return Refused("This build has no desktop backend for this system, only the simulated one.");
     }
-    const bool gnome_tried = std::any_of(candidates.begin(), candidates.end(),
-                                         [](const Candidate& c) { return c.backend->name == "gnome"; });
+    const bool gnome_tried = std::any_of(candidates.begin(), candidates.end(), [](const Candidate& c) {
+        return c.backend->kind == DesktopKind::Gnome;
+    });
     std::vector<Refusal> refusals;
     for (const Candidate& candidate : candidates) {
         std::string why_not;
         if (std::unique_ptr<Desktop> desktop = candidate.backend->open(why_not)) {
             std::string why = candidate.why;
-            if (candidate.backend->name == "x11" && WaylandSession()) {
+            if (candidate.backend->kind == DesktopKind::X11 && WaylandCalledFor()) {
                 desktop = std::make_unique<XWaylandDesktop>(std::move(desktop));
                 why +=
                     ", on a Wayland session: it sees the pointer only over X11 windows, so recording and "
@@ -331,12 +333,12 @@ DesktopOpening OpenForSession() {
             if (!refusals.empty()) {
                 explanation += " Not opened: " + InReadingOrder(refusals);
             }
-            return {std::move(desktop), std::move(explanation)};
+            return {std::move(desktop), candidate.backend->kind, std::move(explanation)};
         }
         if (!gnome_tried) why_not += GnomeHint(why_not);
         refusals.push_back({RefusalRank(*candidate.backend, candidate.called_for), std::move(why_not)});
     }
-    return {nullptr, InReadingOrder(refusals)};
+    return Refused(InReadingOrder(refusals));
 }
 
 }  // namespace

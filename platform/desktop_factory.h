@@ -9,17 +9,24 @@
 
 namespace vellumar {
 
+// Which backend a desktop comes from. The factory and the front ends ask
+// this, never a name: the names are for people and messages, and one backend
+// may show under more than one ("X11", "X11 (XWayland)").
+enum class DesktopKind { Simulated, X11, Win32, Wlroots, Gnome, Kde };
+
 struct DesktopOpening {
     // Nothing when no backend could be opened.
     std::unique_ptr<Desktop> desktop;
+    // The backend it comes from, where there is a desktop.
+    DesktopKind kind = DesktopKind::Simulated;
     // One line: which backend was chosen and why, or why none could be
     // opened, in words a person can act on ("No X display: DISPLAY is not
     // set.").
     std::string explanation;
 };
 
-// The names a person may ask for, in the order the automatic choice tries
-// them on this build ("x11", "win32", later the Wayland backends), and then
+// The names a person may ask for: the backends of this build in the order
+// the automatic choice tries them (the table in desktop_factory.cpp), then
 // "simulated".
 std::vector<std::string> DesktopBackendNames();
 

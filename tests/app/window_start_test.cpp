@@ -8,7 +8,7 @@
 #include "app/window_options.h"
 #include "cli/help_texts.h"
 
-namespace vellumar {
+namespace vellumar::testing {
 namespace {
 
 struct OptionsCase {
@@ -133,4 +133,4 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<PlatformCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
-}  // namespace vellumar
+}  // namespace vellumar::testing

@@ -9,7 +9,9 @@
 #include "cli/run_program.h"
 #include "timer/timer_service.h"
 
-namespace vellumar::cli::testing {
+namespace vellumar::testing {
+
+using namespace vellumar::cli;
 
 namespace {
 
@@ -122,4 +124,4 @@ void CliTest::WritePair(const std::string& name, const std::vector<TracePoint>& 
     WriteFile(name + ".stp", std::to_string(samples.size()) + "\r\n");
 }
 
-}  // namespace vellumar::cli::testing
+}  // namespace vellumar::testing

@@ -28,7 +28,7 @@ inline void PrintTo(StopSignal signal, std::ostream* out) {
 
 }  // namespace vellumar::cli
 
-namespace vellumar::cli::testing {
+namespace vellumar::testing {
 
 // The program run in memory, in a fresh working folder: the simulated
 // desktop stands for the session's desktop, the system's timers tick, and
@@ -42,7 +42,7 @@ protected:
     // Runs it on a thread of its own, for a test that acts while it runs.
     std::future<int> Start(const std::vector<std::string>& arguments);
     // What a signal listener would hand on.
-    void Signal(StopSignal signal);
+    void Signal(cli::StopSignal signal);
     // Waits (up to five seconds) until the desktop's log satisfies the test.
     bool WaitForActions(const std::function<bool(const std::vector<DesktopAction>&)>& enough);
 
@@ -70,11 +70,11 @@ protected:
     std::function<std::unique_ptr<ReplayLock>(Desktop&)> replay_lock_;
 
 private:
-    int RunWith(const std::vector<std::string>& arguments, WakeUp& wake_up);
+    int RunWith(const std::vector<std::string>& arguments, cli::WakeUp& wake_up);
 
-    std::unique_ptr<WakeUp> wake_up_;
+    std::unique_ptr<cli::WakeUp> wake_up_;
     std::string out_;
     std::string err_;
 };
 
-}  // namespace vellumar::cli::testing
+}  // namespace vellumar::testing

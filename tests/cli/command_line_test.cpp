@@ -8,7 +8,9 @@
 #include "cli/help_texts.h"
 #include "tests/cli/cli_fixture.h"
 
-namespace vellumar::cli {
+namespace vellumar::testing {
+
+using namespace vellumar::cli;
 namespace {
 
 using Arguments = std::vector<std::string>;
@@ -213,4 +215,4 @@ TEST_F(ProgramExit, NoWorkBeforeTheCommandLineIsRight) {
 }
 
 }  // namespace
-}  // namespace vellumar::cli
+}  // namespace vellumar::testing

@@ -5,7 +5,9 @@
 
 #include "tests/cli/cli_fixture.h"
 
-namespace vellumar::cli {
+namespace vellumar::testing {
+
+using namespace vellumar::cli;
 namespace {
 
 using InfoCommand = testing::CliTest;
@@ -217,4 +219,4 @@ TEST_F(InfoCommand, JsonOfABadPairSaysInvalidWithTheError) {
 }
 
 }  // namespace
-}  // namespace vellumar::cli
+}  // namespace vellumar::testing

@@ -9,7 +9,9 @@
 #include "cli/svg_document.h"
 #include "tests/cli/play_tables.h"
 
-namespace vellumar::cli {
+namespace vellumar::testing {
+
+using namespace vellumar::cli;
 namespace {
 
 using testing::TableOf;
@@ -132,4 +134,4 @@ TEST(XmlEscaped, LeavesOutWhatXmlCannotHold) {
 }
 
 }  // namespace
-}  // namespace vellumar::cli
+}  // namespace vellumar::testing

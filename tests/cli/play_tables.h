@@ -5,7 +5,7 @@
 
 #include "trace/play_table.h"
 
-namespace vellumar::cli::testing {
+namespace vellumar::testing {
 
 // A table of count samples holding these lines; count defaults to them all.
 inline PlayTable TableOf(const std::vector<TracePoint>& lines, std::uint32_t count) {
@@ -18,4 +18,4 @@ inline PlayTable TableOf(const std::vector<TracePoint>& lines) {
     return TableOf(lines, static_cast<std::uint32_t>(lines.size()));
 }
 
-}  // namespace vellumar::cli::testing
+}  // namespace vellumar::testing

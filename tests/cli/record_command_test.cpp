@@ -9,7 +9,9 @@
 #include "cli/stop_signal.h"
 #include "tests/cli/cli_fixture.h"
 
-namespace vellumar::cli {
+namespace vellumar::testing {
+
+using namespace vellumar::cli;
 namespace {
 
 using RecordCommand = testing::CliTest;
@@ -262,4 +264,4 @@ TEST_F(RecordCommand, ShowsItsProgressOnATerminal) {
 }
 
 }  // namespace
-}  // namespace vellumar::cli
+}  // namespace vellumar::testing

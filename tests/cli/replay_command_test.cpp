@@ -9,7 +9,9 @@
 #include "cli/stop_signal.h"
 #include "tests/cli/cli_fixture.h"
 
-namespace vellumar::cli {
+namespace vellumar::testing {
+
+using namespace vellumar::cli;
 namespace {
 
 using ReplayCommand = testing::CliTest;
@@ -255,4 +257,4 @@ TEST_F(ReplayCommand, TheSimulatedDesktopIsOpenedOnlyByName) {
 }
 
 }  // namespace
-}  // namespace vellumar::cli
+}  // namespace vellumar::testing

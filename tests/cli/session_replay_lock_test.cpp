@@ -13,7 +13,7 @@
 #include "platform/replay_lock.h"
 #include "tests/support/working_folder.h"
 
-namespace vellumar {
+namespace vellumar::testing {
 namespace {
 
 // The session's lock file in a runtime folder of the test's own, for one
@@ -40,7 +40,7 @@ protected:
     }
 
     static constexpr const char* kVariables[] = {"XDG_RUNTIME_DIR", "DISPLAY", "WAYLAND_DISPLAY"};
-    testing::WorkingFolder folder_{"vellumar-replay-lock-test-"};
+    WorkingFolder folder_{"vellumar-replay-lock-test-"};
     std::vector<std::optional<std::string>> saved_;
 };
 
@@ -103,4 +103,4 @@ TEST_F(SessionReplayLock, AFolderThatCannotHoldTheLockIsSaid) {
 }
 
 }  // namespace
-}  // namespace vellumar
+}  // namespace vellumar::testing

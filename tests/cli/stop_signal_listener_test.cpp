@@ -10,7 +10,9 @@
 
 #include "cli/stop_signal_listener.h"
 
-namespace vellumar::cli {
+namespace vellumar::testing {
+
+using namespace vellumar::cli;
 namespace {
 
 // What the listener handed on, for the test thread to wait for.
@@ -70,4 +72,4 @@ TEST(StopSignalListener, LeavesASignalIgnoredOnEntryIgnored) {
 }
 
 }  // namespace
-}  // namespace vellumar::cli
+}  // namespace vellumar::testing

@@ -7,7 +7,9 @@
 #include "cli/text_format.h"
 #include "trace/message_text.h"
 
-namespace vellumar::cli {
+namespace vellumar::testing {
+
+using namespace vellumar::cli;
 namespace {
 
 TEST(TextFormat, CountsHaveThousandsSeparators) {
@@ -61,4 +63,4 @@ TEST(ProgressText, AnEmptyRecordingIsAFullBar) {
 }
 
 }  // namespace
-}  // namespace vellumar::cli
+}  // namespace vellumar::testing

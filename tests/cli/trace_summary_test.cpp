@@ -5,7 +5,9 @@
 #include "cli/trace_summary.h"
 #include "tests/cli/play_tables.h"
 
-namespace vellumar::cli {
+namespace vellumar::testing {
+
+using namespace vellumar::cli;
 namespace {
 
 using testing::TableOf;
@@ -92,4 +94,4 @@ TEST(MonitorFit, SmallestMonitorFromTheOriginAndThePrimaryMonitorsEdges) {
 }
 
 }  // namespace
-}  // namespace vellumar::cli
+}  // namespace vellumar::testing

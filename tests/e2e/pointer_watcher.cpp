@@ -25,7 +25,7 @@
 
 namespace {
 
-using vellumar::testing_support::MonotonicMicroseconds;
+using vellumar::testing::MonotonicMicroseconds;
 
 struct Options {
     int x = 300;
@@ -138,7 +138,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "pointer_watcher: cannot open the X display\n");
         return 1;
     }
-    vellumar::testing_support::XWatchLoop loop;
+    vellumar::testing::XWatchLoop loop;
     const Window window = OpenWatchWindow(display, options);
     XSync(display, False);
     std::printf("ready %d %d %u %u\n", options.x, options.y, options.width, options.height);

@@ -27,7 +27,7 @@
 
 namespace {
 
-using vellumar::testing_support::MonotonicMicroseconds;
+using vellumar::testing::MonotonicMicroseconds;
 
 // The values of axes 0 and 1, in the packed order raw events carry them.
 std::array<int, 2> RawPosition(const XIRawEvent& event) {
@@ -97,7 +97,7 @@ int main(int argc, char** argv) {
     XISetMask(mask_bits.data(), XI_RawButtonPress);
     XISetMask(mask_bits.data(), XI_RawButtonRelease);
     XIEventMask mask{XIAllMasterDevices, static_cast<int>(mask_bits.size()), mask_bits.data()};
-    vellumar::testing_support::XWatchLoop loop;
+    vellumar::testing::XWatchLoop loop;
     XISelectEvents(display, DefaultRootWindow(display), &mask, 1);
     XSync(display, False);
     std::printf("ready\n");

@@ -8,7 +8,7 @@
 
 #include "engine/panel_layout.h"
 
-namespace vellumar {
+namespace vellumar::testing {
 namespace {
 
 bool HasFixedSize(PartKind kind) { return kind != PartKind::Label && kind != PartKind::Title; }
@@ -85,4 +85,4 @@ TEST(PanelLayout, ThePanelsNamesLandOnPartsOfTheirKind) {
 }
 
 }  // namespace
-}  // namespace vellumar
+}  // namespace vellumar::testing

@@ -20,12 +20,9 @@ PointerEvent MoveTo(std::int32_t x, std::int32_t y, ButtonAction left, ButtonAct
     return PointerEvent{Pixel{x, y}, left, right};
 }
 
-void GnomeDesktopTest::SetUp() {
-    window_ = std::make_unique<PointerLogWindow>();
-    BeforeOpen();
-    std::string why_not;
-    desktop_ = GnomeDesktop::Open(why_not);
-    ASSERT_NE(desktop_, nullptr) << why_not;
+std::unique_ptr<GnomeDesktop> OpenSeenBy(PointerLogWindow& window, std::string& failure) {
+    std::unique_ptr<GnomeDesktop> desktop = GnomeDesktop::Open(failure);
+    if (desktop == nullptr) return nullptr;
     // The session's virtual pointer, and with it the seat's pointer for the
     // window, appears with the first motion; the window binds its pointer
     // only then and may miss that motion. mutter may also show the window a
@@ -33,10 +30,19 @@ void GnomeDesktopTest::SetUp() {
     // nudged until the window sees it at the very pixel it was put on.
     for (int attempt = 0; attempt < 30; ++attempt) {
         const Pixel nudge{2 + attempt % 2, 3};
-        desktop_->PlacePointer(nudge);
-        if (window_->AwaitAt(nudge, 100ms)) return;
+        desktop->PlacePointer(nudge);
+        if (window.AwaitAt(nudge, 100ms)) return desktop;
     }
-    FAIL() << "the window never saw the pointer where it was put";
+    failure = "the window never saw the pointer where it was put";
+    return nullptr;
+}
+
+void GnomeDesktopTest::SetUp() {
+    window_ = std::make_unique<PointerLogWindow>();
+    BeforeOpen();
+    std::string failure;
+    desktop_ = OpenSeenBy(*window_, failure);
+    ASSERT_NE(desktop_, nullptr) << failure;
 }
 
 void GnomeDesktopTest::TearDown() {

@@ -30,6 +30,11 @@ protected:
     std::unique_ptr<GnomeDesktop> desktop_;
 };
 
+// Opens the GNOME desktop of the mutter the test runs on and moves the
+// pointer until the window sees it; nullptr, with why in failure, when
+// either fails.
+std::unique_ptr<GnomeDesktop> OpenSeenBy(PointerLogWindow& window, std::string& failure);
+
 PointerEvent MoveTo(std::int32_t x, std::int32_t y, ButtonAction left = ButtonAction::Keep,
                     ButtonAction right = ButtonAction::Keep);
 

@@ -26,12 +26,13 @@ const std::vector<Landing> kEdgeLandings{
 
 class GnomeInjection : public GnomeDesktopTest {};
 
-TEST_F(GnomeInjection, MotionReachesTheWindowPixelExactAndBeyondTheMonitorItsEdge) {
-    std::size_t from = window_->Count();
+// Where moves land as the window sees it is the contract suite's
+// (gnome_contract_backend.cpp); the safety stop goes by the monitor stream,
+// which must report the same pixels.
+TEST_F(GnomeInjection, TheStreamReportsWhereMovesLand) {
     for (const Landing& landing : kEdgeLandings) {
         SCOPED_TRACE("target " + std::to_string(landing.target.x) + "," + std::to_string(landing.target.y));
         InjectOk(PointerEvent{landing.target});
-        from = ExpectSeen(PointerSeen{"motion", "", landing.lands}, from);
         EXPECT_TRUE(Eventually([&] { return desktop_->CursorPosition() == landing.lands; }, 1s));
     }
 }

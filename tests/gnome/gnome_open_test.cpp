@@ -4,11 +4,11 @@
 #include <string>
 
 #include "platform/wayland/gnome/gnome_desktop.h"
-#include "tests/gnome/child_process.h"
+#include "tests/support/child_process.h"
 #include "tests/gnome/eventually.h"
 #include "tests/gnome/scoped_variable.h"
 
-namespace vellumar {
+namespace vellumar::testing {
 namespace {
 
 using namespace std::chrono_literals;
@@ -83,4 +83,4 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<Refusal>& info) { return std::string(info.param.name); });
 
 }  // namespace
-}  // namespace vellumar
+}  // namespace vellumar::testing

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/gnome/child_process.h"
+#include "tests/support/child_process.h"
 #include "tests/gnome/gnome_fixture.h"
 
 namespace vellumar::testing {

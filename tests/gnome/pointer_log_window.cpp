@@ -58,9 +58,10 @@ std::optional<std::size_t> PointerLogWindow::AwaitEvent(
     return *line - 1;
 }
 
-std::vector<PointerSeen> PointerLogWindow::Events() {
+std::vector<PointerSeen> PointerLogWindow::Events(std::size_t from) {
     std::vector<PointerSeen> events;
-    for (const std::string& line : client_.Lines()) {
+    // Lines and events differ by the one "mapped" line at the start.
+    for (const std::string& line : client_.Lines(from + 1)) {
         if (IsEvent(line)) events.push_back(Parse(line));
     }
     return events;

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/desktop.h"
-#include "tests/gnome/child_process.h"
+#include "tests/support/child_process.h"
 
 namespace vellumar::testing {
 
@@ -38,7 +38,8 @@ public:
                                      std::size_t from = 0);
     // The same for the pointer entering or moving at this pixel.
     std::optional<std::size_t> AwaitAt(Pixel at, std::chrono::milliseconds timeout, std::size_t from = 0);
-    std::vector<PointerSeen> Events();
+    // The events from index from on.
+    std::vector<PointerSeen> Events(std::size_t from = 0);
     // Whether, after all events so far, the given button is held.
     bool Held(const std::string& button);
     std::size_t Count() { return Events().size(); }

@@ -12,7 +12,9 @@
 #include "tests/gnome/scoped_variable.h"
 #include "tests/support/working_folder.h"
 
-namespace vellumar::gnome {
+namespace vellumar::testing {
+
+using namespace vellumar::gnome;
 namespace {
 
 namespace fs = std::filesystem;
@@ -142,4 +144,4 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<UserFolders>& info) { return std::string(info.param.name); });
 
 }  // namespace
-}  // namespace vellumar::gnome
+}  // namespace vellumar::testing

@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
-namespace vellumar::gnome {
+namespace vellumar::testing {
+
+using namespace vellumar::gnome;
 namespace {
 
 using namespace std::chrono_literals;
@@ -113,4 +115,4 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<WatchCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
-}  // namespace vellumar::gnome
+}  // namespace vellumar::testing

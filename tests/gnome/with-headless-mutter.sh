@@ -48,18 +48,13 @@ logs=${logs:-$runtime/logs}
 mkdir -p "$logs"
 server_pids=()
 
+source "$(dirname "${BASH_SOURCE[0]}")/../support/end_process.sh"
+
 stop_servers() {
-  local pid index
+  local index
   # Last started first: mutter before the PipeWire it streams into.
   for ((index = ${#server_pids[@]} - 1; index >= 0; index--)); do
-    pid=${server_pids[index]}
-    kill -TERM "$pid" 2>/dev/null || continue
-    for _ in $(seq 50); do
-      kill -0 "$pid" 2>/dev/null || break
-      sleep 0.1
-    done
-    kill -KILL "$pid" 2>/dev/null || true
-    wait "$pid" 2>/dev/null || true
+    end_process "${server_pids[index]}"
   done
   rm -rf "$runtime"
 }
@@ -79,11 +74,10 @@ fail() {
 await() {
   local what=$1
   shift
-  for _ in $(seq 100); do
-    "$@" >/dev/null 2>&1 && return 0
-    sleep 0.1
-  done
-  fail "$what did not come up within ten seconds"
+  wait_until 10 quietly "$@" || fail "$what did not come up within ten seconds"
+}
+quietly() {
+  "$@" >/dev/null 2>&1
 }
 
 export XDG_RUNTIME_DIR=$runtime

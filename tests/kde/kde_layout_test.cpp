@@ -8,7 +8,9 @@
 #include "platform/wayland/kde/layout_point.h"
 #include "platform/wayland/kde/motion_check.h"
 
-namespace vellumar::kde {
+namespace vellumar::testing {
+
+using namespace vellumar::kde;
 namespace {
 
 using wlroots::OutputBox;
@@ -100,4 +102,4 @@ TEST(KdeMotionCheck, ForgettingEndsTheRun) {
 }
 
 }  // namespace
-}  // namespace vellumar::kde
+}  // namespace vellumar::testing

@@ -124,13 +124,11 @@ timeout 5 xdotool windowfocus --sync "$window" || fail "could not focus the wind
 xdotool mousemove 190 18
 sleep 0.2
 xdotool mousemove 197 20
-hint=""
-for _ in $(seq 1 50); do
-  hint=$(xdotool search --onlyvisible --class Vellumar10 | grep -vx "$window" | head -n 1 || true)
-  [[ -n $hint ]] && break
-  sleep 0.1
-done
-[[ -n $hint ]] || fail "no hint shows over Reset/Start"
+# Another window of the program than its main one (the hint) is shown.
+other_window_shown() {
+  xdotool search --onlyvisible --class Vellumar10 | grep -vx "$window" >/dev/null
+}
+wait_until 5 other_window_shown || fail "no hint shows over Reset/Start"
 timeout 10 import -window root -crop 1024x120+0+0 "$artifacts/hint.png"
 
 keys() {
@@ -164,11 +162,7 @@ for step in 450,330 520,360 down 600,420 up 700,500; do
 done
 keys alt+s
 trace=$root/tmp/work/default.trc
-for _ in $(seq 1 50); do
-  [[ -s $root/tmp/work/default.stp ]] && break
-  sleep 0.1
-done
-[[ -s $root/tmp/work/default.stp ]] || fail "Stop wrote no default pair"
+wait_until 5 test -s "$root/tmp/work/default.stp" || fail "Stop wrote no default pair"
 cp "$trace" "$root/tmp/work/default.stp" "$artifacts/"
 samples=$(tr -d '\r\n' <"$root/tmp/work/default.stp")
 in_order "$trace" 400,300,0 450,330,0 520,360,0 520,360,1 600,420,1 600,420,0 700,500,0 ||

@@ -8,6 +8,7 @@
 # Usage (with DISPLAY and WINEPREFIX set, see with-xvfb.sh and
 # with-wine-prefix.sh): zip_under_wine.sh ZIP CLI_EXPECTED(yes|no) ARTIFACT_FOLDER
 set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/../support/waiting.sh"
 top=$(cd "$(dirname "$0")/../.." && pwd)
 zip=$(realpath "$1")
 cli_expected=$2
@@ -59,11 +60,7 @@ caption=$(xdotool getwindowname "$window")
 [[ -n $caption ]] || fail "the window has no caption"
 xdotool windowfocus "$window"
 xdotool key alt+F4
-for _ in $(seq 1 100); do
-  kill -0 "$app" 2>/dev/null || break
-  sleep 0.1
-done
-kill -0 "$app" 2>/dev/null && fail "the program did not end when its window closed"
+wait_until_gone 10 "$app" || fail "the program did not end when its window closed"
 app=""
 echo "window \"$caption\" shown (screenshot window.png) and closed"
 

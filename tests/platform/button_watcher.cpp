@@ -6,7 +6,7 @@
 #include <chrono>
 #include <stdexcept>
 
-namespace vellumar {
+namespace vellumar::testing {
 
 namespace {
 
@@ -65,4 +65,4 @@ std::optional<ButtonSeen> ButtonWatcher::Next() {
     return ButtonSeen{button.type == ButtonPress, button.button, button.x_root, button.y_root};
 }
 
-}  // namespace vellumar
+}  // namespace vellumar::testing

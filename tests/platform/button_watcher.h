@@ -6,7 +6,7 @@
 
 struct _XDisplay;
 
-namespace vellumar {
+namespace vellumar::testing {
 
 struct ButtonSeen {
     bool press = false;
@@ -37,4 +37,4 @@ private:
     _XDisplay* display_ = nullptr;
 };
 
-}  // namespace vellumar
+}  // namespace vellumar::testing

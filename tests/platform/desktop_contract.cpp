@@ -2,7 +2,7 @@
 
 #include "platform/simulated/simulated_desktop.h"
 
-namespace vellumar {
+namespace vellumar::testing {
 
 namespace {
 
@@ -14,10 +14,22 @@ public:
     ScreenSize ExpectedScreen() const override { return {1024, 768}; }
     Pixel Lands(Pixel target) const override { return target; }
     bool HasOutsideView() const override { return true; }
-    std::optional<Pixel> PointerSeenFromOutside() override { return desktop_.Pointer(); }
-    testing::AssertionResult HoldKey(Key key, bool down) override {
+    // The inspection side, which reads the state without the Desktop calls.
+    ::testing::AssertionResult SeenFromOutside(const ExpectedPointer& expected) override {
+        const Pixel pointer = desktop_.Pointer();
+        const bool left = desktop_.ButtonDown(MouseButton::Left);
+        const bool right = desktop_.ButtonDown(MouseButton::Right);
+        if ((expected.position && pointer != *expected.position) || left != expected.left ||
+            right != expected.right) {
+            return ::testing::AssertionFailure()
+                   << "the inspection side has the pointer at " << pointer.x << "," << pointer.y
+                   << (left ? ", left down" : "") << (right ? ", right down" : "");
+        }
+        return ::testing::AssertionSuccess();
+    }
+    ::testing::AssertionResult HoldKey(Key key, bool down) override {
         desktop_.SetKey(key, down);
-        return testing::AssertionSuccess();
+        return ::testing::AssertionSuccess();
     }
 
 private:
@@ -45,13 +57,30 @@ void DesktopContractTest::TearDown() {
     const InjectionResult released =
         desktop().Inject({std::nullopt, ButtonAction::Release, ButtonAction::Release});
     EXPECT_TRUE(released.ok()) << released.failure;
-    const PointerReading reading = desktop().ReadPointer();
-    EXPECT_FALSE(reading.left);
-    EXPECT_FALSE(reading.right);
+    ExpectPointer({std::nullopt, false, false});
     backend_.reset();
 }
 
-testing::AssertionResult DesktopContractTest::HoldKey(Key key, bool down) {
+void DesktopContractTest::ExpectPointer(const ExpectedPointer& expected) {
+    const PointerReading reading = desktop().ReadPointer();
+    EXPECT_EQ(reading.lost, "");
+    if (backend().ExpectedAbilities().reads_pointer) {
+        if (expected.position) {
+            EXPECT_EQ(reading.position, expected.position);
+        }
+        EXPECT_EQ(reading.left, expected.left);
+        EXPECT_EQ(reading.right, expected.right);
+    } else {
+        EXPECT_EQ(reading.position, std::nullopt);
+        EXPECT_FALSE(reading.left);
+        EXPECT_FALSE(reading.right);
+    }
+    if (backend().HasOutsideView()) {
+        EXPECT_TRUE(backend().SeenFromOutside(expected));
+    }
+}
+
+::testing::AssertionResult DesktopContractTest::HoldKey(Key key, bool down) {
     if (down) {
         held_.insert(key);
     } else {
@@ -60,4 +89,4 @@ testing::AssertionResult DesktopContractTest::HoldKey(Key key, bool down) {
     return backend_->HoldKey(key, down);
 }
 
-}  // namespace vellumar
+}  // namespace vellumar::testing

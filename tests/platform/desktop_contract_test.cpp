@@ -10,7 +10,7 @@
 
 #include "tests/platform/desktop_contract.h"
 
-namespace vellumar {
+namespace vellumar::testing {
 namespace {
 
 constexpr std::array kButtons{MouseButton::Left, MouseButton::Right};
@@ -70,39 +70,56 @@ TEST_P(DesktopContractTest, PrimaryScreenIsTheSystems) {
     EXPECT_EQ(desktop().PrimaryScreen(), backend().ExpectedScreen());
 }
 
+// A pixel to go to before each target, away from where it lands: an outside
+// view that sees motions sees none where the pointer does not move.
+Pixel AwayFrom(Pixel lands) { return lands == Pixel{101, 103} ? Pixel{103, 101} : Pixel{101, 103}; }
+
 TEST_P(DesktopContractTest, PlacedPixelsReadBack) {
     for (const Pixel target : EdgeTargets(backend().ExpectedScreen())) {
-        SCOPED_TRACE(testing::Message() << "placed at " << target.x << "," << target.y);
+        SCOPED_TRACE(::testing::Message() << "placed at " << target.x << "," << target.y);
         const Pixel lands = backend().Lands(target);
+        ASSERT_TRUE(desktop().PlacePointer(AwayFrom(lands)));
+        ExpectPointer({AwayFrom(lands)});
         ASSERT_TRUE(desktop().PlacePointer(target));
-        EXPECT_EQ(desktop().ReadPointer().position, lands);
-        if (backend().HasOutsideView()) {
-            EXPECT_EQ(backend().PointerSeenFromOutside(), lands);
-        }
+        ExpectPointer({lands});
     }
 }
 
 TEST_P(DesktopContractTest, InjectedMovesReachThePixel) {
     for (const Pixel target : EdgeTargets(backend().ExpectedScreen())) {
-        SCOPED_TRACE(testing::Message() << "moved to " << target.x << "," << target.y);
+        SCOPED_TRACE(::testing::Message() << "moved to " << target.x << "," << target.y);
         const Pixel lands = backend().Lands(target);
-        const InjectionResult result = desktop().Inject({target});
+        InjectionResult result = desktop().Inject({AwayFrom(lands)});
         ASSERT_TRUE(result.ok()) << result.failure;
-        EXPECT_EQ(desktop().ReadPointer().position, lands);
-        if (backend().HasOutsideView()) {
-            EXPECT_EQ(backend().PointerSeenFromOutside(), lands);
-        }
+        ExpectPointer({AwayFrom(lands)});
+        result = desktop().Inject({target});
+        ASSERT_TRUE(result.ok()) << result.failure;
+        ExpectPointer({lands});
     }
 }
 
 // Every column on a falling diagonal and every row on a rising one, so no
-// pixel of either axis lands one short.
+// pixel of either axis lands one short: read back, or seen from outside
+// where the desktop cannot read the pointer.
 TEST_P(DesktopContractTest, InjectedMovesLandExactlyOnEveryColumnAndRow) {
     const ScreenSize screen = backend().ExpectedScreen();
-    const auto lands_exactly = [&](Pixel target) {
+    const bool reads_pointer = backend().ExpectedAbilities().reads_pointer;
+    const auto lands_exactly = [&](Pixel target) -> ::testing::AssertionResult {
         const InjectionResult result = desktop().Inject({target});
-        return result.ok() && desktop().ReadPointer().position == target;
+        if (!result.ok()) {
+            return ::testing::AssertionFailure() << result.failure;
+        }
+        if (!reads_pointer) {
+            return backend().SeenFromOutside({target});
+        }
+        if (desktop().ReadPointer().position != target) {
+            return ::testing::AssertionFailure() << "read elsewhere";
+        }
+        return ::testing::AssertionSuccess();
     };
+    // From a known place away from the first target, which an outside view
+    // of motions would not see where the pointer already is.
+    ASSERT_TRUE(lands_exactly(AwayFrom({0, screen.height - 1})));
     for (std::int32_t x = 0; x < screen.width; ++x) {
         const std::int32_t y = screen.height - 1 - x * (screen.height - 1) / (screen.width - 1);
         ASSERT_TRUE(lands_exactly({x, y})) << "column " << x;
@@ -114,11 +131,10 @@ TEST_P(DesktopContractTest, InjectedMovesLandExactlyOnEveryColumnAndRow) {
 
 TEST_P(DesktopContractTest, PlacementsAndMovesPressNothing) {
     ASSERT_TRUE(desktop().PlacePointer({610, 310}));
+    ExpectPointer({Pixel{610, 310}});
     const InjectionResult result = desktop().Inject({Pixel{600, 300}});
     ASSERT_TRUE(result.ok()) << result.failure;
-    const PointerReading reading = desktop().ReadPointer();
-    EXPECT_FALSE(reading.left);
-    EXPECT_FALSE(reading.right);
+    ExpectPointer({Pixel{600, 300}});
 }
 
 TEST_P(DesktopContractTest, EachButtonPressesAndReleasesAtTheNewPosition) {
@@ -128,53 +144,37 @@ TEST_P(DesktopContractTest, EachButtonPressesAndReleasesAtTheNewPosition) {
 
         InjectionResult result = desktop().Inject(ButtonEvent(button, ButtonAction::Press, Pixel{300, 200}));
         ASSERT_TRUE(result.ok()) << result.failure;
-        PointerReading reading = desktop().ReadPointer();
-        EXPECT_EQ(reading.position, (Pixel{300, 200}));
-        EXPECT_EQ(reading.left, is_left);
-        EXPECT_EQ(reading.right, !is_left);
+        ExpectPointer({Pixel{300, 200}, is_left, !is_left});
 
         result = desktop().Inject(ButtonEvent(button, ButtonAction::Release, Pixel{700, 500}));
         ASSERT_TRUE(result.ok()) << result.failure;
-        reading = desktop().ReadPointer();
-        EXPECT_EQ(reading.position, (Pixel{700, 500}));
-        EXPECT_FALSE(reading.left);
-        EXPECT_FALSE(reading.right);
+        ExpectPointer({Pixel{700, 500}, false, false});
     }
 }
 
 TEST_P(DesktopContractTest, AButtonWithoutAMoveChangesWhereThePointerIs) {
     for (const MouseButton button : kButtons) {
         SCOPED_TRACE(NameOf(button));
+        const bool is_left = button == MouseButton::Left;
         ASSERT_TRUE(desktop().PlacePointer({40, 50}));
         InjectionResult result = desktop().Inject(ButtonEvent(button, ButtonAction::Press));
         ASSERT_TRUE(result.ok()) << result.failure;
-        PointerReading reading = desktop().ReadPointer();
-        EXPECT_EQ(reading.position, (Pixel{40, 50}));
-        EXPECT_EQ(button == MouseButton::Left ? reading.left : reading.right, true);
+        ExpectPointer({Pixel{40, 50}, is_left, !is_left});
 
         result = desktop().Inject(ButtonEvent(button, ButtonAction::Release));
         ASSERT_TRUE(result.ok()) << result.failure;
-        reading = desktop().ReadPointer();
-        EXPECT_EQ(reading.position, (Pixel{40, 50}));
-        EXPECT_FALSE(reading.left);
-        EXPECT_FALSE(reading.right);
+        ExpectPointer({Pixel{40, 50}, false, false});
     }
 }
 
 TEST_P(DesktopContractTest, BothButtonsChangeInOneEvent) {
     InjectionResult result = desktop().Inject({Pixel{123, 456}, ButtonAction::Press, ButtonAction::Press});
     ASSERT_TRUE(result.ok()) << result.failure;
-    PointerReading reading = desktop().ReadPointer();
-    EXPECT_EQ(reading.position, (Pixel{123, 456}));
-    EXPECT_TRUE(reading.left);
-    EXPECT_TRUE(reading.right);
+    ExpectPointer({Pixel{123, 456}, true, true});
 
     result = desktop().Inject({Pixel{124, 457}, ButtonAction::Release, ButtonAction::Release});
     ASSERT_TRUE(result.ok()) << result.failure;
-    reading = desktop().ReadPointer();
-    EXPECT_EQ(reading.position, (Pixel{124, 457}));
-    EXPECT_FALSE(reading.left);
-    EXPECT_FALSE(reading.right);
+    ExpectPointer({Pixel{124, 457}, false, false});
 }
 
 // The replayer lets go of both buttons when it stops, whatever it pressed; a
@@ -182,25 +182,21 @@ TEST_P(DesktopContractTest, BothButtonsChangeInOneEvent) {
 TEST_P(DesktopContractTest, ReleasingAButtonThatIsUpIsHarmless) {
     for (const MouseButton button : kButtons) {
         SCOPED_TRACE(NameOf(button));
+        const bool is_left = button == MouseButton::Left;
         InjectionResult result = desktop().Inject(ButtonEvent(button, ButtonAction::Release, Pixel{20, 30}));
         ASSERT_TRUE(result.ok()) << result.failure;
-        PointerReading reading = desktop().ReadPointer();
-        EXPECT_EQ(reading.position, (Pixel{20, 30}));
-        EXPECT_FALSE(reading.left);
-        EXPECT_FALSE(reading.right);
+        ExpectPointer({Pixel{20, 30}, false, false});
 
         result = desktop().Inject(ButtonEvent(button, ButtonAction::Press));
         ASSERT_TRUE(result.ok()) << result.failure;
-        reading = desktop().ReadPointer();
-        EXPECT_EQ(button == MouseButton::Left ? reading.left : reading.right, true);
+        ExpectPointer({Pixel{20, 30}, is_left, !is_left});
         result = desktop().Inject(ButtonEvent(button, ButtonAction::Release));
         ASSERT_TRUE(result.ok()) << result.failure;
-        reading = desktop().ReadPointer();
-        EXPECT_FALSE(reading.left);
-        EXPECT_FALSE(reading.right);
+        ExpectPointer({Pixel{20, 30}, false, false});
     }
 }
 
+// A desktop that cannot read the keys says none is down.
 TEST_P(DesktopContractTest, KeysReadDownOnlyWhileHeld) {
     const auto down_pattern = [&] {
         std::string pattern;
@@ -210,6 +206,9 @@ TEST_P(DesktopContractTest, KeysReadDownOnlyWhileHeld) {
         return pattern;
     };
     EXPECT_EQ(down_pattern(), "000");
+    if (!backend().ExpectedAbilities().reads_keys) {
+        return;
+    }
     for (std::size_t i = 0; i < kKeys.size(); ++i) {
         SCOPED_TRACE(NameOf(kKeys[i]));
         std::string only_this(kKeys.size(), '0');
@@ -222,4 +221,4 @@ TEST_P(DesktopContractTest, KeysReadDownOnlyWhileHeld) {
 }
 
 }  // namespace
-}  // namespace vellumar
+}  // namespace vellumar::testing

@@ -8,7 +8,7 @@
 
 #include "platform/desktop_factory.h"
 
-namespace vellumar {
+namespace vellumar::testing {
 namespace {
 
 TEST(DesktopFactory, NamesTheSimulatedDesktopLastAndEveryNameOnce) {
@@ -24,6 +24,7 @@ TEST(DesktopFactory, OpensTheSimulatedDesktopByName) {
         const DesktopOpening opening = OpenDesktop(requested);
         ASSERT_NE(opening.desktop, nullptr) << requested;
         EXPECT_EQ(opening.desktop->Name(), "simulated");
+        EXPECT_EQ(opening.kind, DesktopKind::Simulated);
         EXPECT_EQ(opening.explanation, "Desktop: simulated (asked for by name).");
     }
 }
@@ -43,4 +44,4 @@ TEST(DesktopFactory, RefusesAnUnknownNameWithTheKnownOnes) {
 }
 
 }  // namespace
-}  // namespace vellumar
+}  // namespace vellumar::testing

@@ -10,7 +10,7 @@
 #include "tests/platform/button_watcher.h"
 #include "tests/platform/x11_fixture.h"
 
-namespace vellumar {
+namespace vellumar::testing {
 namespace {
 
 constexpr unsigned kLeft = 1;
@@ -44,10 +44,10 @@ public:
     ScopedPointerMapping(const ScopedPointerMapping&) = delete;
     ScopedPointerMapping& operator=(const ScopedPointerMapping&) = delete;
 
-    const testing::AssertionResult& Applied() const { return applied_; }
+    const ::testing::AssertionResult& Applied() const { return applied_; }
 
 private:
-    testing::AssertionResult applied_ = testing::AssertionFailure();
+    ::testing::AssertionResult applied_ = ::testing::AssertionFailure();
 };
 
 struct Button {
@@ -64,7 +64,7 @@ PointerEvent ButtonEvent(MouseButton button, ButtonAction action, std::optional<
     return event;
 }
 
-class X11EachButtonTest : public X11ButtonTest, public testing::WithParamInterface<Button> {};
+class X11EachButtonTest : public X11ButtonTest, public ::testing::WithParamInterface<Button> {};
 
 TEST_P(X11EachButtonTest, PressesAndReleasesAtTheNewPosition) {
     const Button& b = GetParam();
@@ -92,9 +92,9 @@ TEST_P(X11EachButtonTest, ReleasingAButtonThatIsUpSendsNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(LeftAndRight, X11EachButtonTest,
-                         testing::Values(Button{"left", MouseButton::Left, kLeft},
-                                         Button{"right", MouseButton::Right, kRight}),
-                         [](const testing::TestParamInfo<Button>& info) {
+                         ::testing::Values(Button{"left", MouseButton::Left, kLeft},
+                                           Button{"right", MouseButton::Right, kRight}),
+                         [](const ::testing::TestParamInfo<Button>& info) {
                              return std::string(info.param.name);
                          });
 
@@ -157,4 +157,4 @@ TEST_F(X11ButtonTest, AButtonNoPhysicalButtonGivesFailsWholly) {
 }
 
 }  // namespace
-}  // namespace vellumar
+}  // namespace vellumar::testing

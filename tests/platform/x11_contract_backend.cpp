@@ -9,7 +9,7 @@
 #include "tests/platform/x_clients.h"
 #include "tests/platform/xvfb_server.h"
 
-namespace vellumar {
+namespace vellumar::testing {
 namespace {
 
 // XvfbServer's one screen, without monitors of its own.
@@ -44,14 +44,23 @@ public:
         return {std::clamp(target.x, 0, kScreen.width - 1), std::clamp(target.y, 0, kScreen.height - 1)};
     }
     bool HasOutsideView() const override { return true; }
-    std::optional<Pixel> PointerSeenFromOutside() override {
+    // xdotool, another X client, sees where the pointer is; the buttons the
+    // desktop reads itself.
+    ::testing::AssertionResult SeenFromOutside(const ExpectedPointer& expected) override {
+        if (!expected.position) {
+            return ::testing::AssertionSuccess();
+        }
         const std::optional<RootPoint> root = PointerSeenByXdotool();
         if (!root) {
-            return std::nullopt;
+            return ::testing::AssertionFailure() << "xdotool could not tell where the pointer is";
         }
-        return Pixel{root->x, root->y};
+        if (Pixel{root->x, root->y} != *expected.position) {
+            return ::testing::AssertionFailure()
+                   << "xdotool sees the pointer at " << root->x << "," << root->y;
+        }
+        return ::testing::AssertionSuccess();
     }
-    testing::AssertionResult HoldKey(Key key, bool down) override {
+    ::testing::AssertionResult HoldKey(Key key, bool down) override {
         return RunShell(std::string("xdotool ") + (down ? "keydown " : "keyup ") + KeysymOf(key));
     }
 
@@ -62,18 +71,9 @@ private:
     std::unique_ptr<X11Desktop> desktop_;
 };
 
-BackendMaker X11Backend() {
-    return {"X11", []() -> std::unique_ptr<ContractBackend> {
-                auto backend = std::make_unique<X11ContractBackend>();
-                if (!backend->Opened()) {
-                    return nullptr;
-                }
-                return backend;
-            }};
-}
-
-INSTANTIATE_TEST_SUITE_P(Backends, DesktopContractTest, testing::Values(SimulatedBackend(), X11Backend()),
+INSTANTIATE_TEST_SUITE_P(Backends, DesktopContractTest,
+                         ::testing::Values(SimulatedBackend(), MakerOf<X11ContractBackend>("X11")),
                          DesktopContractTest::TestName);
 
 }  // namespace
-}  // namespace vellumar
+}  // namespace vellumar::testing

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <stdexcept>
 
-namespace vellumar {
+namespace vellumar::testing {
 
 std::unique_ptr<XvfbServer> X11Test::server_;
 std::string X11Test::server_error_;
@@ -37,4 +37,4 @@ void X11Test::TearDown() {
     EXPECT_FALSE(reading.right);
 }
 
-}  // namespace vellumar
+}  // namespace vellumar::testing

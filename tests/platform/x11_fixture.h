@@ -7,17 +7,17 @@
 #include <vector>
 
 #include "platform/x11/x11_desktop.h"
-#include "tests/platform/desktop_printing.h"
+#include "tests/support/desktop_printing.h"
 #include "tests/platform/x_clients.h"
 #include "tests/platform/xvfb_server.h"
 
-namespace vellumar {
+namespace vellumar::testing {
 
 // One Xvfb per test suite, and a fresh X11Desktop on it for every test. DISPLAY
 // points at the suite's server during each test, for the command-line clients.
 // A suite needing other server options hides SetUpTestSuite and calls
 // StartServer with them. Every test ends with both buttons let go and seen up.
-class X11Test : public testing::Test {
+class X11Test : public ::testing::Test {
 public:
     static void SetUpTestSuite() { StartServer({}); }
     static void TearDownTestSuite() { server_.reset(); }
@@ -36,4 +36,4 @@ private:
     static std::string server_error_;
 };
 
-}  // namespace vellumar
+}  // namespace vellumar::testing

@@ -8,7 +8,7 @@
 
 #include "tests/platform/x11_fixture.h"
 
-namespace vellumar {
+namespace vellumar::testing {
 namespace {
 
 constexpr std::array kAskedKeys{Key::Shift, Key::Control, Key::Escape};
@@ -36,7 +36,7 @@ struct HeldKey {
 
 void PrintTo(const HeldKey& k, std::ostream* os) { *os << k.keysym; }
 
-class X11PairedKeyTest : public X11KeyTest, public testing::WithParamInterface<HeldKey> {};
+class X11PairedKeyTest : public X11KeyTest, public ::testing::WithParamInterface<HeldKey> {};
 
 TEST_P(X11PairedKeyTest, TheRightHandKeyCountsAsWell) {
     const HeldKey& k = GetParam();
@@ -48,8 +48,8 @@ TEST_P(X11PairedKeyTest, TheRightHandKeyCountsAsWell) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EachPair, X11PairedKeyTest,
-                         testing::Values(HeldKey{"Shift_R", "10000"}, HeldKey{"Control_R", "01000"}),
-                         [](const testing::TestParamInfo<HeldKey>& info) {
+                         ::testing::Values(HeldKey{"Shift_R", "10000"}, HeldKey{"Control_R", "01000"}),
+                         [](const ::testing::TestParamInfo<HeldKey>& info) {
                              return std::string(info.param.keysym);
                          });
 
@@ -74,4 +74,4 @@ TEST_F(X11KeyTest, OtherKeysReadAsNoneOfThem) {
 }
 
 }  // namespace
-}  // namespace vellumar
+}  // namespace vellumar::testing

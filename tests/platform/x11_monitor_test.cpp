@@ -6,7 +6,7 @@
 
 #include "tests/platform/x11_fixture.h"
 
-namespace vellumar {
+namespace vellumar::testing {
 namespace {
 
 // RandR 1.5 monitors laid over the test server's 1024x768 screen.
@@ -25,7 +25,7 @@ struct Layout {
 
 void PrintTo(const Layout& l, std::ostream* os) { *os << l.name; }
 
-class X11MonitorLayoutTest : public X11Test, public testing::WithParamInterface<Layout> {
+class X11MonitorLayoutTest : public X11Test, public ::testing::WithParamInterface<Layout> {
 protected:
     // The desktop reads the server's own layout first, so each test sees the
     // backend drop what it keeps when the layout changes under it.
@@ -115,7 +115,7 @@ TEST_P(X11MonitorLayoutTest, InjectedMovesCountFromThePrimaryMonitor) {
 
 INSTANTIATE_TEST_SUITE_P(
     Layouts, X11MonitorLayoutTest,
-    testing::Values(
+    ::testing::Values(
         // The server's own monitor, which it does not mark primary.
         Layout{"ScreenOnly", {}, {0, 0}, 1024, 768},
         Layout{"PrimaryRightOfAnother",
@@ -132,7 +132,7 @@ INSTANTIATE_TEST_SUITE_P(
         // None marked primary: the first listed counts, and the server lists
         // monitors it was given before its own.
         Layout{"NoPrimary", {{"right", "512/135x768/203+512+0"}}, {512, 0}, 512, 768}),
-    [](const testing::TestParamInfo<Layout>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<Layout>& info) { return std::string(info.param.name); });
 
 class X11WithoutRandrTest : public X11Test {
 public:
@@ -148,4 +148,4 @@ TEST_F(X11WithoutRandrTest, TheWholeScreenIsThePrimaryMonitor) {
 }
 
 }  // namespace
-}  // namespace vellumar
+}  // namespace vellumar::testing

@@ -10,7 +10,7 @@
 #include "platform/x11/x11_desktop.h"
 #include "tests/platform/xvfb_server.h"
 
-namespace vellumar {
+namespace vellumar::testing {
 namespace {
 
 // A display number with neither a socket nor a lock file, so no server can
@@ -100,6 +100,7 @@ TEST(X11DesktopChoice, TheSessionsDisplayPicksX11) {
     const DesktopOpening opening = OpenDesktop("");
     ASSERT_NE(opening.desktop, nullptr) << opening.explanation;
     EXPECT_EQ(opening.desktop->Name(), "X11");
+    EXPECT_EQ(opening.kind, DesktopKind::X11);
     EXPECT_EQ(opening.explanation, "Desktop: X11 on display " + server.DisplayName() + " (DISPLAY is set).");
 }
 
@@ -147,6 +148,9 @@ TEST(X11DesktopChoice, OnAWaylandSessionXWaylandReadsNothingUnlessAskedFor) {
     const ScopedVariable wayland_display("WAYLAND_DISPLAY", "vellumar-no-such-compositor");
     const DesktopOpening automatic = OpenDesktop("");
     ASSERT_NE(automatic.desktop, nullptr) << automatic.explanation;
+    EXPECT_EQ(automatic.desktop->Name(), "X11 (XWayland)");
+    // Still the X11 backend, so the window goes on the X display with it.
+    EXPECT_EQ(automatic.kind, DesktopKind::X11);
     EXPECT_EQ(automatic.desktop->Abilities(), (DesktopAbilities{false, false}));
     EXPECT_FALSE(automatic.desktop->ReadPointer().position.has_value());
     EXPECT_NE(automatic.explanation.find("--desktop x11"), std::string::npos) << automatic.explanation;
@@ -170,4 +174,4 @@ TEST(X11DesktopChoice, AnUnknownNameListsTheKnownOnes) {
 }
 
 }  // namespace
-}  // namespace vellumar
+}  // namespace vellumar::testing

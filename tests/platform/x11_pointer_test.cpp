@@ -7,7 +7,7 @@
 
 #include "tests/platform/x11_fixture.h"
 
-namespace vellumar {
+namespace vellumar::testing {
 namespace {
 
 using X11PointerTest = X11Test;
@@ -51,4 +51,4 @@ TEST_F(X11TwoScreensTest, OnTheOtherScreenOnlyTheButtonsRead) {
 }
 
 }  // namespace
-}  // namespace vellumar
+}  // namespace vellumar::testing

@@ -5,7 +5,7 @@
 
 #include "tests/platform/x11_fixture.h"
 
-namespace vellumar {
+namespace vellumar::testing {
 namespace {
 
 using X11ThreadsTest = X11Test;
@@ -39,4 +39,4 @@ TEST_F(X11ThreadsTest, TwoThreadsUseOneDesktopAtOnce) {
 }
 
 }  // namespace
-}  // namespace vellumar
+}  // namespace vellumar::testing

@@ -4,12 +4,12 @@
 #include <sstream>
 #include <sys/wait.h>
 
-namespace vellumar {
+namespace vellumar::testing {
 
-testing::AssertionResult RunShell(const std::string& command, std::string* output) {
+::testing::AssertionResult RunShell(const std::string& command, std::string* output) {
     FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr) {
-        return testing::AssertionFailure() << "cannot run: " << command;
+        return ::testing::AssertionFailure() << "cannot run: " << command;
     }
     std::string text;
     char buffer[256];
@@ -18,12 +18,13 @@ testing::AssertionResult RunShell(const std::string& command, std::string* outpu
     }
     const int status = pclose(pipe);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        return testing::AssertionFailure() << "failed (status " << status << "): " << command << "\n" << text;
+        return ::testing::AssertionFailure() << "failed (status " << status << "): " << command << "\n"
+                                             << text;
     }
     if (output != nullptr) {
         *output = text;
     }
-    return testing::AssertionSuccess();
+    return ::testing::AssertionSuccess();
 }
 
 std::optional<RootPoint> PointerSeenByXdotool() {
@@ -47,4 +48,4 @@ std::optional<RootPoint> PointerSeenByXdotool() {
     return RootPoint{*x, *y};
 }
 
-}  // namespace vellumar
+}  // namespace vellumar::testing

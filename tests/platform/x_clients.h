@@ -6,7 +6,7 @@
 #include <ostream>
 #include <string>
 
-namespace vellumar {
+namespace vellumar::testing {
 
 // Root-window pixel, as X clients see it.
 struct RootPoint {
@@ -19,9 +19,9 @@ inline void PrintTo(const RootPoint& p, std::ostream* os) { *os << p.x << "," <<
 
 // Runs a shell command against the current DISPLAY; fails unless it exits with 0.
 // Its standard output goes to output when given.
-testing::AssertionResult RunShell(const std::string& command, std::string* output = nullptr);
+::testing::AssertionResult RunShell(const std::string& command, std::string* output = nullptr);
 
 // The pointer's root position as another client (xdotool) reads it.
 std::optional<RootPoint> PointerSeenByXdotool();
 
-}  // namespace vellumar
+}  // namespace vellumar::testing

@@ -11,7 +11,7 @@
 #include <stdexcept>
 #include <thread>
 
-namespace vellumar {
+namespace vellumar::testing {
 
 namespace {
 
@@ -117,4 +117,4 @@ void XvfbServer::Stop() {
     pid_ = -1;
 }
 
-}  // namespace vellumar
+}  // namespace vellumar::testing

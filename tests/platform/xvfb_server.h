@@ -4,7 +4,7 @@
 #include <sys/types.h>
 #include <vector>
 
-namespace vellumar {
+namespace vellumar::testing {
 
 // A throwaway X server owned by a test: Xvfb with one 1024x768 screen on a
 // display number it picks itself (-displayfd), so parallel tests never collide,
@@ -29,4 +29,4 @@ private:
     std::string display_name_;
 };
 
-}  // namespace vellumar
+}  // namespace vellumar::testing

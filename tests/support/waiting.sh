@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the test scripts that wait for something outside them.
 
 # Runs the command every 50 ms until it succeeds, for at most the given number
@@ -22,4 +23,14 @@ wait_until_quiet() {
     sleep 0.5
   done
   return 1
+}
+
+# Whether the process has ended (or was never ours to signal).
+process_gone() {
+  ! kill -0 "$1" 2>/dev/null
+}
+
+# Waits until the process has ended, for at most the given number of seconds.
+wait_until_gone() {
+  wait_until "$1" process_gone "$2"
 }

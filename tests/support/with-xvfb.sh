@@ -19,17 +19,24 @@ Xvfb -displayfd 3 -screen 0 "$screen" -noreset -nolisten tcp +extension RANDR +e
 server=$!
 trap 'kill "$server" 2>/dev/null; wait "$server" 2>/dev/null || true; rm -f "$number_file"' EXIT
 
+source "$(dirname "${BASH_SOURCE[0]}")/waiting.sh"
+
+# Succeeds once the server has written its display number and answers there;
+# sets display.
+xvfb_answers() {
+  [[ -s "$number_file" ]] || return 1
+  display=":$(tr -d '[:space:]' <"$number_file")"
+  DISPLAY=$display xdpyinfo >/dev/null 2>&1
+}
 display=""
-for _ in $(seq 1 200); do
-  if [[ -s "$number_file" ]]; then
-    display=":$(tr -d '[:space:]' <"$number_file")"
-    DISPLAY=$display xdpyinfo >/dev/null 2>&1 && break
+if ! wait_until 10 xvfb_answers; then
+  if process_gone "$server"; then
+    echo "with-xvfb: Xvfb did not start" >&2
+  else
+    echo "with-xvfb: Xvfb does not answer" >&2
   fi
-  kill -0 "$server" 2>/dev/null || { echo "with-xvfb: Xvfb did not start" >&2; exit 1; }
-  sleep 0.05
-done
-[[ -n "$display" ]] && DISPLAY=$display xdpyinfo >/dev/null 2>&1 ||
-  { echo "with-xvfb: Xvfb does not answer" >&2; exit 1; }
+  exit 1
+fi
 
 export DISPLAY=$display
 "$@"

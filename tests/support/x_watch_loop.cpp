@@ -8,7 +8,7 @@
 #include <cstring>
 #include <ctime>
 
-namespace vellumar::testing_support {
+namespace vellumar::testing {
 
 namespace {
 
@@ -61,4 +61,4 @@ bool XWatchLoop::Run(Display* display, double timeout_seconds, const std::functi
     return waited;
 }
 
-}  // namespace vellumar::testing_support
+}  // namespace vellumar::testing

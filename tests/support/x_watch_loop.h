@@ -6,7 +6,7 @@
 
 struct _XDisplay;
 
-namespace vellumar::testing_support {
+namespace vellumar::testing {
 
 // CLOCK_MONOTONIC in microseconds: the stamp the watchers print, comparable
 // across processes.
@@ -33,4 +33,4 @@ private:
     sigset_t waiting_mask_;
 };
 
-}  // namespace vellumar::testing_support
+}  // namespace vellumar::testing

@@ -9,7 +9,7 @@
 #include "timer/MMTimeru.h"
 #include "timer/posix/posix_timer_service.h"
 
-namespace vellumar {
+namespace vellumar::testing {
 namespace {
 
 using std::chrono::milliseconds;
@@ -183,4 +183,4 @@ TEST(MMTimerSystemService, RunsOnThePlatformService) {
 }
 
 }  // namespace
-}  // namespace vellumar
+}  // namespace vellumar::testing

@@ -13,7 +13,7 @@
 #include "tests/timer/fake_timer_service.h"
 #include "timer/MMTimeru.h"
 
-namespace vellumar {
+namespace vellumar::testing {
 namespace {
 
 using testing::FakeTimerService;
@@ -409,4 +409,4 @@ TEST_F(MMTimerTest, EnabledWithoutAHandlerIsNotAFailedStart) {
 }
 
 }  // namespace
-}  // namespace vellumar
+}  // namespace vellumar::testing

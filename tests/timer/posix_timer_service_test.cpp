@@ -12,7 +12,7 @@
 
 #include "tests/timer/wait_until.h"
 
-namespace vellumar {
+namespace vellumar::testing {
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -185,4 +185,4 @@ TEST_F(PosixTimerServiceTest, StartsAndKillsFromManyThreadsAtOnce) {
 }
 
 }  // namespace
-}  // namespace vellumar
+}  // namespace vellumar::testing

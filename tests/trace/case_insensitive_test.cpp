@@ -7,7 +7,7 @@
 #include "tests/trace/temp_dir_test.h"
 #include "trace/trace_file_pair.h"
 
-namespace vellumar {
+namespace vellumar::testing {
 namespace {
 
 // Runs in the temporary folder, as the program does with the default pair in
@@ -101,4 +101,4 @@ TEST_F(CaseInsensitiveTest, WritingANewPairUsesTheNameAsGiven) {
 }
 
 }  // namespace
-}  // namespace vellumar
+}  // namespace vellumar::testing

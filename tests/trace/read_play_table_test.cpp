@@ -13,7 +13,7 @@
 #include "trace/trace_error.h"
 #include "trace/trace_file_pair.h"
 
-namespace vellumar {
+namespace vellumar::testing {
 namespace {
 
 struct TraceFileCase {
@@ -234,4 +234,4 @@ TEST_F(ReadPlayTableFileTest, RefusesPipesAndDevicesAtOnce) {
 #endif
 
 }  // namespace
-}  // namespace vellumar
+}  // namespace vellumar::testing

@@ -7,7 +7,7 @@
 #include "trace/trace_error.h"
 #include "trace/trace_file_pair.h"
 
-namespace vellumar {
+namespace vellumar::testing {
 namespace {
 
 struct StepFileCase {
@@ -97,4 +97,4 @@ TEST_F(StepFileTest, PairExistsAsksAboutTheStepFile) {
 }
 
 }  // namespace
-}  // namespace vellumar
+}  // namespace vellumar::testing

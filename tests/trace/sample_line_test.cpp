@@ -8,7 +8,7 @@
 
 #include "trace/trace_error.h"
 
-namespace vellumar {
+namespace vellumar::testing {
 namespace {
 
 struct FormattedSample {
@@ -101,4 +101,4 @@ TEST(SampleLineParseTest, ShowsUnprintableBytesAsQuestionMarks) {
 }
 
 }  // namespace
-}  // namespace vellumar
+}  // namespace vellumar::testing

@@ -4,7 +4,7 @@
 #include <fstream>
 #include <iterator>
 
-namespace vellumar {
+namespace vellumar::testing {
 
 void TempDirTest::SetUp() {
     folder_ = std::make_unique<testing::TemporaryFolder>("vellumar-trace-test-");
@@ -34,4 +34,4 @@ std::vector<std::string> TempDirTest::EntryNames() const {
     return names;
 }
 
-}  // namespace vellumar
+}  // namespace vellumar::testing

@@ -11,7 +11,7 @@
 
 #include "tests/support/working_folder.h"
 
-namespace vellumar {
+namespace vellumar::testing {
 
 // Gives each test a fresh folder of its own, removed afterwards.
 class TempDirTest : public ::testing::Test {
@@ -29,4 +29,4 @@ protected:
     std::filesystem::path dir_;
 };
 
-}  // namespace vellumar
+}  // namespace vellumar::testing

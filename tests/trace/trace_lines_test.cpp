@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-namespace vellumar {
+namespace vellumar::testing {
 namespace {
 
 constexpr std::uint32_t kChunk = 1U << 16;
@@ -61,4 +61,4 @@ TEST(TraceLinesTest, ResetForgetsSamplesAndReleasesExtraChunks) {
 }
 
 }  // namespace
-}  // namespace vellumar
+}  // namespace vellumar::testing

@@ -18,7 +18,7 @@
 #include "trace/trace_error.h"
 #include "trace/trace_file_pair.h"
 
-namespace vellumar {
+namespace vellumar::testing {
 namespace {
 
 TraceLines LinesOf(const std::vector<TracePoint>& points) {
@@ -303,4 +303,4 @@ TEST_F(WritePairTest, RemovesTheTemporaryFilesDeadWritersOfTheNameLeft) {
 #endif
 
 }  // namespace
-}  // namespace vellumar
+}  // namespace vellumar::testing

@@ -6,7 +6,7 @@
 
 #include "tests/wayland/wlroots_fixture.h"
 
-namespace vellumar::testing_support {
+namespace vellumar::testing {
 namespace {
 
 using Buttons = WlrootsFixture;
@@ -117,4 +117,4 @@ TEST_F(Buttons, KilledDriverLeavesTheButtonHeldUntilTheNextRelease) {
 }
 
 }  // namespace
-}  // namespace vellumar::testing_support
+}  // namespace vellumar::testing

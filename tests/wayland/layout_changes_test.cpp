@@ -2,7 +2,7 @@
 
 #include "tests/wayland/wlroots_fixture.h"
 
-namespace vellumar::testing_support {
+namespace vellumar::testing {
 namespace {
 
 // Outputs added, moved and resized while the backend is open: each change
@@ -86,4 +86,4 @@ TEST_F(LayoutChanges, NewModeResizesThePrimary) {
 }
 
 }  // namespace
-}  // namespace vellumar::testing_support
+}  // namespace vellumar::testing

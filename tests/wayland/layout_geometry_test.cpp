@@ -7,7 +7,9 @@
 #include <optional>
 #include <vector>
 
-namespace vellumar::wlroots {
+namespace vellumar::testing {
+
+using namespace vellumar::wlroots;
 namespace {
 
 struct LayoutPoint {
@@ -155,4 +157,4 @@ TEST(Motion, ExtentIsTheRectangleAroundTheOutputs) {
 }
 
 }  // namespace
-}  // namespace vellumar::wlroots
+}  // namespace vellumar::testing

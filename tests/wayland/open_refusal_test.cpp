@@ -6,7 +6,7 @@
 
 #include "platform/wayland/wlroots/open_wlroots_desktop.h"
 
-namespace vellumar {
+namespace vellumar::testing {
 namespace {
 
 // Why opening refuses where there is no compositor to talk to; a compositor
@@ -48,4 +48,4 @@ TEST_F(OpenRefusal, NamesTheCompositorItCannotReach) {
 }
 
 }  // namespace
-}  // namespace vellumar
+}  // namespace vellumar::testing

@@ -2,7 +2,7 @@
 
 #include "tests/wayland/wlroots_fixture.h"
 
-namespace vellumar::testing_support {
+namespace vellumar::testing {
 namespace {
 
 // Run on a sway nested in another (with-sway.sh --nested): its outputs are
@@ -59,4 +59,4 @@ TEST_F(OutputRemoval, WithThePrimaryGoneTheFirstLeftIsPrimary) {
 }
 
 }  // namespace
-}  // namespace vellumar::testing_support
+}  // namespace vellumar::testing

@@ -6,63 +6,28 @@
 
 #include "tests/wayland/wlroots_fixture.h"
 
-namespace vellumar::testing_support {
+namespace vellumar::testing {
 namespace {
 
 using PointerMotion = WlrootsFixture;
 
-struct Landing {
+// Where the pointer goes and how: moves and placements alike go through the
+// backend's one virtual pointer. The contract suite (wlroots_contract_backend.cpp)
+// checks where they land.
+struct Step {
     Pixel target;
-    std::int32_t x;
-    std::int32_t y;
+    bool placing;
 };
 
-// On the one 1024x768 output at the origin: edges, one past them, far off.
-constexpr Landing kLandings[] = {
-    {{0, 0}, 0, 0},       {{1, 1}, 1, 1},   {{1023, 767}, 1023, 767}, {{1024, 768}, 1023, 767},
-    {{1025, 0}, 1023, 0}, {{-1, -1}, 0, 0}, {{512, 384}, 512, 384},   {{-100000, 100000}, 0, 767},
-    {{0, 767}, 0, 767},
-};
-
-TEST_F(PointerMotion, InjectedMovesLandOnTheirPixels) {
-    const auto desktop = OpenDesktop();
-    ASSERT_NE(desktop, nullptr);
-    for (const Landing& landing : kLandings) {
-        ExpectMoveLandsAt(*desktop, landing.target, landing.x, landing.y);
-    }
-}
-
-TEST_F(PointerMotion, PlacedPointerLandsOnItsPixels) {
-    const auto desktop = OpenDesktop();
-    ASSERT_NE(desktop, nullptr);
-    for (const Landing& landing : kLandings) {
-        ExpectMoveLandsAt(*desktop, landing.target, landing.x, landing.y, /*placing=*/true);
-    }
-}
-
-TEST_F(PointerMotion, ReadsNothingAndNamesThePrimaryOutput) {
-    const auto desktop = OpenDesktop();
-    ASSERT_NE(desktop, nullptr);
-    EXPECT_EQ(desktop->Name(), "wlroots");
-    EXPECT_EQ(desktop->Abilities(), (DesktopAbilities{.reads_pointer = false, .reads_keys = false}));
-    EXPECT_EQ(desktop->PrimaryScreen(), (ScreenSize{1024, 768}));
-    ExpectMoveLandsAt(*desktop, {300, 200}, 300, 200);
-    const PointerReading reading = desktop->ReadPointer();
-    EXPECT_EQ(reading.position, std::nullopt);
-    EXPECT_FALSE(reading.left);
-    EXPECT_FALSE(reading.right);
-    for (const Key key : {Key::Escape, Key::Shift, Key::Control}) {
-        EXPECT_FALSE(desktop->KeyDown(key));
-    }
-}
+constexpr Step kSteps[] = {{{10, 10}, false}, {{500, 400}, true}, {{1023, 767}, false}, {{0, 767}, true}};
 
 // One virtual pointer for the backend's life: every call goes through it, so
 // the compositor sees one device come and go.
 TEST_F(PointerMotion, OnePointerForTheBackendsLife) {
     auto desktop = OpenDesktop();
     ASSERT_NE(desktop, nullptr);
-    for (const Landing& landing : kLandings) {
-        ExpectMoveLandsAt(*desktop, landing.target, landing.x, landing.y);
+    for (const Step& step : kSteps) {
+        ExpectMoveLandsAt(*desktop, step.target, step.target.x, step.target.y, step.placing);
     }
     desktop.reset();
     ASSERT_TRUE(watcher_.WaitFor([](const WatchedEvent& e) { return e.line == "pointer off"; }))
@@ -97,4 +62,4 @@ TEST_F(PointerMotion, CallsFromTwoThreadsAtOnce) {
 }
 
 }  // namespace
-}  // namespace vellumar::testing_support
+}  // namespace vellumar::testing

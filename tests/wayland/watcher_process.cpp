@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <sstream>
 
-namespace vellumar::testing_support {
+namespace vellumar::testing {
 
 namespace {
 
@@ -67,4 +67,4 @@ void WatcherProcess::TakeFor(std::chrono::milliseconds time) {
     WaitFor([](const WatchedEvent&) { return false; }, time);
 }
 
-}  // namespace vellumar::testing_support
+}  // namespace vellumar::testing

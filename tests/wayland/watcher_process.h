@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/wayland/child_process.h"
+#include "tests/support/child_process.h"
 
-namespace vellumar::testing_support {
+namespace vellumar::testing {
 
 // One line of wayland_pointer_watcher: the kind first, then for pointer
 // events X, Y (as the watcher wrote them, so a fraction shows), the button
@@ -59,4 +59,4 @@ private:
     std::vector<WatchedEvent> history_;
 };
 
-}  // namespace vellumar::testing_support
+}  // namespace vellumar::testing

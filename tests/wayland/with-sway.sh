@@ -102,7 +102,7 @@ run_as_user() {
 # named $3; sets SWAY_SOCKET and SWAY_DISPLAY.
 sway_is_up() {
   local pid=$1 dir=$2 output=$3 socket
-  kill -0 "$pid" 2>/dev/null || return 2
+  process_gone "$pid" && return 1
   socket=$(find "$dir" -maxdepth 1 -name "wayland-[0-9]*" ! -name "*.lock" -type s -printf '%f\n' | head -n 1)
   [[ -n $socket && -S $dir/sway-ipc.$(id -u "$owner").$pid.sock ]] || return 1
   SWAY_SOCKET=$dir/sway-ipc.$(id -u "$owner").$pid.sock
@@ -113,7 +113,7 @@ sway_is_up() {
 # Starts sway with the given configuration and environment (VAR=VALUE...),
 # and waits until it is up with the output named $2.
 start_sway() {
-  local config=$1 output=$2 dir i status
+  local config=$1 output=$2 dir
   shift 2
   dir=$(mktemp -d /tmp/vellumar-sway.XXXXXX) || return 1
   SWAY_DIRS+=("$dir")
@@ -126,13 +126,10 @@ start_sway() {
     WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman "$@" \
     sh -c 'exec sway -c "$1/config" >"$1/sway.log" 2>&1' sh "$dir" &
   SWAY_PIDS+=("$!")
-  for ((i = 0; i < 200; i++)); do
-    sway_is_up "$!" "$dir" "$output"
-    status=$?
-    [[ $status -eq 0 ]] && { SWAY_DIR=$dir; return 0; }
-    [[ $status -eq 2 ]] && break
-    sleep 0.05
-  done
+  if wait_until 10 sway_is_up "$!" "$dir" "$output"; then
+    SWAY_DIR=$dir
+    return 0
+  fi
   echo "with-sway.sh: sway did not come up with output $output" >&2
   show_sway_logs
   return 1

@@ -4,7 +4,7 @@
 
 #include "platform/wayland/wlroots/open_wlroots_desktop.h"
 
-namespace vellumar::testing_support {
+namespace vellumar::testing {
 
 namespace {
 
@@ -107,4 +107,4 @@ void WlrootsFixture::ParentSway(const std::vector<std::string>& command) {
     RunSwaymsg("VELLUMAR_PARENT_SWAYSOCK", command);
 }
 
-}  // namespace vellumar::testing_support
+}  // namespace vellumar::testing

@@ -3,20 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <ostream>
 #include <string>
 #include <vector>
 
 #include "platform/desktop.h"
+#include "tests/support/desktop_printing.h"
 #include "tests/wayland/watcher_process.h"
 
-namespace vellumar {
-
-inline void PrintTo(const ScreenSize& size, std::ostream* out) { *out << size.width << "x" << size.height; }
-
-}  // namespace vellumar
-
-namespace vellumar::testing_support {
+namespace vellumar::testing {
 
 // A test on the sway that with-sway.sh started: the watcher covers every
 // output; the backend under test is opened by the test.
@@ -58,4 +52,4 @@ protected:
     WatcherProcess watcher_;
 };
 
-}  // namespace vellumar::testing_support
+}  // namespace vellumar::testing

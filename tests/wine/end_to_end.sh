@@ -13,6 +13,7 @@
 # Usage (with DISPLAY and WINEPREFIX set, see with-xvfb.sh and
 # with-wine-prefix.sh): end_to_end.sh PROGRAM.exe SCREENSHOT_FOLDER
 set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/../support/waiting.sh"
 
 program=$(realpath "$1")
 shots=$(realpath -m "$2")
@@ -67,12 +68,10 @@ shot() { import -window root "$shots/$1.png"; }
 
 # A window other than the main one (a dialog, a message box, a hint) shows.
 wait_for_window() {
-  local name=$1
-  for _ in $(seq 1 100); do
-    xdotool search --onlyvisible --name "$name" 2>/dev/null | grep -vx "$window" && return 0
-    sleep 0.1
-  done
-  return 1
+  wait_until 10 other_window_named "$1"
+}
+other_window_named() {
+  xdotool search --onlyvisible --name "$1" 2>/dev/null | grep -vx "$window"
 }
 
 # Picks the file in the open dialog.
@@ -113,13 +112,10 @@ echo "== a hint shows when the pointer rests on a button"
 xdotool mousemove $((client_x + 197)) $((client_y + 20))
 sleep 0.2
 xdotool mousemove $((client_x + 198)) $((client_y + 21))
-tip=""
-for _ in $(seq 1 50); do
-  tip=$(xdotool search --onlyvisible --classname vellumar10.exe | grep -vx "$window" | head -1 || true)
-  [[ -n "$tip" ]] && break
-  sleep 0.1
-done
-[[ -n "$tip" ]] || fail "no hint over Reset/Start"
+other_window_of_the_program() {
+  xdotool search --onlyvisible --classname vellumar10.exe | grep -vx "$window" >/dev/null
+}
+wait_until 5 other_window_of_the_program || fail "no hint over Reset/Start"
 shot hint
 
 echo "== recording follows the X pointer"
@@ -222,10 +218,6 @@ close_box "^Vellumar10$" error_box "no error box for a step file that holds no n
 echo "== closing the window ends the program"
 xdotool windowfocus "$window"
 xdotool key alt+F4
-for _ in $(seq 1 100); do
-  kill -0 "$app" 2>/dev/null || break
-  sleep 0.1
-done
-kill -0 "$app" 2>/dev/null && fail "the program did not end when its window closed"
+wait_until_gone 10 "$app" || fail "the program did not end when its window closed"
 app=""
 echo "end_to_end: all checks passed; screenshots in $shots"

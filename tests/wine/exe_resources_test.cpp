@@ -13,7 +13,7 @@
 #include "app_win32/wide_text.h"
 #include "app_win32/windows_api.h"
 
-namespace vellumar {
+namespace vellumar::testing {
 namespace {
 
 class ProgramFileTest : public ::testing::Test {
@@ -118,4 +118,4 @@ TEST_F(ResourceTest, ManifestAsksForCommonControlsSixAndRealPixels) {
 }
 
 }  // namespace
-}  // namespace vellumar
+}  // namespace vellumar::testing

@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-namespace vellumar {
+namespace vellumar::testing {
 namespace {
 
 // The wake-ups the queue asks for, and whether the next one succeeds.
@@ -112,4 +112,4 @@ TEST_F(PostedTasksTest, PostsFromOtherThreadsAllArriveInTheirOrder) {
 }
 
 }  // namespace
-}  // namespace vellumar
+}  // namespace vellumar::testing

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace vellumar {
+namespace vellumar::testing {
 namespace {
 
 struct Conversion {
@@ -39,4 +39,4 @@ TEST(WideText, InvalidUtf8BecomesAReplacementCharacter) {
 }
 
 }  // namespace
-}  // namespace vellumar
+}  // namespace vellumar::testing

@@ -8,7 +8,7 @@
 
 #include "platform/win32/windows_api.h"
 
-namespace vellumar {
+namespace vellumar::testing {
 namespace {
 
 // The screen the test command gives the X server (tests/wine/CMakeLists.txt).
@@ -34,16 +34,18 @@ public:
         return {std::clamp(target.x, 0, kScreen.width - 1), std::clamp(target.y, 0, kScreen.height - 1)};
     }
     bool HasOutsideView() const override { return false; }
-    std::optional<Pixel> PointerSeenFromOutside() override { return std::nullopt; }
-    testing::AssertionResult HoldKey(Key key, bool down) override {
+    ::testing::AssertionResult SeenFromOutside(const ExpectedPointer&) override {
+        return ::testing::AssertionFailure() << "under Wine no second client sees Windows' pointer";
+    }
+    ::testing::AssertionResult HoldKey(Key key, bool down) override {
         INPUT input{};
         input.type = INPUT_KEYBOARD;
         input.ki.wVk = VirtualKeyOf(key);
         input.ki.dwFlags = down ? 0 : KEYEVENTF_KEYUP;
         if (::SendInput(1, &input, sizeof input) != 1) {
-            return testing::AssertionFailure() << "SendInput took no key event";
+            return ::testing::AssertionFailure() << "SendInput took no key event";
         }
-        return testing::AssertionSuccess();
+        return ::testing::AssertionSuccess();
     }
 
 private:
@@ -54,8 +56,8 @@ BackendMaker Win32Backend() {
     return {"Win32", [] { return std::make_unique<Win32ContractBackend>(); }};
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, DesktopContractTest, testing::Values(SimulatedBackend(), Win32Backend()),
+INSTANTIATE_TEST_SUITE_P(Backends, DesktopContractTest, ::testing::Values(SimulatedBackend(), Win32Backend()),
                          DesktopContractTest::TestName);
 
 }  // namespace
-}  // namespace vellumar
+}  // namespace vellumar::testing

@@ -3,13 +3,14 @@
 
 #include "platform/desktop_factory.h"
 
-namespace vellumar {
+namespace vellumar::testing {
 namespace {
 
 TEST(Win32DesktopChoice, WindowsPicksWin32) {
     const DesktopOpening opening = OpenDesktop("");
     ASSERT_NE(opening.desktop, nullptr) << opening.explanation;
     EXPECT_EQ(opening.desktop->Name(), "Win32");
+    EXPECT_EQ(opening.kind, DesktopKind::Win32);
     EXPECT_EQ(opening.explanation, "Desktop: Win32 (the program runs on Windows).");
 }
 
@@ -28,4 +29,4 @@ TEST(Win32DesktopChoice, AnUnknownNameListsTheKnownOnes) {
 }
 
 }  // namespace
-}  // namespace vellumar
+}  // namespace vellumar::testing

@@ -15,7 +15,7 @@
 #include "timer/MMTimeru.h"
 #include "timer/timer_service.h"
 
-namespace vellumar {
+namespace vellumar::testing {
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -178,4 +178,4 @@ TEST(Win32TimerService, KillsOnlyALiveTimerOnce) {
 }
 
 }  // namespace
-}  // namespace vellumar
+}  // namespace vellumar::testing

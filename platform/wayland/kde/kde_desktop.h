@@ -13,9 +13,11 @@
 
 struct wl_display;
 
-namespace vellumar::kde {
+namespace vellumar {
 
+namespace kde {
 class KwinScripts;
+}  // namespace kde
 
 // The desktop of a KDE Plasma Wayland session, driven through KWin's fake
 // input (org_kde_kwin_fake_input), which KWin offers only to a program whose
@@ -84,7 +86,7 @@ public:
     std::optional<Pixel> CursorPosition();
 
 private:
-    KdeDesktop(wl_display* display, std::unique_ptr<KwinGlobals> globals);
+    KdeDesktop(wl_display* display, std::unique_ptr<kde::KwinGlobals> globals);
 
     // All of these expect mutex_ held.
     std::string TakeEvents();
@@ -93,11 +95,11 @@ private:
     void Press(std::uint32_t button, ButtonAction action, bool& held);
     std::string Send();
 
-    void Seen(LayoutPoint position);
+    void Seen(kde::LayoutPoint position);
 
     std::mutex mutex_;
     wl_display* display_;
-    std::unique_ptr<KwinGlobals> globals_;
+    std::unique_ptr<kde::KwinGlobals> globals_;
     bool left_held_ = false;
     bool right_held_ = false;
 
@@ -105,14 +107,14 @@ private:
     // both are).
     std::mutex seen_mutex_;
     std::condition_variable seen_changed_;
-    std::optional<LayoutPoint> last_seen_;
-    MotionCheck check_;
+    std::optional<kde::LayoutPoint> last_seen_;
+    kde::MotionCheck check_;
     // Set by the scripts' thread, so made before them and gone after.
     std::atomic<bool> escape_pressed_{false};
-    std::unique_ptr<KwinScripts> scripts_;
+    std::unique_ptr<kde::KwinScripts> scripts_;
 };
 
 // Opens the KDE desktop; nullptr with a sentence in why_not when that fails.
 std::unique_ptr<Desktop> OpenKdeDesktop(std::string& why_not);
 
-}  // namespace vellumar::kde
+}  // namespace vellumar

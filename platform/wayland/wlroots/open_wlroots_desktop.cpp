@@ -67,7 +67,7 @@ std::unique_ptr<Desktop> OpenWlrootsDesktop(std::string& why_not) {
         wl_display_disconnect(display);
         return nullptr;
     }
-    return std::make_unique<wlroots::WlrootsDesktop>(display, std::move(globals));
+    return std::make_unique<WlrootsDesktop>(display, std::move(globals));
 }
 
 }  // namespace vellumar

@@ -11,7 +11,7 @@
 #include "platform/wayland/wlroots/layout_geometry.h"
 #include "wlr-virtual-pointer-unstable-v1-client-protocol.h"
 
-namespace vellumar::wlroots {
+namespace vellumar {
 
 namespace {
 
@@ -33,7 +33,7 @@ std::string LostConnection(wl_display* display) {
 
 }  // namespace
 
-WlrootsDesktop::WlrootsDesktop(wl_display* display, std::unique_ptr<RegistryGlobals> globals)
+WlrootsDesktop::WlrootsDesktop(wl_display* display, std::unique_ptr<wlroots::RegistryGlobals> globals)
     : display_(display),
       globals_(std::move(globals)),
       pointer_(zwlr_virtual_pointer_manager_v1_create_virtual_pointer(globals_->PointerManager(),
@@ -41,7 +41,7 @@ WlrootsDesktop::WlrootsDesktop(wl_display* display, std::unique_ptr<RegistryGlob
     // Sent now so the seat has its pointer well before the first move (an
     // application takes a new pointer only after the seat announces it). A
     // failure shows in the next call, which finds the connection broken.
-    Flush(display_, kSendTimeout);
+    wlroots::Flush(display_, kSendTimeout);
 }
 
 WlrootsDesktop::~WlrootsDesktop() {
@@ -55,7 +55,7 @@ WlrootsDesktop::~WlrootsDesktop() {
     zwlr_virtual_pointer_v1_destroy(pointer_);
     // A compositor drops the requests it has not read when the connection
     // closes, so the releases must be answered before it does.
-    RoundTrip(display_, kSendTimeout);
+    wlroots::RoundTrip(display_, kSendTimeout);
     globals_.reset();
     wl_display_disconnect(display_);
 }
@@ -94,7 +94,7 @@ bool WlrootsDesktop::KeyDown(Key) { return false; }
 ScreenSize WlrootsDesktop::PrimaryScreen() {
     std::lock_guard lock(mutex_);
     TakeEvents();
-    const std::optional<OutputBox> primary = PrimaryOutput(globals_->Outputs().Boxes());
+    const std::optional<wlroots::OutputBox> primary = wlroots::PrimaryOutput(globals_->Outputs().Boxes());
     return primary ? ScreenSize{primary->width, primary->height} : ScreenSize{};
 }
 
@@ -107,7 +107,7 @@ std::string WlrootsDesktop::TakeEvents() {
     // use the old extent over the new layout. It is paid only then.
     while (globals_->OutputsAnnounced() != announced) {
         announced = globals_->OutputsAnnounced();
-        if (!RoundTrip(display_, kSendTimeout)) {
+        if (!wlroots::RoundTrip(display_, kSendTimeout)) {
             return wl_display_get_error(display_) != 0
                        ? LostConnection(display_)
                        : "The Wayland compositor has not told a new output's place for a second.";
@@ -117,8 +117,8 @@ std::string WlrootsDesktop::TakeEvents() {
 }
 
 std::string WlrootsDesktop::Move(Pixel target) {
-    const std::vector<OutputBox> outputs = globals_->Outputs().Boxes();
-    const std::optional<AbsoluteMotion> motion = MotionToPixel(target, outputs);
+    const std::vector<wlroots::OutputBox> outputs = globals_->Outputs().Boxes();
+    const std::optional<wlroots::AbsoluteMotion> motion = wlroots::MotionToPixel(target, outputs);
     if (!motion) {
         return outputs.empty() ? "The Wayland compositor reports no outputs to move the pointer on."
                                : "The outputs span more pixels than a virtual pointer can address.";
@@ -140,7 +140,7 @@ void WlrootsDesktop::Press(std::uint32_t button, ButtonAction action, bool& held
 }
 
 std::string WlrootsDesktop::Send() {
-    if (Flush(display_, kSendTimeout)) {
+    if (wlroots::Flush(display_, kSendTimeout)) {
         return {};
     }
     return wl_display_get_error(display_) != 0
@@ -148,4 +148,4 @@ std::string WlrootsDesktop::Send() {
                : "The Wayland compositor has not taken the pointer's events for a second.";
 }
 
-}  // namespace vellumar::wlroots
+}  // namespace vellumar

@@ -10,7 +10,7 @@
 struct wl_display;
 struct zwlr_virtual_pointer_v1;
 
-namespace vellumar::wlroots {
+namespace vellumar {
 
 // The desktop of a wlroots compositor (sway, Hyprland, river, labwc...),
 // driven through one virtual pointer (zwlr_virtual_pointer_v1).
@@ -43,7 +43,7 @@ class WlrootsDesktop final : public Desktop {
 public:
     // Takes a connection whose registry has been read, with a virtual
     // pointer manager bound.
-    WlrootsDesktop(wl_display* display, std::unique_ptr<RegistryGlobals> globals);
+    WlrootsDesktop(wl_display* display, std::unique_ptr<wlroots::RegistryGlobals> globals);
     ~WlrootsDesktop() override;
     WlrootsDesktop(const WlrootsDesktop&) = delete;
     WlrootsDesktop& operator=(const WlrootsDesktop&) = delete;
@@ -71,10 +71,10 @@ private:
 
     std::mutex mutex_;
     wl_display* display_;
-    std::unique_ptr<RegistryGlobals> globals_;
+    std::unique_ptr<wlroots::RegistryGlobals> globals_;
     zwlr_virtual_pointer_v1* pointer_;
     bool left_held_ = false;
     bool right_held_ = false;
 };
 
-}  // namespace vellumar::wlroots
+}  // namespace vellumar
