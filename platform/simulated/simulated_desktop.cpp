@@ -31,6 +31,8 @@ PointerReading SimulatedDesktop::ReadPointer() {
     if (!position_reads_fail_) reading.position = pointer_;
     reading.left = left_;
     reading.right = right_;
+    reading.left_presses = std::exchange(left_presses_, 0);
+    reading.right_presses = std::exchange(right_presses_, 0);
     return reading;
 }
 
@@ -89,6 +91,12 @@ bool SimulatedDesktop::EscapeWatched() const {
     return escape_watched_;
 }
 
+InjectionResult SimulatedDesktop::ConfirmInjected() {
+    std::lock_guard lock(mutex_);
+    ++confirmations_;
+    return {confirmation_failure_};
+}
+
 bool SimulatedDesktop::KeyDown(Key key) {
     std::lock_guard lock(mutex_);
     if (!abilities_.reads_keys) return false;
@@ -117,7 +125,14 @@ Pixel SimulatedDesktop::Pointer() const {
 
 void SimulatedDesktop::SetButton(MouseButton button, bool down) {
     std::lock_guard lock(mutex_);
-    (button == MouseButton::Left ? left_ : right_) = down;
+    bool& held = button == MouseButton::Left ? left_ : right_;
+    if (down && !held) ++(button == MouseButton::Left ? left_presses_ : right_presses_);
+    held = down;
+}
+
+void SimulatedDesktop::Click(MouseButton button) {
+    std::lock_guard lock(mutex_);
+    ++(button == MouseButton::Left ? left_presses_ : right_presses_);
 }
 
 bool SimulatedDesktop::ButtonDown(MouseButton button) const {
@@ -157,6 +172,16 @@ void SimulatedDesktop::SetMouseTakenBack(bool taken_back) {
 void SimulatedDesktop::SetInjectionFailure(std::string failure) {
     std::lock_guard lock(mutex_);
     injection_failure_ = std::move(failure);
+}
+
+void SimulatedDesktop::SetConfirmationFailure(std::string failure) {
+    std::lock_guard lock(mutex_);
+    confirmation_failure_ = std::move(failure);
+}
+
+int SimulatedDesktop::Confirmations() const {
+    std::lock_guard lock(mutex_);
+    return confirmations_;
 }
 
 std::vector<DesktopAction> SimulatedDesktop::Actions() const {

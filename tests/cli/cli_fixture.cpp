@@ -25,6 +25,7 @@ public:
     PointerReading ReadPointer() override { return desktop_.ReadPointer(); }
     bool PlacePointer(Pixel target) override { return desktop_.PlacePointer(target); }
     InjectionResult Inject(const PointerEvent& event) override { return desktop_.Inject(event); }
+    InjectionResult ConfirmInjected() override { return desktop_.ConfirmInjected(); }
     bool KeyDown(Key key) override { return desktop_.KeyDown(key); }
     void StartWatching(bool escape) override { desktop_.StartWatching(escape); }
     void StopWatching() override { desktop_.StopWatching(); }

@@ -27,6 +27,7 @@ constexpr auto kFormatTimeout = 5s;
 constexpr auto kLandingTimeout = 1s;
 // How often a placement asks the extension whether the pointer landed.
 constexpr auto kLandingPoll = 2ms;
+constexpr auto kConfirmTimeout = 1s;
 
 InjectionResult BusLost() {
     return InjectionResult{
@@ -76,7 +77,7 @@ GnomeDesktop::GnomeDesktop(std::unique_ptr<gnome::SessionBus> bus,
 }
 
 DesktopAbilities GnomeDesktop::Abilities() const {
-    return DesktopAbilities{shell_ != nullptr, shell_ != nullptr, true};
+    return DesktopAbilities{shell_ != nullptr, shell_ != nullptr, true, false};
 }
 
 std::optional<PointerReading> GnomeDesktop::ReadIntoTrack() {
@@ -89,7 +90,7 @@ PointerReading GnomeDesktop::ReadPointer() {
     std::lock_guard lock(mutex_);
     if (!shell_) return PointerReading{};
     const std::optional<PointerReading> reading = ReadIntoTrack();
-    return reading.value_or(PointerReading{std::nullopt, false, false, shell_->Ended()});
+    return reading.value_or(PointerReading{.lost = shell_->Ended()});
 }
 
 bool GnomeDesktop::KeyDown(Key key) {
@@ -170,6 +171,15 @@ InjectionResult GnomeDesktop::Inject(const PointerEvent& event) {
             return BusLost();
     }
     return InjectionResult{};
+}
+
+InjectionResult GnomeDesktop::ConfirmInjected() {
+    std::lock_guard lock(mutex_);
+    if (std::string gone = SessionGone(); !gone.empty()) return InjectionResult{gone};
+    if (session_->Confirm(kConfirmTimeout)) return InjectionResult{};
+    return InjectionResult{
+        "GNOME's remote desktop has not confirmed for a second that it took the pointer's events, so a "
+        "button may still be held down."};
 }
 
 ScreenSize GnomeDesktop::PrimaryScreen() { return track_->Size(); }

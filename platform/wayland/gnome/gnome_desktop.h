@@ -66,6 +66,8 @@ public:
     // show that within a second.
     bool PlacePointer(Pixel target) override;
     InjectionResult Inject(const PointerEvent& event) override;
+    // A call answered after the events before it, of at most a second.
+    InjectionResult ConfirmInjected() override;
     bool KeyDown(Key key) override;
     void StartWatching(bool escape) override;
     void StopWatching() override;

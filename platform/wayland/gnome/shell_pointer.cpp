@@ -105,7 +105,7 @@ std::optional<PointerReading> ShellPointer::Read() {
             "The Vellumar10 GNOME Shell extension answered a reading of the pointer with something else.";
         return std::nullopt;
     }
-    return PointerReading{Pixel{x, y}, left != 0, right != 0, {}};
+    return PointerReading{.position = Pixel{x, y}, .left = left != 0, .right = right != 0};
 }
 
 bool ShellPointer::HoldEscape() {
