@@ -77,11 +77,11 @@ struct DesktopAbilities {
     // (the replay then stops): a way to stop a replay where Esc cannot be
     // read.
     bool stops_when_taken_back = false;
-    // The system drops the release of a button that is up (X11, Windows), so
-    // the end of a replay may release both buttons, also one it did not
-    // press. Where false (Wayland compositors pass such a release on to the
-    // window under the pointer as a release without a press) a replay
-    // releases only the buttons it holds.
+    // The system drops the release of a button that is up without a word
+    // (X11, Windows), so the end of a replay may release both buttons, also
+    // one it did not press. Where false a replay releases only the buttons
+    // it holds: sway passes such a release on to the window under the pointer
+    // as a release without a press, mutter drops it with a warning.
     bool drops_release_of_up_button = true;
 
     friend bool operator==(const DesktopAbilities&, const DesktopAbilities&) = default;

@@ -138,13 +138,12 @@ screenshot before-replay
 check_loop_disabled before-replay
 
 # What the watcher must see: a motion onto every sample's pixel, the press and
-# the release at theirs, and at the last one the release of both buttons that
-# ends every replay. sway passes a release of a button that is up on to the
-# surface under the pointer, so the watcher sees those two as well.
+# the release at theirs, and nothing more: the replay ends holding no button,
+# so its end releases none (sway would pass a release of a button that is up
+# on to the surface under the pointer).
 tr -d '\r' <default.trc | awk -F, '
-  { print "motion", $1, $2; x = $1; y = $2 }
-  $3 != code { print ($3 ? "press" : "release"), $1, $2, 1; code = $3 }
-  END { print "release", x, y, 1; print "release", x, y, 3 }' >expected-events.txt
+  { print "motion", $1, $2 }
+  $3 != code { print ($3 ? "press" : "release"), $1, $2, 1; code = $3 }' >expected-events.txt
 # The pointer enters the watcher's surface wherever sway had it when the
 # surface appeared; what counts begins at the first sample.
 seen_events() {
@@ -167,6 +166,8 @@ if ! diff expected-events.txt <(seen_events) >replay-events.diff; then
 fi
 awk '$1 == "press" { held[$4] = 1 } $1 == "release" { held[$4] = 0 }
   END { for (b in held) if (held[b]) exit 1 }' watch.log || fail "a button is still held after the replay"
+grep -q 'Pressed button count was wrong' "$XDG_RUNTIME_DIR/sway.log" &&
+  fail "sway was sent a release of a button that was up"
 
 keys_to_window -M alt -k r -m alt
 wait_until 5 window_count_is 2 || fail "Start showed no error box"
