@@ -6,7 +6,8 @@ namespace vellumar {
 
 namespace {
 
-void Apply(ButtonAction action, bool& down) {
+void Apply(ButtonAction action, bool& down, std::uint32_t& presses) {
+    if (action == ButtonAction::Press && !down) ++presses;
     if (action == ButtonAction::Press) down = true;
     if (action == ButtonAction::Release) down = false;
 }
@@ -49,8 +50,8 @@ InjectionResult SimulatedDesktop::Inject(const PointerEvent& event) {
     if (!injection_failure_.empty()) return {injection_failure_};
     if (mouse_taken_back_ && event.move_to) return {"The pointer was moved by hand.", true};
     if (event.move_to) pointer_ = *event.move_to;
-    Apply(event.left, left_);
-    Apply(event.right, right_);
+    Apply(event.left, left_, left_presses_);
+    Apply(event.right, right_, right_presses_);
     return {};
 }
 

@@ -44,7 +44,7 @@ public:
     Pixel Pointer() const;
     // Holds a mouse button down or lets it go, as the person would; a press
     // counts towards the next reading's presses. Injected button events
-    // change the same state and count nothing.
+    // change the same state and count the same way.
     void SetButton(MouseButton button, bool down);
     // Presses and lets go again, as a click between two readings.
     void Click(MouseButton button);
