@@ -37,6 +37,13 @@ void Replayer::Start(PlayTable table, const ReplayParameters& parameters, Replay
     tick_.end = ReplayEnd::Stopped;
     tick_.failure.clear();
     tick_.finished.store(false, std::memory_order_relaxed);
+    if (tick_.index < tick_.table.Count()) {
+        if (const InjectionResult prepared = desktop_.PrepareReplay(Target(tick_.table.At(tick_.index)));
+            !prepared.ok()) {
+            tick_.table = PlayTable();
+            throw std::runtime_error("Replay could not start: " + prepared.failure);
+        }
+    }
     running_ = true;
     desktop_.StartWatching(tick_.stop_on_escape);
     timer_.SetEnabled(true);
@@ -91,11 +98,7 @@ void Replayer::Tick() {
     // never in its way.
     const std::uint32_t progress = ++tick_.progress;
     const TracePoint point = tick_.table.At(tick_.index);
-    const ScreenSize screen = desktop_.PrimaryScreen();
-    const Pixel target{
-        ReplayPixel(WrappingAdd(point.X, offset_x_.load(std::memory_order_relaxed)), screen.width),
-        ReplayPixel(WrappingAdd(point.Y, offset_y_.load(std::memory_order_relaxed)), screen.height)};
-    if (const auto event = TransitionEvent(tick_.buttons, point.Buttons, target)) {
+    if (const auto event = TransitionEvent(tick_.buttons, point.Buttons, Target(point))) {
         if (const InjectionResult result = InjectHeld(*event); !result.ok()) {
             tick_.events->Progress(progress);
             if (result.taken_back) {
@@ -109,6 +112,12 @@ void Replayer::Tick() {
     tick_.events->Progress(progress);
     tick_.buttons = point.Buttons;
     ++tick_.index;
+}
+
+Pixel Replayer::Target(const TracePoint& point) {
+    const ScreenSize screen = desktop_.PrimaryScreen();
+    return {ReplayPixel(WrappingAdd(point.X, offset_x_.load(std::memory_order_relaxed)), screen.width),
+            ReplayPixel(WrappingAdd(point.Y, offset_y_.load(std::memory_order_relaxed)), screen.height)};
 }
 
 // The tick releases the buttons and goes quiet; its owner stops the timer on

@@ -80,10 +80,12 @@ public:
     void SetOffsetX(std::int32_t x) { offset_x_.store(x, std::memory_order_relaxed); }
     void SetOffsetY(std::int32_t y) { offset_y_.store(y, std::memory_order_relaxed); }
 
-    // Starts playing table. A start beyond the table plays nothing and ends
-    // at the first tick, as a finished pass does. Throws std::runtime_error
-    // with a sentence for the user when the system refuses the timer; nothing
-    // runs then and the table is released.
+    // Starts playing table, its clock once the desktop is ready for the first
+    // sample (Desktop::PrepareReplay). A start beyond the table plays nothing
+    // and ends at the first tick, as a finished pass does. Throws
+    // std::runtime_error with a sentence for the user when the desktop cannot
+    // get ready or the system refuses the timer; nothing runs then and the
+    // table is released.
     void Start(PlayTable table, const ReplayParameters& parameters, ReplayEvents& events);
     // Ends the replay: returns once no tick runs and none follows, with its
     // buttons released, and the table released. Says how the replay ended
@@ -100,6 +102,8 @@ public:
 
 private:
     void Tick();
+    // Where a sample puts the pointer now: the offsets added, normalised.
+    Pixel Target(const TracePoint& point);
     void Finish(ReplayEnd end, const std::string& failure);
     InjectionResult ReleaseButtons();
     InjectionResult InjectHeld(const PointerEvent& event);

@@ -134,6 +134,15 @@ public:
     // down, is passed on as asked.
     virtual InjectionResult Inject(const PointerEvent& event) = 0;
 
+    // Called before a replay's clock starts, with the pointer's target at its
+    // first sample: returns once an injection takes effect at once, so the
+    // first samples are neither lost nor sent in a burst. GNOME's remote
+    // desktop drops or holds back the motions of a session that has just
+    // started: there the pointer is moved to first_target until it is seen
+    // there, once per session. Elsewhere ok at once, with nothing sent. A
+    // failure is a sentence saying why the replay cannot start.
+    virtual InjectionResult PrepareReplay(Pixel first_target) = 0;
+
     // Waits, for at most about a second, until the system has taken every
     // event injected before: ok once it has confirmed that, else a sentence
     // saying it could not be confirmed (the compositor hangs, the connection

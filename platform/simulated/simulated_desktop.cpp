@@ -98,6 +98,12 @@ InjectionResult SimulatedDesktop::ConfirmInjected() {
     return {confirmation_failure_};
 }
 
+InjectionResult SimulatedDesktop::PrepareReplay(Pixel first_target) {
+    std::lock_guard lock(mutex_);
+    preparations_.push_back(first_target);
+    return {};
+}
+
 bool SimulatedDesktop::KeyDown(Key key) {
     std::lock_guard lock(mutex_);
     if (!abilities_.reads_keys) return false;
@@ -183,6 +189,11 @@ void SimulatedDesktop::SetConfirmationFailure(std::string failure) {
 int SimulatedDesktop::Confirmations() const {
     std::lock_guard lock(mutex_);
     return confirmations_;
+}
+
+std::vector<Pixel> SimulatedDesktop::Preparations() const {
+    std::lock_guard lock(mutex_);
+    return preparations_;
 }
 
 std::vector<DesktopAction> SimulatedDesktop::Actions() const {

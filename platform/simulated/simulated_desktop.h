@@ -34,6 +34,7 @@ public:
     bool PlacePointer(Pixel target) override;
     InjectionResult Inject(const PointerEvent& event) override;
     InjectionResult ConfirmInjected() override;
+    InjectionResult PrepareReplay(Pixel first_target) override;
     bool KeyDown(Key key) override;
     void StartWatching(bool escape) override;
     void StopWatching() override;
@@ -71,6 +72,8 @@ public:
     void SetConfirmationFailure(std::string failure);
     // How many times ConfirmInjected was asked.
     int Confirmations() const;
+    // The first targets PrepareReplay was given, in order.
+    std::vector<Pixel> Preparations() const;
 
     std::vector<DesktopAction> Actions() const;
     void ClearActions();
@@ -96,6 +99,7 @@ private:
     bool mouse_taken_back_ = false;
     std::string confirmation_failure_;
     int confirmations_ = 0;
+    std::vector<Pixel> preparations_;
     std::vector<DesktopAction> actions_;
 };
 

@@ -27,6 +27,7 @@ public:
     // moves first and then changes the left button and then the right one.
     InjectionResult Inject(const PointerEvent& event) override;
     InjectionResult ConfirmInjected() override;
+    InjectionResult PrepareReplay(Pixel) override { return {}; }
     // Either key of a pair counts.
     bool KeyDown(Key key) override;
     // GetSystemMetrics(SM_CXSCREEN / SM_CYSCREEN).

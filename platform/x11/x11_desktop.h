@@ -69,6 +69,8 @@ public:
     InjectionResult Inject(const PointerEvent& event) override;
     // XSync.
     InjectionResult ConfirmInjected() override;
+    // XTest events take effect at once.
+    InjectionResult PrepareReplay(Pixel) override { return {}; }
     // Either key of a pair counts, wherever the keymap of this moment puts it.
     bool KeyDown(Key key) override;
     ScreenSize PrimaryScreen() override;

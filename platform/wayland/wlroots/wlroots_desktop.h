@@ -57,6 +57,8 @@ public:
     InjectionResult Inject(const PointerEvent& event) override;
     // A round trip of at most a second.
     InjectionResult ConfirmInjected() override;
+    // The virtual pointer was made and sent at the start, so its seat has it.
+    InjectionResult PrepareReplay(Pixel) override { return {}; }
     bool KeyDown(Key key) override;
     // Once the connection is lost, the last layout known (the next Inject
     // says what happened).
