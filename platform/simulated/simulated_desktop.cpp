@@ -101,7 +101,7 @@ InjectionResult SimulatedDesktop::ConfirmInjected() {
 InjectionResult SimulatedDesktop::PrepareReplay(Pixel first_target) {
     std::lock_guard lock(mutex_);
     preparations_.push_back(first_target);
-    return {};
+    return {injection_failure_};
 }
 
 bool SimulatedDesktop::KeyDown(Key key) {
