@@ -14,6 +14,7 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/cli-session-loss.XXXXXX")
 cd "$work" || exit 1
 CLI_PID=
 trap '[[ -n $CLI_PID ]] && end_process "$CLI_PID"; rm -rf "$work"' EXIT
+has_ended() { ! kill -0 "$1" 2>/dev/null; }
 fail() {
   echo "FAIL: $*" >&2
   [[ -s replay.err ]] && { echo "--- stderr:" >&2; cat replay.err >&2; }
@@ -31,7 +32,7 @@ sleep 1
 kill -0 "$CLI_PID" 2>/dev/null || fail "the replay ended before mutter was killed"
 kill -KILL "$VELLUMAR_MUTTER_PID"
 killed_at=$(date +%s%N)
-wait_until 5 eval '! kill -0 "$CLI_PID" 2>/dev/null' || fail "the replay went on for 5 s after mutter was killed"
+wait_until 5 has_ended "$CLI_PID" || fail "the replay went on for 5 s after mutter was killed"
 ended_ms=$((($(date +%s%N) - killed_at) / 1000000))
 wait "$CLI_PID"
 status=$?

@@ -25,6 +25,7 @@ finish() {
   for pid in $WATCHER_PID $CLI_PID; do end_process "$pid"; done
 }
 trap finish EXIT
+has_ended() { ! kill -0 "$1" 2>/dev/null; }
 fail() {
   echo "FAIL: $*" >&2
   for log in *.err watch.log; do [[ -s $log ]] && { echo "--- $log:" >&2; cat "$log" >&2; }; done
@@ -73,7 +74,7 @@ wait_until 5 presses_reach 2 || fail "the held replay pressed nothing"
 kill -STOP "$SWAY_PID"
 sleep 0.2
 kill -TERM "$CLI_PID"
-wait_until 10 eval '! kill -0 "$CLI_PID" 2>/dev/null' || fail "the program did not end while sway was frozen"
+wait_until 10 has_ended "$CLI_PID" || fail "the program did not end while sway was frozen"
 wait "$CLI_PID"
 status=$?
 CLI_PID=
