@@ -3,7 +3,8 @@
 # wlroots desktop, its window is an xdg-shell toplevel (there is no X display
 # for it to fall back to), Auto replays the default pair through sway's seat,
 # where a second client sees every sample's pixel and both button changes, and
-# Start is refused in one error box while Loop stays off.
+# Start is refused in one error box while Loop stays off; closed by SIGTERM
+# while sway is frozen, it says that its release could not be confirmed.
 #
 # Usage (on headless sway, as with-sway.sh --share FOLDER runs it):
 #   window_on_sway_test.sh PROGRAM WATCHER FOLDER
@@ -183,11 +184,26 @@ screenshot after-refusal
 check_loop_disabled after-refusal
 
 has_ended "$APP_PID" && fail "the program ended during the test"
+
+# sway frozen while Auto holds the left button, then the program ended by
+# SIGTERM: the release it sends at its close never reaches sway, so it must
+# say on stderr that it could not be confirmed. The pair on disk now holds
+# the left button at every sample; Auto reads it afresh.
+for ((i = 0; i < samples; i++)); do printf '%d,%d,1\r\n' $((60 + 9 * i)) $((700 - 11 * i)); done >default.trc
+presses_before=$(grep -c '^press ' watch.log)
+keys_to_window -M alt -k a -m alt
+pressed_again() { [[ $(grep -c '^press ' watch.log) -gt $presses_before ]]; }
+wait_until 5 pressed_again || fail "Auto did not press the left button of the changed pair"
+sway_pid=$(basename "$SWAYSOCK" .sock)
+sway_pid=${sway_pid##*.}
+kill -STOP "$sway_pid"
 kill -TERM "$APP_PID"
-wait_until 5 has_ended "$APP_PID" || fail "the program did not end on SIGTERM"
+sleep 3
+kill -CONT "$sway_pid"
+wait_until 10 has_ended "$APP_PID" || fail "the program did not end on SIGTERM"
 wait "$APP_PID"
-status=$?
 APP_PID=
-[[ $status -eq 0 ]] || fail "the program ended on SIGTERM with status $status"
+grep -q '^Vellumar10: .*has not confirmed' app.log ||
+  fail "the program closed while sway was frozen did not say that its release could not be confirmed"
 grep -q 'runtime error:\|Sanitizer' app.log && fail "the program reported a memory or undefined-behaviour fault"
 exit 0
