@@ -101,7 +101,7 @@ InjectionResult SimulatedDesktop::ConfirmInjected() {
 InjectionResult SimulatedDesktop::PrepareReplay(Pixel first_target) {
     std::lock_guard lock(mutex_);
     preparations_.push_back(first_target);
-    return {injection_failure_};
+    return {preparation_failure_};
 }
 
 bool SimulatedDesktop::KeyDown(Key key) {
@@ -184,6 +184,11 @@ void SimulatedDesktop::SetInjectionFailure(std::string failure) {
 void SimulatedDesktop::SetConfirmationFailure(std::string failure) {
     std::lock_guard lock(mutex_);
     confirmation_failure_ = std::move(failure);
+}
+
+void SimulatedDesktop::SetPreparationFailure(std::string failure) {
+    std::lock_guard lock(mutex_);
+    preparation_failure_ = std::move(failure);
 }
 
 int SimulatedDesktop::Confirmations() const {

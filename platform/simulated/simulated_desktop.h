@@ -70,6 +70,8 @@ public:
     void SetMouseTakenBack(bool taken_back);
     // While not empty, ConfirmInjected fails with this sentence.
     void SetConfirmationFailure(std::string failure);
+    // While not empty, PrepareReplay fails with this sentence.
+    void SetPreparationFailure(std::string failure);
     // How many times ConfirmInjected was asked.
     int Confirmations() const;
     // The first targets PrepareReplay was given, in order.
@@ -99,6 +101,7 @@ private:
     bool mouse_taken_back_ = false;
     std::string confirmation_failure_;
     int confirmations_ = 0;
+    std::string preparation_failure_;
     std::vector<Pixel> preparations_;
     std::vector<DesktopAction> actions_;
 };

@@ -50,7 +50,7 @@ TEST_F(ReplayStartTest, NothingToPlayReadiesNothing) {
 }
 
 TEST_F(ReplayStartTest, ADesktopThatCannotGetReadyStopsTheStartWithItsSentence) {
-    desktop_.SetInjectionFailure("The remote desktop has not moved the pointer.");
+    desktop_.SetPreparationFailure("The remote desktop has not moved the pointer.");
     try {
         replayer_.Start(Table(3), {}, reports_);
         FAIL() << "the replay started";
