@@ -6,8 +6,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <condition_variable>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -15,38 +13,13 @@
 #include "platform/wayland/gnome/gnome_desktop.h"
 #include "tests/gnome/bare_remote_desktop.h"
 #include "tests/gnome/pointer_log_window.h"
+#include "tests/gnome/replay_end_wait.h"
 #include "timer/posix/posix_timer_service.h"
 
 namespace vellumar::testing {
 namespace {
 
 using namespace std::chrono_literals;
-
-class Ending final : public ReplayEvents {
-public:
-    void Progress(std::uint32_t) override {}
-    void Finished(ReplayEnd end, const std::string& failure) override {
-        std::lock_guard lock(mutex_);
-        end_ = end;
-        failure_ = failure;
-        ended_ = true;
-        changed_.notify_all();
-    }
-    bool Await(ReplayEnd& end, std::string& failure) {
-        std::unique_lock lock(mutex_);
-        if (!changed_.wait_for(lock, 10s, [this] { return ended_; })) return false;
-        end = end_;
-        failure = failure_;
-        return true;
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    bool ended_ = false;
-    ReplayEnd end_ = ReplayEnd::Stopped;
-    std::string failure_;
-};
 
 Pixel Sample(int index) { return Pixel{120 + 9 * index, 500 - 5 * index}; }
 
@@ -74,13 +47,12 @@ TEST(GnomeReplayStart, EverySampleOfAReplayStartedRightAfterOpenReachesTheWindow
     for (int index = 0; index < kSamples; ++index) table.Append({Sample(index).x, Sample(index).y, 0});
 
     PosixTimerService timers;
-    Ending ending;
+    ReplayEndWait ending;
     Replayer replayer(*desktop, timers);
     replayer.Start(std::move(table), ReplayParameters{20, 0, 1, true}, ending);
-    ReplayEnd end = ReplayEnd::Stopped;
-    std::string failure;
-    ASSERT_TRUE(ending.Await(end, failure)) << "the replay did not end";
-    EXPECT_EQ(end, ReplayEnd::Completed) << failure;
+    const auto end = ending.Await(10s);
+    ASSERT_TRUE(end.has_value()) << "the replay did not end";
+    EXPECT_EQ(end->first, ReplayEnd::Completed) << end->second;
     EXPECT_EQ(replayer.Stop(), ReplayEnd::Completed);
 
     ASSERT_TRUE(window.AwaitAt(Sample(kSamples - 1), 2s)) << "the last sample never reached the window";

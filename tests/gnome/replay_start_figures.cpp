@@ -8,9 +8,8 @@
 // samples the window never saw.
 #include <algorithm>
 #include <chrono>
-#include <condition_variable>
+#include <cmath>
 #include <cstdio>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -19,6 +18,7 @@
 #include "platform/wayland/gnome/gnome_desktop.h"
 #include "tests/gnome/bare_remote_desktop.h"
 #include "tests/gnome/pointer_log_window.h"
+#include "tests/gnome/replay_end_wait.h"
 #include "timer/timer_service.h"
 
 namespace {
@@ -81,28 +81,6 @@ void Print(const std::string& what, const std::vector<double>& seen, int first) 
         missing.empty() ? " none" : missing.c_str());
 }
 
-class Ended final : public vellumar::ReplayEvents {
-public:
-    void Progress(std::uint32_t) override {}
-    void Finished(vellumar::ReplayEnd, const std::string& failure) override {
-        std::lock_guard lock(mutex_);
-        failure_ = failure;
-        ended_ = true;
-        changed_.notify_all();
-    }
-    std::string Await() {
-        std::unique_lock lock(mutex_);
-        changed_.wait_for(lock, 30s, [this] { return ended_; });
-        return ended_ ? failure_ : "the replay did not end";
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    bool ended_ = false;
-    std::string failure_;
-};
-
 }  // namespace
 
 int main() {
@@ -136,14 +114,16 @@ int main() {
         const Pixel target = Sample(index, 400);
         table.Append({target.x, target.y, 0});
     }
-    Ended ended;
+    vellumar::testing::ReplayEndWait ended;
     {
         vellumar::Replayer replayer(*desktop, vellumar::SystemTimerService());
         vellumar::ReplayParameters parameters;
         parameters.interval_ms = kIntervalMs;
         replayer.Start(std::move(table), parameters, ended);
-        if (const std::string failure = ended.Await(); !failure.empty()) {
-            std::fprintf(stderr, "replay_start_figures: %s\n", failure.c_str());
+        const auto end = ended.Await(30s);
+        if (!end || end->first != vellumar::ReplayEnd::Completed) {
+            std::fprintf(stderr, "replay_start_figures: %s\n",
+                         end ? end->second.c_str() : "the replay did not end");
             return 1;
         }
         replayer.Stop();
