@@ -94,7 +94,7 @@ InjectionResult WlrootsDesktop::Inject(const PointerEvent& event) {
 // says it has taken them.
 InjectionResult WlrootsDesktop::ConfirmInjected() {
     std::lock_guard lock(mutex_);
-    if (RoundTrip(display_, kSendTimeout)) {
+    if (wlroots::RoundTrip(display_, kSendTimeout)) {
         return {};
     }
     return {wl_display_get_error(display_) != 0
