@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/button_latch.h"
 #include "engine/interval_limits.h"
 #include "platform/desktop.h"
 #include "timer/MMTimeru.h"
@@ -50,7 +51,8 @@ struct RecordingParameters {
 
 // Samples the pointer and both buttons once per tick of its timer: one
 // reading of the desktop a tick, and the Esc key only when asked to stop on
-// it.
+// it. The buttons go through a latch each, so a click between two ticks is
+// recorded as a sample with the button down (engine/button_latch.h).
 //
 // Threads: Start, Stop and SetInterval on one owner thread; ticks on the
 // timer thread. The tick's state is handed over by Start and Stop.
@@ -87,6 +89,8 @@ private:
         bool stop_on_escape = false;
         bool finished = false;
         std::string failure;
+        ButtonLatch left;
+        ButtonLatch right;
         // Kept across recordings, as the position a failed read falls back on.
         Pixel last_position;
     } tick_;

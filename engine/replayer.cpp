@@ -7,6 +7,7 @@
 #include "engine/normalised_coordinates.h"
 #include "engine/timer_settings.h"
 #include "engine/wrapping_add.h"
+#include "trace/trace_point.h"
 
 namespace vellumar {
 
@@ -30,10 +31,19 @@ void Replayer::Start(PlayTable table, const ReplayParameters& parameters, Replay
     tick_.loop_forever = parameters.passes == 0 && !tick_.table.Empty();
     tick_.passes_left = tick_.loop_forever || parameters.passes == 0 ? 0 : parameters.passes - 1;
     tick_.stop_on_escape = parameters.stop_on_escape;
+    tick_.release_both = desktop_.Abilities().drops_release_of_up_button;
     tick_.buttons = 0;
+    tick_.held = 0;
     tick_.end = ReplayEnd::Stopped;
     tick_.failure.clear();
     tick_.finished.store(false, std::memory_order_relaxed);
+    if (tick_.index < tick_.table.Count()) {
+        if (const InjectionResult prepared = desktop_.PrepareReplay(Target(tick_.table.At(tick_.index)));
+            !prepared.ok()) {
+            tick_.table = PlayTable();
+            throw std::runtime_error("Replay could not start: " + prepared.failure);
+        }
+    }
     running_ = true;
     desktop_.StartWatching(tick_.stop_on_escape);
     timer_.SetEnabled(true);
@@ -88,12 +98,8 @@ void Replayer::Tick() {
     // never in its way.
     const std::uint32_t progress = ++tick_.progress;
     const TracePoint point = tick_.table.At(tick_.index);
-    const ScreenSize screen = desktop_.PrimaryScreen();
-    const Pixel target{
-        ReplayPixel(WrappingAdd(point.X, offset_x_.load(std::memory_order_relaxed)), screen.width),
-        ReplayPixel(WrappingAdd(point.Y, offset_y_.load(std::memory_order_relaxed)), screen.height)};
-    if (const auto event = TransitionEvent(tick_.buttons, point.Buttons, target)) {
-        if (const InjectionResult result = desktop_.Inject(*event); !result.ok()) {
+    if (const auto event = TransitionEvent(tick_.buttons, point.Buttons, Target(point))) {
+        if (const InjectionResult result = InjectHeld(*event); !result.ok()) {
             tick_.events->Progress(progress);
             if (result.taken_back) {
                 Finish(ReplayEnd::TakenBack, {});
@@ -106,6 +112,12 @@ void Replayer::Tick() {
     tick_.events->Progress(progress);
     tick_.buttons = point.Buttons;
     ++tick_.index;
+}
+
+Pixel Replayer::Target(const TracePoint& point) {
+    const ScreenSize screen = desktop_.PrimaryScreen();
+    return {ReplayPixel(WrappingAdd(point.X, offset_x_.load(std::memory_order_relaxed)), screen.width),
+            ReplayPixel(WrappingAdd(point.Y, offset_y_.load(std::memory_order_relaxed)), screen.height)};
 }
 
 // The tick releases the buttons and goes quiet; its owner stops the timer on
@@ -124,9 +136,31 @@ void Replayer::Finish(ReplayEnd end, const std::string& failure) {
     tick_.events->Finished(end, reason);
 }
 
+// A press counts as held once asked for, even when the injection fails (the
+// system may have taken part of it); a release only once it went through.
+InjectionResult Replayer::InjectHeld(const PointerEvent& event) {
+    const auto apply = [&](ButtonAction action, std::int32_t bit, bool done) {
+        if (action == ButtonAction::Press) tick_.held |= bit;
+        if (action == ButtonAction::Release && done) tick_.held &= ~bit;
+    };
+    apply(event.left, kLeftButton, false);
+    apply(event.right, kRightButton, false);
+    InjectionResult result = desktop_.Inject(event);
+    apply(event.left, kLeftButton, result.ok());
+    apply(event.right, kRightButton, result.ok());
+    return result;
+}
+
 InjectionResult Replayer::ReleaseButtons() {
     tick_.buttons = 0;
-    return desktop_.Inject(PointerEvent{std::nullopt, ButtonAction::Release, ButtonAction::Release});
+    const auto release = [&](std::int32_t bit) {
+        return tick_.release_both || (tick_.held & bit) != 0 ? ButtonAction::Release : ButtonAction::Keep;
+    };
+    const PointerEvent event{std::nullopt, release(kLeftButton), release(kRightButton)};
+    if (event.left != ButtonAction::Keep || event.right != ButtonAction::Keep) {
+        if (InjectionResult released = InjectHeld(event); !released.ok()) return released;
+    }
+    return desktop_.ConfirmInjected();
 }
 
 }  // namespace vellumar

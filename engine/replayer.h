@@ -33,7 +33,9 @@ public:
     // table in this pass (the first pass counts from the start sample), 0 at a
     // wrap. Ranges over 0 to the table's count.
     virtual void Progress(std::uint32_t position) = 0;
-    // The replay ended by itself; both buttons have been released. The owner
+    // The replay ended by itself; its buttons have been released and the
+    // desktop has confirmed that, or end is Failed and failure says what could
+    // not be confirmed. The owner
     // still calls Replayer::Stop on its own thread, which then returns at once.
     // failure is empty unless end is Failed.
     virtual void Finished(ReplayEnd end, const std::string& failure) = 0;
@@ -55,7 +57,12 @@ struct ReplayParameters {
 // Plays a table of samples once per tick of its timer: the pointer moves to
 // each sample (shifted by the offsets, through the normalisation of
 // ReplayPixel) and the buttons change to the sample's code in the same event.
-// Both buttons are released at every end.
+// Every end releases the buttons: both where the desktop drops the release of
+// a button that is up, else only those the replay holds (docs/behaviour.md,
+// "Releasing a button that is up"). The end then waits for the desktop to
+// confirm that it took every event; where it cannot, the replay ends Failed
+// with the desktop's sentence, so no front end says the buttons are up when
+// they may not be.
 //
 // Threads: Start, Stop and SetInterval on one owner thread, SetOffset from
 // any; ticks on the timer thread. The tick's state is handed over by Start
@@ -73,15 +80,17 @@ public:
     void SetOffsetX(std::int32_t x) { offset_x_.store(x, std::memory_order_relaxed); }
     void SetOffsetY(std::int32_t y) { offset_y_.store(y, std::memory_order_relaxed); }
 
-    // Starts playing table. A start beyond the table plays nothing and ends
-    // at the first tick, as a finished pass does. Throws std::runtime_error
-    // with a sentence for the user when the system refuses the timer; nothing
-    // runs then and the table is released.
+    // Starts playing table, its clock once the desktop is ready for the first
+    // sample (Desktop::PrepareReplay). A start beyond the table plays nothing
+    // and ends at the first tick, as a finished pass does. Throws
+    // std::runtime_error with a sentence for the user when the desktop cannot
+    // get ready or the system refuses the timer; nothing runs then and the
+    // table is released.
     void Start(PlayTable table, const ReplayParameters& parameters, ReplayEvents& events);
-    // Ends the replay: returns once no tick runs and none follows, with both
+    // Ends the replay: returns once no tick runs and none follows, with its
     // buttons released, and the table released. Says how the replay ended
     // (Stopped when it was still running, Failed when the release it then
-    // made was refused); does nothing more when stopped.
+    // made was refused or not confirmed); does nothing more when stopped.
     ReplayEnd Stop();
     // Why the last replay failed, once stopped; empty unless it ended Failed.
     const std::string& Failure() const { return tick_.failure; }
@@ -93,8 +102,11 @@ public:
 
 private:
     void Tick();
+    // Where a sample puts the pointer now: the offsets added, normalised.
+    Pixel Target(const TracePoint& point);
     void Finish(ReplayEnd end, const std::string& failure);
     InjectionResult ReleaseButtons();
+    InjectionResult InjectHeld(const PointerEvent& event);
 
     Desktop& desktop_;
     bool running_ = false;
@@ -110,9 +122,14 @@ private:
         std::uint32_t passes_left = 0;
         bool loop_forever = false;
         bool stop_on_escape = true;
+        // From the desktop's abilities at the start.
+        bool release_both = true;
         // Code of the last sample played; 0 at every start, since every end
-        // releases both buttons.
+        // releases the buttons.
         std::int32_t buttons = 0;
+        // Button bits the replay's injections hold down: a code outside 0-3
+        // changes none, so they may differ from buttons.
+        std::int32_t held = 0;
         std::atomic<bool> finished{false};
         ReplayEnd end = ReplayEnd::Stopped;
         std::string failure;

@@ -22,12 +22,23 @@ enum class MouseButton { Left, Right };
 enum class Key { Escape, Shift, Control };
 
 // One reading of the pointer and both buttons, taken together.
+//
+// The presses latch: a click shorter than the time between two readings is
+// not lost. Each reading counts the presses of each button made since the
+// previous reading, also those already let go again; the recorder turns every
+// press counted into a sample with the button down (engine/button_latch.h). A
+// desktop that can tell only whether there was a press counts 1 (Windows'
+// "pressed since the last call" bit); one that cannot tell at all counts 0
+// and records only what is down at the readings. The first reading after the
+// desktop opened counts from its opening.
 struct PointerReading {
     // Nothing while the position cannot be read (the pointer is on a screen
     // the program does not drive); the buttons are read all the same.
     std::optional<Pixel> position;
     bool left = false;
     bool right = false;
+    std::uint32_t left_presses = 0;
+    std::uint32_t right_presses = 0;
     // Empty while the desktop can be read; else why it no longer can (GNOME
     // Shell disabled its extension as the screen locked), and a recording
     // ends with it.
@@ -66,6 +77,12 @@ struct DesktopAbilities {
     // (the replay then stops): a way to stop a replay where Esc cannot be
     // read.
     bool stops_when_taken_back = false;
+    // The system drops the release of a button that is up without a word
+    // (X11, Windows), so the end of a replay may release both buttons, also
+    // one it did not press. Where false a replay releases only the buttons
+    // it holds: sway passes such a release on to the window under the pointer
+    // as a release without a press, mutter drops it with a warning.
+    bool drops_release_of_up_button = true;
 
     friend bool operator==(const DesktopAbilities&, const DesktopAbilities&) = default;
 };
@@ -116,6 +133,23 @@ public:
     // land on its nearest edge. A button released while up, or pressed while
     // down, is passed on as asked.
     virtual InjectionResult Inject(const PointerEvent& event) = 0;
+
+    // Called before a replay's clock starts, with the pointer's target at its
+    // first sample: returns once an injection takes effect at once, so the
+    // first samples are neither lost nor sent in a burst. GNOME's remote
+    // desktop drops or holds back the motions of a session that has just
+    // started: there the pointer is moved to first_target until it is seen
+    // there, once per session. Elsewhere ok at once, with nothing sent. A
+    // failure is a sentence saying why the replay cannot start.
+    virtual InjectionResult PrepareReplay(Pixel first_target) = 0;
+
+    // Waits, for at most about a second, until the system has taken every
+    // event injected before: ok once it has confirmed that, else a sentence
+    // saying it could not be confirmed (the compositor hangs, the connection
+    // is lost). A replay's end asks it after its release, so it never says
+    // the buttons are up when they may not be. Where an injection is taken
+    // before Inject returns (Windows), ok at once.
+    virtual InjectionResult ConfirmInjected() = 0;
 
     // Whether the key is held down now; false where reads_keys is false.
     virtual bool KeyDown(Key key) = 0;

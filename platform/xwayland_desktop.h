@@ -20,6 +20,8 @@ public:
     PointerReading ReadPointer() override { return {}; }
     bool PlacePointer(Pixel target) override { return x11_->PlacePointer(target); }
     InjectionResult Inject(const PointerEvent& event) override { return x11_->Inject(event); }
+    InjectionResult ConfirmInjected() override { return x11_->ConfirmInjected(); }
+    InjectionResult PrepareReplay(Pixel first_target) override { return x11_->PrepareReplay(first_target); }
     bool KeyDown(Key) override { return false; }
     ScreenSize PrimaryScreen() override { return x11_->PrimaryScreen(); }
 

@@ -2,7 +2,8 @@
 # Installs what is missing (with the Wayland packages), builds the wlroots
 # backend and its tests in build-wayland/, and runs them: the unit tests,
 # then the end-to-end tests, each on a throwaway headless sway of its own
-# (tests/wayland/with-sway.sh), under the user vellumar-test when run as root;
+# (tests/wayland/with-sway.sh), under the user vellumar-test when run as root,
+# the command-line program's replay ends among them;
 # then the tests that call from two threads and release on the backend's end
 # again under ThreadSanitizer (build-wayland-tsan/).
 set -euo pipefail
@@ -10,7 +11,7 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
 "$top/scripts/install-deps.sh" --with-wayland
 
-targets=(wlroots_unit_tests wlroots_e2e_tests wayland_pointer_watcher wlroots_press_driver)
+targets=(wlroots_unit_tests wlroots_e2e_tests wayland_pointer_watcher wlroots_press_driver vellumar10-cli)
 build() {
   local dir=$1
   shift
@@ -25,6 +26,8 @@ build build-wayland -DCMAKE_BUILD_TYPE=RelWithDebInfo
   --gtest_filter=-OutputRemoval.*
 "$top/tests/wayland/with-sway.sh" --nested --each-test "$top/build-wayland/tests/wayland/wlroots_e2e_tests" \
   --gtest_filter=OutputRemoval.*
+"$top/tests/wayland/with-sway.sh" "$top/tests/wayland/cli_buttons_on_sway_test.sh" \
+  "$top/build-wayland/cli/vellumar10-cli" "$top/build-wayland/tests/wayland/wayland_pointer_watcher"
 
 echo "== wlroots backend under ThreadSanitizer"
 build build-wayland-tsan -DCMAKE_BUILD_TYPE=Debug -DVELLUMAR_SANITIZE=thread

@@ -6,7 +6,8 @@ namespace vellumar {
 
 namespace {
 
-void Apply(ButtonAction action, bool& down) {
+void Apply(ButtonAction action, bool& down, std::uint32_t& presses) {
+    if (action == ButtonAction::Press && !down) ++presses;
     if (action == ButtonAction::Press) down = true;
     if (action == ButtonAction::Release) down = false;
 }
@@ -31,6 +32,8 @@ PointerReading SimulatedDesktop::ReadPointer() {
     if (!position_reads_fail_) reading.position = pointer_;
     reading.left = left_;
     reading.right = right_;
+    reading.left_presses = std::exchange(left_presses_, 0);
+    reading.right_presses = std::exchange(right_presses_, 0);
     return reading;
 }
 
@@ -47,8 +50,8 @@ InjectionResult SimulatedDesktop::Inject(const PointerEvent& event) {
     if (!injection_failure_.empty()) return {injection_failure_};
     if (mouse_taken_back_ && event.move_to) return {"The pointer was moved by hand.", true};
     if (event.move_to) pointer_ = *event.move_to;
-    Apply(event.left, left_);
-    Apply(event.right, right_);
+    Apply(event.left, left_, left_presses_);
+    Apply(event.right, right_, right_presses_);
     return {};
 }
 
@@ -89,6 +92,18 @@ bool SimulatedDesktop::EscapeWatched() const {
     return escape_watched_;
 }
 
+InjectionResult SimulatedDesktop::ConfirmInjected() {
+    std::lock_guard lock(mutex_);
+    ++confirmations_;
+    return {confirmation_failure_};
+}
+
+InjectionResult SimulatedDesktop::PrepareReplay(Pixel first_target) {
+    std::lock_guard lock(mutex_);
+    preparations_.push_back(first_target);
+    return {preparation_failure_};
+}
+
 bool SimulatedDesktop::KeyDown(Key key) {
     std::lock_guard lock(mutex_);
     if (!abilities_.reads_keys) return false;
@@ -117,7 +132,14 @@ Pixel SimulatedDesktop::Pointer() const {
 
 void SimulatedDesktop::SetButton(MouseButton button, bool down) {
     std::lock_guard lock(mutex_);
-    (button == MouseButton::Left ? left_ : right_) = down;
+    bool& held = button == MouseButton::Left ? left_ : right_;
+    if (down && !held) ++(button == MouseButton::Left ? left_presses_ : right_presses_);
+    held = down;
+}
+
+void SimulatedDesktop::Click(MouseButton button) {
+    std::lock_guard lock(mutex_);
+    ++(button == MouseButton::Left ? left_presses_ : right_presses_);
 }
 
 bool SimulatedDesktop::ButtonDown(MouseButton button) const {
@@ -157,6 +179,26 @@ void SimulatedDesktop::SetMouseTakenBack(bool taken_back) {
 void SimulatedDesktop::SetInjectionFailure(std::string failure) {
     std::lock_guard lock(mutex_);
     injection_failure_ = std::move(failure);
+}
+
+void SimulatedDesktop::SetConfirmationFailure(std::string failure) {
+    std::lock_guard lock(mutex_);
+    confirmation_failure_ = std::move(failure);
+}
+
+void SimulatedDesktop::SetPreparationFailure(std::string failure) {
+    std::lock_guard lock(mutex_);
+    preparation_failure_ = std::move(failure);
+}
+
+int SimulatedDesktop::Confirmations() const {
+    std::lock_guard lock(mutex_);
+    return confirmations_;
+}
+
+std::vector<Pixel> SimulatedDesktop::Preparations() const {
+    std::lock_guard lock(mutex_);
+    return preparations_;
 }
 
 std::vector<DesktopAction> SimulatedDesktop::Actions() const {

@@ -33,6 +33,8 @@ public:
     PointerReading ReadPointer() override;
     bool PlacePointer(Pixel target) override;
     InjectionResult Inject(const PointerEvent& event) override;
+    InjectionResult ConfirmInjected() override;
+    InjectionResult PrepareReplay(Pixel first_target) override;
     bool KeyDown(Key key) override;
     void StartWatching(bool escape) override;
     void StopWatching() override;
@@ -41,9 +43,12 @@ public:
 
     void SetPointer(Pixel position);
     Pixel Pointer() const;
-    // Holds a mouse button down or lets it go, as the person would. Injected
-    // button events change the same state.
+    // Holds a mouse button down or lets it go, as the person would; a press
+    // counts towards the next reading's presses. Injected button events
+    // change the same state and count the same way.
     void SetButton(MouseButton button, bool down);
+    // Presses and lets go again, as a click between two readings.
+    void Click(MouseButton button);
     bool ButtonDown(MouseButton button) const;
     void SetKey(Key key, bool down);
     void SetScreenSize(std::int32_t width, std::int32_t height);
@@ -63,6 +68,14 @@ public:
     // While set, every move injected is refused as the mouse taken back by
     // hand (button-only events still go through, as a release must).
     void SetMouseTakenBack(bool taken_back);
+    // While not empty, ConfirmInjected fails with this sentence.
+    void SetConfirmationFailure(std::string failure);
+    // While not empty, PrepareReplay fails with this sentence.
+    void SetPreparationFailure(std::string failure);
+    // How many times ConfirmInjected was asked.
+    int Confirmations() const;
+    // The first targets PrepareReplay was given, in order.
+    std::vector<Pixel> Preparations() const;
 
     std::vector<DesktopAction> Actions() const;
     void ClearActions();
@@ -72,6 +85,8 @@ private:
     Pixel pointer_;
     bool left_ = false;
     bool right_ = false;
+    std::uint32_t left_presses_ = 0;
+    std::uint32_t right_presses_ = 0;
     bool escape_ = false;
     bool shift_ = false;
     bool control_ = false;
@@ -84,6 +99,10 @@ private:
     bool escape_watched_ = false;
     std::string injection_failure_;
     bool mouse_taken_back_ = false;
+    std::string confirmation_failure_;
+    int confirmations_ = 0;
+    std::string preparation_failure_;
+    std::vector<Pixel> preparations_;
     std::vector<DesktopAction> actions_;
 };
 

@@ -42,6 +42,15 @@ DWORD ButtonFlags(ButtonAction action, DWORD down, DWORD up) {
 
 bool Down(int virtual_key) { return ::GetAsyncKeyState(virtual_key) < 0; }
 
+// One state read gives both: the high bit is the button now, the low bit
+// that it was pressed since the previous read, which is all Windows keeps of
+// a click between two readings.
+void ReadButton(int virtual_key, bool& down, std::uint32_t& presses) {
+    const SHORT state = ::GetAsyncKeyState(virtual_key);
+    down = state < 0;
+    presses = (state & 1) != 0 ? 1 : 0;
+}
+
 }  // namespace
 
 PointerReading Win32Desktop::ReadPointer() {
@@ -50,8 +59,8 @@ PointerReading Win32Desktop::ReadPointer() {
     if (::GetCursorPos(&point) != 0) {
         reading.position = Pixel{point.x, point.y};
     }
-    reading.left = Down(VK_LBUTTON);
-    reading.right = Down(VK_RBUTTON);
+    ReadButton(VK_LBUTTON, reading.left, reading.left_presses);
+    ReadButton(VK_RBUTTON, reading.right, reading.right_presses);
     return reading;
 }
 
@@ -79,6 +88,9 @@ InjectionResult Win32Desktop::Inject(const PointerEvent& event) {
     }
     return {};
 }
+
+// SendInput puts the events into the system's input stream before it returns.
+InjectionResult Win32Desktop::ConfirmInjected() { return {}; }
 
 bool Win32Desktop::KeyDown(Key key) {
     switch (key) {

@@ -18,7 +18,7 @@ public:
     DesktopAbilities Abilities() const override { return {.reads_pointer = true, .reads_keys = true}; }
     // GetCursorPos and GetAsyncKeyState: Windows keeps both in one place, so
     // the three reads see the same moment unless an input event falls between
-    // them.
+    // them. A press since the previous read counts 1 (the state's low bit).
     PointerReading ReadPointer() override;
     // SetCursorPos: no input event, and Windows keeps the pointer on the
     // desktop.
@@ -26,6 +26,8 @@ public:
     // One SendInput with the move and the buttons' flags together; Windows
     // moves first and then changes the left button and then the right one.
     InjectionResult Inject(const PointerEvent& event) override;
+    InjectionResult ConfirmInjected() override;
+    InjectionResult PrepareReplay(Pixel) override { return {}; }
     // Either key of a pair counts.
     bool KeyDown(Key key) override;
     // GetSystemMetrics(SM_CXSCREEN / SM_CYSCREEN).

@@ -1,6 +1,7 @@
 #include "platform/x11/x11_desktop.h"
 
 #include <X11/Xlib.h>
+#include <X11/extensions/XInput2.h>
 #include <X11/extensions/XTest.h>
 #include <X11/extensions/Xrandr.h>
 #include <X11/extensions/randr.h>
@@ -11,6 +12,7 @@
 #include <cstdlib>
 #include <limits>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace vellumar {
@@ -128,6 +130,29 @@ private:
     int count_ = 0;
 };
 
+// XInput 2 raw button presses from every device, delivered to the root window
+// whatever grabs other clients hold (XI 2.1 and later); the opcode of XI's
+// events when the server has it. They come in with the replies this backend
+// waits for anyway, so counting them costs no round trip of its own.
+std::optional<int> SelectRawPresses(Display* display) {
+    int opcode = 0;
+    int event_base = 0;
+    int error_base = 0;
+    if (XQueryExtension(display, "XInputExtension", &opcode, &event_base, &error_base) == 0) {
+        return std::nullopt;
+    }
+    int major = 2;
+    int minor = 2;
+    if (XIQueryVersion(display, &major, &minor) != Success || major < 2 || (major == 2 && minor < 1)) {
+        return std::nullopt;
+    }
+    std::array<unsigned char, XIMaskLen(XI_LASTEVENT)> mask_bits{};
+    XISetMask(mask_bits.data(), XI_RawButtonPress);
+    XIEventMask mask{XIAllMasterDevices, static_cast<int>(mask_bits.size()), mask_bits.data()};
+    XISelectEvents(display, RootWindow(display, DefaultScreen(display)), &mask, 1);
+    return opcode;
+}
+
 }  // namespace
 
 std::unique_ptr<X11Desktop> X11Desktop::Open(const char* display_name, std::string& why_not) {
@@ -147,6 +172,7 @@ std::unique_ptr<X11Desktop> X11Desktop::Open(const char* display_name, std::stri
         return nullptr;
     }
     const std::optional<int> randr_event_base = MonitorsEventBase(display);
+    const std::optional<int> xi_opcode = SelectRawPresses(display);
     // Asked for before the layout is first read: the server answers requests
     // in order, so a change is either in that answer or told afterwards.
     const Window root = RootWindow(display, DefaultScreen(display));
@@ -155,14 +181,15 @@ std::unique_ptr<X11Desktop> X11Desktop::Open(const char* display_name, std::stri
         XRRSelectInput(display, root,
                        RRScreenChangeNotifyMask | RRCrtcChangeNotifyMask | RROutputChangeNotifyMask);
     }
-    return std::unique_ptr<X11Desktop>(new X11Desktop(display, randr_event_base));
+    return std::unique_ptr<X11Desktop>(new X11Desktop(display, randr_event_base, xi_opcode));
 }
 
-X11Desktop::X11Desktop(Display* display, std::optional<int> randr_event_base)
+X11Desktop::X11Desktop(Display* display, std::optional<int> randr_event_base, std::optional<int> xi_opcode)
     : display_(display),
       screen_(DefaultScreen(display)),
       root_(RootWindow(display, DefaultScreen(display))),
-      randr_event_base_(randr_event_base) {}
+      randr_event_base_(randr_event_base),
+      xi_opcode_(xi_opcode) {}
 
 X11Desktop::~X11Desktop() { XCloseDisplay(display_); }
 
@@ -176,7 +203,37 @@ void X11Desktop::TakeEvents() {
         if (ChangesLayout(event)) {
             primary_.reset();
         }
+        if (event.type == MappingNotify && event.xmapping.request == MappingPointer) {
+            pointer_mapping_.reset();
+        }
+        if (xi_opcode_ && event.type == GenericEvent && event.xcookie.extension == *xi_opcode_) {
+            CountRawPress(event);
+        }
     }
+}
+
+// Raw events carry the device's own button number, before the pointer
+// mapping turns it into the one clients see.
+void X11Desktop::CountRawPress(XEvent& event) {
+    XGenericEventCookie& cookie = event.xcookie;
+    if (cookie.evtype != XI_RawButtonPress || XGetEventData(display_, &cookie) == 0) {
+        return;
+    }
+    const auto* raw = static_cast<const XIRawEvent*>(cookie.data);
+    if (!pointer_mapping_) {
+        pointer_mapping_.emplace();
+        pointer_mapping_->fill(0);
+        XGetPointerMapping(display_, pointer_mapping_->data(), static_cast<int>(pointer_mapping_->size()));
+    }
+    const int physical = raw->detail;
+    const unsigned logical =
+        physical >= 1 && physical <= 255 ? (*pointer_mapping_)[static_cast<std::size_t>(physical - 1)] : 0;
+    if (logical == Button1) {
+        ++left_presses_;
+    } else if (logical == Button3) {
+        ++right_presses_;
+    }
+    XFreeEventData(display_, &cookie);
 }
 
 bool X11Desktop::ChangesLayout(const XEvent& event) const {
@@ -244,8 +301,12 @@ PointerReading X11Desktop::ReadPointer() {
     reading.left = (mask & Button1Mask) != 0;
     reading.right = (mask & Button3Mask) != 0;
     // Taken after the query: its reply may have brought a change along, and
-    // the position it gave is already in the changed layout.
+    // the position it gave is already in the changed layout. The server sends
+    // events in order with replies, so every press made before the query is
+    // among them.
     TakeEvents();
+    reading.left_presses = std::exchange(left_presses_, 0);
+    reading.right_presses = std::exchange(right_presses_, 0);
     if (same_screen) {
         const Monitor primary = PrimaryMonitor();
         reading.position = Pixel{root_x - primary.x, root_y - primary.y};
@@ -298,6 +359,16 @@ InjectionResult X11Desktop::Inject(const PointerEvent& event) {
         XTestFakeButtonEvent(display_, change.physical_button, change.press, CurrentTime);
     }
     XFlush(display_);
+    return {};
+}
+
+// XSync waits for the answer to a request sent after the events, which the
+// server answers once it has handled them. It has no deadline, as no other
+// request of this backend has: a server that stops answering stops every
+// client.
+InjectionResult X11Desktop::ConfirmInjected() {
+    std::lock_guard lock(mutex_);
+    XSync(display_, False);
     return {};
 }
 

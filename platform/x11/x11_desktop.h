@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -54,6 +55,8 @@ public:
     DesktopAbilities Abilities() const override { return {.reads_pointer = true, .reads_keys = true}; }
     // One XQueryPointer: the position and the button mask come in one reply.
     // Buttons are logical ones, as the pointer mapping gives them to clients.
+    // Presses are counted from XInput 2 raw events, where the server has XI
+    // 2.1, else 0.
     PointerReading ReadPointer() override;
     // An XTest motion, so other clients see it as any pointer motion. Off-screen
     // targets are clamped to the screen, as the server does for any motion.
@@ -64,6 +67,10 @@ public:
     // recorded. Fails, sending nothing, when the pointer mapping gives no
     // physical button for a button asked for.
     InjectionResult Inject(const PointerEvent& event) override;
+    // XSync.
+    InjectionResult ConfirmInjected() override;
+    // XTest events take effect at once.
+    InjectionResult PrepareReplay(Pixel) override { return {}; }
     // Either key of a pair counts, wherever the keymap of this moment puts it.
     bool KeyDown(Key key) override;
     ScreenSize PrimaryScreen() override;
@@ -76,12 +83,13 @@ private:
         std::int32_t height = 0;
     };
 
-    X11Desktop(_XDisplay* display, std::optional<int> randr_event_base);
+    X11Desktop(_XDisplay* display, std::optional<int> randr_event_base, std::optional<int> xi_opcode);
 
     // All of these expect mutex_ held.
     // Reads the events that have come in; a change of layout drops primary_.
     void TakeEvents();
     bool ChangesLayout(const _XEvent& event) const;
+    void CountRawPress(_XEvent& event);
     // The kept geometry, asked anew after a change; take the events first.
     Monitor PrimaryMonitor();
     Monitor AskPrimaryMonitor();
@@ -94,6 +102,12 @@ private:
     // Set when the server has RandR 1.5 monitors.
     std::optional<int> randr_event_base_;
     std::optional<Monitor> primary_;
+    // Set when the server sends XInput 2.1 raw button presses.
+    std::optional<int> xi_opcode_;
+    // Asked at the first raw press and again after the mapping changed.
+    std::optional<std::array<unsigned char, 256>> pointer_mapping_;
+    std::uint32_t left_presses_ = 0;
+    std::uint32_t right_presses_ = 0;
 };
 
 }  // namespace vellumar

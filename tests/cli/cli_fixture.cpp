@@ -25,6 +25,10 @@ public:
     PointerReading ReadPointer() override { return desktop_.ReadPointer(); }
     bool PlacePointer(Pixel target) override { return desktop_.PlacePointer(target); }
     InjectionResult Inject(const PointerEvent& event) override { return desktop_.Inject(event); }
+    InjectionResult ConfirmInjected() override { return desktop_.ConfirmInjected(); }
+    InjectionResult PrepareReplay(Pixel first_target) override {
+        return desktop_.PrepareReplay(first_target);
+    }
     bool KeyDown(Key key) override { return desktop_.KeyDown(key); }
     void StartWatching(bool escape) override { desktop_.StartWatching(escape); }
     void StopWatching() override { desktop_.StopWatching(); }

@@ -490,6 +490,18 @@ TEST_F(ReplayTest, ClosingDuringReplayStopsTheTimerAndReleasesBothButtons) {
     EXPECT_EQ(MouseEvents().size(), 2U) << "the buttons are released once";
 }
 
+TEST_F(ReplayTest, ClosingDuringAReplayWhoseReleaseIsNotConfirmedSaysSoOnStderr) {
+    CreateWithDefaultPair(WithCodes({1, 1, 1}));
+    engine_->AutoClick();
+    Tick();
+    desktop_.SetConfirmationFailure("The compositor has not confirmed the release.");
+    ::testing::internal::CaptureStderr();
+    engine_->FormDestroy();
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "Vellumar10: The compositor has not confirmed the release.\n");
+    EXPECT_EQ(timers_.RunningCount(), 0U);
+}
+
 TEST_F(ReplayTest, ClosingAfterTheReplayEndedInjectsNothing) {
     CreateWithDefaultPair(WithCodes({1}));
     engine_->AutoClick();

@@ -55,7 +55,10 @@ public:
     Desktop& Subject() override { return *desktop_; }
     std::string ExpectedName() const override { return "GNOME"; }
     DesktopAbilities ExpectedAbilities() const override {
-        return {.reads_pointer = false, .reads_keys = false, .stops_when_taken_back = true};
+        return {.reads_pointer = false,
+                .reads_keys = false,
+                .stops_when_taken_back = true,
+                .drops_release_of_up_button = false};
     }
     ScreenSize ExpectedScreen() const override { return kScreen; }
     // The compositor keeps the pointer on the monitor.

@@ -18,7 +18,8 @@ TEST(GnomeOpen, OpensOnHeadlessMutterWithWhatGnomeGives) {
     const auto desktop = GnomeDesktop::Open(why_not);
     ASSERT_NE(desktop, nullptr) << why_not;
     EXPECT_EQ(desktop->Name(), "GNOME");
-    EXPECT_EQ(desktop->Abilities(), (DesktopAbilities{false, false, true})) << "it stops a replay taken back";
+    EXPECT_EQ(desktop->Abilities(), (DesktopAbilities{false, false, true, false}))
+        << "it stops a replay taken back, and a replay releases only the buttons it holds";
     EXPECT_EQ(desktop->PrimaryScreen(), (ScreenSize{1024, 768}));
     const PointerReading reading = desktop->ReadPointer();
     EXPECT_FALSE(reading.position.has_value());

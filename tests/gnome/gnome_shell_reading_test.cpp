@@ -36,7 +36,7 @@ protected:
 PointerEvent MoveTo(std::int32_t x, std::int32_t y) { return PointerEvent{Pixel{x, y}}; }
 
 TEST_F(GnomeShellReading, TheExtensionReadsThePointerAndEscAndTheBackendSaysSo) {
-    EXPECT_EQ(desktop_->Abilities(), (DesktopAbilities{true, true, true}));
+    EXPECT_EQ(desktop_->Abilities(), (DesktopAbilities{true, true, true, false}));
     EXPECT_EQ(desktop_->HowToReadPointer(), "");
     InjectOk(MoveTo(300, 200));
     EXPECT_TRUE(Eventually([&] { return Position() == Pixel{300, 200}; }, 1s));

@@ -1,8 +1,8 @@
 // A Wayland client for the tests: one fullscreen window on the compositor's
 // monitor, writing on stdout, one line each, what its pointer sees:
 //   mapped W H           the window is shown at W x H
-//   enter X Y / leave
-//   motion X Y
+//   enter X Y MICROSECONDS / leave
+//   motion X Y MICROSECONDS   (CLOCK_MONOTONIC when the event was read)
 //   press left X Y / release right X Y ...
 //   focus / no focus              the window has the keyboard focus, or lost it
 //   key CODE down / key CODE up   an evdev key code, while it has it
@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <string_view>
 
 #include "xdg-shell-client-protocol.h"
@@ -39,11 +40,17 @@ struct Client {
 
 int Whole(wl_fixed_t value) { return static_cast<int>(std::lround(wl_fixed_to_double(value))); }
 
+long long NowMicroseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<long long>(now.tv_sec) * 1'000'000 + now.tv_nsec / 1000;
+}
+
 void OnEnter(void* data, wl_pointer*, std::uint32_t, wl_surface*, wl_fixed_t x, wl_fixed_t y) {
     auto* client = static_cast<Client*>(data);
     client->x = Whole(x);
     client->y = Whole(y);
-    std::printf("enter %d %d\n", client->x, client->y);
+    std::printf("enter %d %d %lld\n", client->x, client->y, NowMicroseconds());
 }
 
 void OnLeave(void*, wl_pointer*, std::uint32_t, wl_surface*) { std::printf("leave\n"); }
@@ -52,7 +59,7 @@ void OnMotion(void* data, wl_pointer*, std::uint32_t, wl_fixed_t x, wl_fixed_t y
     auto* client = static_cast<Client*>(data);
     client->x = Whole(x);
     client->y = Whole(y);
-    std::printf("motion %d %d\n", client->x, client->y);
+    std::printf("motion %d %d %lld\n", client->x, client->y, NowMicroseconds());
 }
 
 void OnButton(void* data, wl_pointer*, std::uint32_t, std::uint32_t, std::uint32_t button,

@@ -67,6 +67,22 @@ std::vector<PointerSeen> PointerLogWindow::Events(std::size_t from) {
     return events;
 }
 
+std::vector<std::pair<Pixel, std::int64_t>> PointerLogWindow::TimedMotions(std::size_t from) {
+    std::vector<std::pair<Pixel, std::int64_t>> times;
+    std::size_t index = 0;
+    for (const std::string& line : client_.Lines()) {
+        if (!IsEvent(line)) continue;
+        std::istringstream words(line);
+        std::string kind;
+        Pixel at;
+        std::int64_t microseconds = 0;
+        if (index++ >= from && words >> kind >> at.x >> at.y >> microseconds &&
+            (kind == "motion" || kind == "enter"))
+            times.emplace_back(at, microseconds);
+    }
+    return times;
+}
+
 bool PointerLogWindow::Held(const std::string& button) {
     bool held = false;
     for (const PointerSeen& seen : Events()) {

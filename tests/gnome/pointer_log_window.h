@@ -2,9 +2,11 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/desktop.h"
@@ -43,6 +45,9 @@ public:
     // Whether, after all events so far, the given button is held.
     bool Held(const std::string& button);
     std::size_t Count() { return Events().size(); }
+    // Each motion (and enter) from index from on, with when the window read
+    // it in microseconds of CLOCK_MONOTONIC.
+    std::vector<std::pair<Pixel, std::int64_t>> TimedMotions(std::size_t from = 0);
 
 private:
     std::optional<std::size_t> AwaitEvent(const std::function<bool(const PointerSeen&)>& matches,

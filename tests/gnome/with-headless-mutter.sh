@@ -3,7 +3,8 @@
 # (dbus-run-session) with PipeWire, WirePlumber and a headless mutter showing
 # virtual monitors (one of 1024x768 unless told), in a runtime folder of its
 # own. The command finds WAYLAND_DISPLAY, XDG_RUNTIME_DIR and
-# DBUS_SESSION_BUS_ADDRESS set. Every server is stopped by its PID when the
+# DBUS_SESSION_BUS_ADDRESS set, and mutter's PID in VELLUMAR_MUTTER_PID (for
+# a test of a compositor that dies). Every server is stopped by its PID when the
 # command ends, also on a signal or a timeout; the exit status is the
 # command's.
 #
@@ -113,6 +114,7 @@ fi
 "$compositor" --wayland --headless --no-x11 "${monitors[@]}" --wayland-display "$WAYLAND_DISPLAY" \
   >"$logs/$compositor.log" 2>&1 &
 server_pids+=($!)
+export VELLUMAR_MUTTER_PID=$!
 await "mutter's Wayland socket" test -S "$runtime/$WAYLAND_DISPLAY"
 await "mutter's screen cast" dbus-send --session --print-reply --dest=org.gnome.Mutter.ScreenCast \
   /org/gnome/Mutter/ScreenCast org.freedesktop.DBus.Introspectable.Introspect

@@ -3,8 +3,10 @@
 # watch.log) must show for a pair, and what it showed.
 
 # The events a replay of the pair TRACE calls for: a motion onto every
-# sample's pixel, each button's press and release at their samples, and the
-# release of both buttons that ends every replay, at the last sample.
+# sample's pixel, each button's press and release at their samples, and at
+# the last sample the release of what the replay still holds (KWin would pass
+# a release of a button that is up on to the window under the pointer, so the
+# end releases only those).
 expected_events() {
   tr -d '\r' <"$1" | awk -F, '
     { print "motion", $1, $2; x = $1; y = $2 }
@@ -12,7 +14,7 @@ expected_events() {
       if (code == 1) print "release", $1, $2, 1; if (code == 2) print "release", $1, $2, 3
       if ($3 == 1) print "press", $1, $2, 1; if ($3 == 2) print "press", $1, $2, 3
       code = $3 }
-    END { print "release", x, y, 1; print "release", x, y, 3 }'
+    END { if (code == 1) print "release", x, y, 1; if (code == 2) print "release", x, y, 3 }'
 }
 
 # The pointer events the watcher saw from the pixel X Y (the first sample's)

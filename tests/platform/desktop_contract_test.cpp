@@ -196,6 +196,29 @@ TEST_P(DesktopContractTest, ReleasingAButtonThatIsUpIsHarmless) {
     }
 }
 
+// A click between two readings is told by the second one as a press of that
+// button, once, though the button is up again (the recorder's latch).
+TEST_P(DesktopContractTest, AClickBetweenTwoReadingsCountsOnePress) {
+    if (!desktop().Abilities().reads_pointer) GTEST_SKIP() << "reads no buttons";
+    for (const MouseButton button : kButtons) {
+        SCOPED_TRACE(NameOf(button));
+        static_cast<void>(desktop().ReadPointer());
+        InjectionResult result = desktop().Inject(ButtonEvent(button, ButtonAction::Press, Pixel{40, 50}));
+        ASSERT_TRUE(result.ok()) << result.failure;
+        result = desktop().Inject(ButtonEvent(button, ButtonAction::Release));
+        ASSERT_TRUE(result.ok()) << result.failure;
+        result = desktop().ConfirmInjected();
+        ASSERT_TRUE(result.ok()) << result.failure;
+        PointerReading reading = desktop().ReadPointer();
+        EXPECT_FALSE(reading.left || reading.right);
+        const bool left = button == MouseButton::Left;
+        EXPECT_EQ(reading.left_presses, left ? 1U : 0U);
+        EXPECT_EQ(reading.right_presses, left ? 0U : 1U);
+        reading = desktop().ReadPointer();
+        EXPECT_EQ(reading.left_presses + reading.right_presses, 0U) << "counted again by the next reading";
+    }
+}
+
 // A desktop that cannot read the keys says none is down.
 TEST_P(DesktopContractTest, KeysReadDownOnlyWhileHeld) {
     const auto down_pattern = [&] {

@@ -3,7 +3,8 @@
 # wlroots desktop, its window is an xdg-shell toplevel (there is no X display
 # for it to fall back to), Auto replays the default pair through sway's seat,
 # where a second client sees every sample's pixel and both button changes, and
-# Start is refused in one error box while Loop stays off.
+# Start is refused in one error box while Loop stays off; closed by SIGTERM
+# while sway is frozen, it says that its release could not be confirmed.
 #
 # Usage (on headless sway, as with-sway.sh --share FOLDER runs it):
 #   window_on_sway_test.sh PROGRAM WATCHER FOLDER
@@ -138,13 +139,12 @@ screenshot before-replay
 check_loop_disabled before-replay
 
 # What the watcher must see: a motion onto every sample's pixel, the press and
-# the release at theirs, and at the last one the release of both buttons that
-# ends every replay. sway passes a release of a button that is up on to the
-# surface under the pointer, so the watcher sees those two as well.
+# the release at theirs, and nothing more: the replay ends holding no button,
+# so its end releases none (sway would pass a release of a button that is up
+# on to the surface under the pointer).
 tr -d '\r' <default.trc | awk -F, '
-  { print "motion", $1, $2; x = $1; y = $2 }
-  $3 != code { print ($3 ? "press" : "release"), $1, $2, 1; code = $3 }
-  END { print "release", x, y, 1; print "release", x, y, 3 }' >expected-events.txt
+  { print "motion", $1, $2 }
+  $3 != code { print ($3 ? "press" : "release"), $1, $2, 1; code = $3 }' >expected-events.txt
 # The pointer enters the watcher's surface wherever sway had it when the
 # surface appeared; what counts begins at the first sample.
 seen_events() {
@@ -167,6 +167,8 @@ if ! diff expected-events.txt <(seen_events) >replay-events.diff; then
 fi
 awk '$1 == "press" { held[$4] = 1 } $1 == "release" { held[$4] = 0 }
   END { for (b in held) if (held[b]) exit 1 }' watch.log || fail "a button is still held after the replay"
+grep -q 'Pressed button count was wrong' "$XDG_RUNTIME_DIR/sway.log" &&
+  fail "sway was sent a release of a button that was up"
 
 keys_to_window -M alt -k r -m alt
 wait_until 5 window_count_is 2 || fail "Start showed no error box"
@@ -182,11 +184,26 @@ screenshot after-refusal
 check_loop_disabled after-refusal
 
 has_ended "$APP_PID" && fail "the program ended during the test"
+
+# sway frozen while Auto holds the left button, then the program ended by
+# SIGTERM: the release it sends at its close never reaches sway, so it must
+# say on stderr that it could not be confirmed. The pair on disk now holds
+# the left button at every sample; Auto reads it afresh.
+for ((i = 0; i < samples; i++)); do printf '%d,%d,1\r\n' $((60 + 9 * i)) $((700 - 11 * i)); done >default.trc
+presses_before=$(grep -c '^press ' watch.log)
+keys_to_window -M alt -k a -m alt
+pressed_again() { [[ $(grep -c '^press ' watch.log) -gt $presses_before ]]; }
+wait_until 5 pressed_again || fail "Auto did not press the left button of the changed pair"
+sway_pid=$(basename "$SWAYSOCK" .sock)
+sway_pid=${sway_pid##*.}
+kill -STOP "$sway_pid"
 kill -TERM "$APP_PID"
-wait_until 5 has_ended "$APP_PID" || fail "the program did not end on SIGTERM"
+sleep 3
+kill -CONT "$sway_pid"
+wait_until 10 has_ended "$APP_PID" || fail "the program did not end on SIGTERM"
 wait "$APP_PID"
-status=$?
 APP_PID=
-[[ $status -eq 0 ]] || fail "the program ended on SIGTERM with status $status"
+grep -q '^Vellumar10: .*has not confirmed' app.log ||
+  fail "the program closed while sway was frozen did not say that its release could not be confirmed"
 grep -q 'runtime error:\|Sanitizer' app.log && fail "the program reported a memory or undefined-behaviour fault"
 exit 0

@@ -74,7 +74,7 @@ public:
     Desktop& Subject() override { return *desktop_; }
     std::string ExpectedName() const override { return "wlroots"; }
     DesktopAbilities ExpectedAbilities() const override {
-        return {.reads_pointer = false, .reads_keys = false};
+        return {.reads_pointer = false, .reads_keys = false, .drops_release_of_up_button = false};
     }
     ScreenSize ExpectedScreen() const override { return kScreen; }
     // The compositor pulls a target outside every output onto the nearest.

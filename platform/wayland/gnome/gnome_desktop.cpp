@@ -27,6 +27,11 @@ constexpr auto kFormatTimeout = 5s;
 constexpr auto kLandingTimeout = 1s;
 // How often a placement asks the extension whether the pointer landed.
 constexpr auto kLandingPoll = 2ms;
+constexpr auto kConfirmTimeout = 1s;
+// mutter drops the motions of a new session's pointer, or holds them back
+// and lets them go at once, for some tenths of a second after it started.
+constexpr auto kLiveTimeout = 3s;
+constexpr auto kLiveRetry = 50ms;
 
 InjectionResult BusLost() {
     return InjectionResult{
@@ -76,7 +81,7 @@ GnomeDesktop::GnomeDesktop(std::unique_ptr<gnome::SessionBus> bus,
 }
 
 DesktopAbilities GnomeDesktop::Abilities() const {
-    return DesktopAbilities{shell_ != nullptr, shell_ != nullptr, true};
+    return DesktopAbilities{shell_ != nullptr, shell_ != nullptr, true, false};
 }
 
 std::optional<PointerReading> GnomeDesktop::ReadIntoTrack() {
@@ -88,8 +93,10 @@ std::optional<PointerReading> GnomeDesktop::ReadIntoTrack() {
 PointerReading GnomeDesktop::ReadPointer() {
     std::lock_guard lock(mutex_);
     if (!shell_) return PointerReading{};
-    const std::optional<PointerReading> reading = ReadIntoTrack();
-    return reading.value_or(PointerReading{std::nullopt, false, false, shell_->Ended()});
+    if (std::optional<PointerReading> reading = ReadIntoTrack()) return *reading;
+    PointerReading lost;
+    lost.lost = shell_->Ended();
+    return lost;
 }
 
 bool GnomeDesktop::KeyDown(Key key) {
@@ -127,28 +134,52 @@ bool GnomeDesktop::PlacePointer(Pixel target) {
         track_->Forget();
         if (!session_->MovePointer(target.x, target.y)) return false;
     }
-    const auto deadline = std::chrono::steady_clock::now() + kLandingTimeout;
-    if (!shell_) return track_->AwaitLanding(target, deadline);
-    bool was_watching = false;
-    {
-        std::lock_guard lock(mutex_);
-        was_watching = shell_->Watching();
-    }
+    return AwaitLanded(target, std::chrono::steady_clock::now() + kLandingTimeout);
+}
+
+bool GnomeDesktop::AwaitLanded(Pixel target, std::chrono::steady_clock::time_point deadline) {
     bool landed = false;
-    for (;;) {
+    if (!shell_) {
+        landed = track_->AwaitLanding(target, deadline);
+    } else {
+        bool was_watching = false;
         {
             std::lock_guard lock(mutex_);
-            if (!ReadIntoTrack()) break;
+            was_watching = shell_->Watching();
         }
-        const auto now = std::chrono::steady_clock::now();
-        landed = track_->AwaitLanding(target, now);
-        if (landed || now >= deadline) break;
-        std::this_thread::sleep_for(kLandingPoll);
+        for (;;) {
+            {
+                std::lock_guard lock(mutex_);
+                if (!ReadIntoTrack()) break;
+            }
+            const auto now = std::chrono::steady_clock::now();
+            landed = track_->AwaitLanding(target, now);
+            if (landed || now >= deadline) break;
+            std::this_thread::sleep_for(kLandingPoll);
+        }
+        // A placement between replays watches only while it waits.
+        std::lock_guard lock(mutex_);
+        if (!was_watching) shell_->Close();
     }
-    // A placement between replays watches only while it waits.
-    std::lock_guard lock(mutex_);
-    if (!was_watching) shell_->Close();
+    if (landed) live_ = true;
     return landed;
+}
+
+InjectionResult GnomeDesktop::PrepareReplay(Pixel first_target) {
+    const auto deadline = std::chrono::steady_clock::now() + kLiveTimeout;
+    while (!live_) {
+        {
+            std::lock_guard lock(mutex_);
+            if (std::string gone = SessionGone(); !gone.empty()) return InjectionResult{gone};
+            track_->Forget();
+            if (!session_->MovePointer(first_target.x, first_target.y)) return BusLost();
+        }
+        if (!AwaitLanded(first_target, std::chrono::steady_clock::now() + kLiveRetry) &&
+            std::chrono::steady_clock::now() >= deadline) {
+            return InjectionResult{"GNOME's remote desktop has not moved the pointer within three seconds."};
+        }
+    }
+    return InjectionResult{};
 }
 
 InjectionResult GnomeDesktop::Inject(const PointerEvent& event) {
@@ -170,6 +201,15 @@ InjectionResult GnomeDesktop::Inject(const PointerEvent& event) {
             return BusLost();
     }
     return InjectionResult{};
+}
+
+InjectionResult GnomeDesktop::ConfirmInjected() {
+    std::lock_guard lock(mutex_);
+    if (std::string gone = SessionGone(); !gone.empty()) return InjectionResult{gone};
+    if (session_->Confirm(kConfirmTimeout)) return InjectionResult{};
+    return InjectionResult{
+        "GNOME's remote desktop has not confirmed for a second that it took the pointer's events, so a "
+        "button may still be held down."};
 }
 
 ScreenSize GnomeDesktop::PrimaryScreen() { return track_->Size(); }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -66,6 +68,12 @@ public:
     // show that within a second.
     bool PlacePointer(Pixel target) override;
     InjectionResult Inject(const PointerEvent& event) override;
+    // A call answered after the events before it, of at most a second.
+    InjectionResult ConfirmInjected() override;
+    // Moves the pointer to the target every 50 ms until the stream shows it
+    // there, for at most three seconds; once done (or after a placement that
+    // landed), ok at once.
+    InjectionResult PrepareReplay(Pixel first_target) override;
     bool KeyDown(Key key) override;
     void StartWatching(bool escape) override;
     void StopWatching() override;
@@ -84,6 +92,9 @@ private:
 
     // With mutex_ held: the sentence for a session that can take no events.
     std::string SessionGone();
+    // Without mutex_ held: whether the pointer is seen at target (through the
+    // extension where it reads, else the stream) before the deadline.
+    bool AwaitLanded(Pixel target, std::chrono::steady_clock::time_point deadline);
     // With mutex_ held: reads through the extension into the track; nothing
     // once its watch has ended.
     std::optional<PointerReading> ReadIntoTrack();
@@ -99,6 +110,8 @@ private:
     std::string why_not_read_;
     std::unique_ptr<gnome::CursorTrack> track_;
     std::unique_ptr<gnome::CursorStream> stream_;
+    // Set once a motion was seen to land: the session's pointer is live.
+    std::atomic<bool> live_{false};
 };
 
 // Opens the GNOME desktop; nullptr with a sentence in why_not when that fails.

@@ -59,6 +59,17 @@ void MutterSession::CreateSessions() {
     remote_desktop_path_ = ReadObjectPath(remote, "GNOME's remote desktop (mutter) gave no session");
     closed_match_ = bus_.MatchSignal(kRemoteDesktopName, remote_desktop_path_, kRemoteDesktopSession,
                                      "Closed", [this](sd_bus_message*) { closed_ = true; });
+    // A mutter that is killed sends no Closed; the bus says it has gone.
+    gone_match_ =
+        bus_.MatchSignal("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                         "NameOwnerChanged", [this](sd_bus_message* signal) {
+                             const char* name = nullptr;
+                             const char* old_owner = nullptr;
+                             const char* new_owner = nullptr;
+                             if (sd_bus_message_read(signal, "sss", &name, &old_owner, &new_owner) > 0 &&
+                                 kRemoteDesktopName == name && *new_owner == '\0')
+                                 closed_ = true;
+                         });
 
     const std::string session_id =
         bus_.StringProperty(kRemoteDesktopName, remote_desktop_path_, kRemoteDesktopSession, "SessionId",
@@ -110,6 +121,16 @@ bool MutterSession::SetButton(int evdev_button, bool pressed) {
     if (!call || sd_bus_message_append(call.get(), "ib", evdev_button, static_cast<int>(pressed)) < 0)
         return false;
     return bus_.Send(call);
+}
+
+// mutter answers a property read on the thread that takes the session's
+// events, in the order they came.
+bool MutterSession::Confirm(std::chrono::milliseconds timeout) {
+    const BusMessage call =
+        bus_.NewCall(kRemoteDesktopName, remote_desktop_path_, "org.freedesktop.DBus.Properties", "Get");
+    if (!call || sd_bus_message_append(call.get(), "ss", kRemoteDesktopSession, "SessionId") < 0)
+        return false;
+    return bus_.Answered(call, timeout);
 }
 
 bool MutterSession::Closed() {

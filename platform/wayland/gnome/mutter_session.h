@@ -33,6 +33,7 @@ public:
 
     bool MovePointer(double x, double y) override;
     bool SetButton(int evdev_button, bool pressed) override;
+    bool Confirm(std::chrono::milliseconds timeout) override;
     bool Closed() override;
     StreamSource TakeStream() override;
 
@@ -46,6 +47,7 @@ private:
     std::optional<std::uint32_t> node_id_;
     bool closed_ = false;
     SignalMatch closed_match_;
+    SignalMatch gone_match_;
     SignalMatch stream_added_match_;
 };
 

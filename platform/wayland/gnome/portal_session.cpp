@@ -219,6 +219,14 @@ bool PortalSession::SetButton(int evdev_button, bool pressed) {
     return bus_.Send(call);
 }
 
+// The portal answers a property read after the events sent before it, which
+// it has then passed on to the compositor.
+bool PortalSession::Confirm(std::chrono::milliseconds timeout) {
+    const BusMessage call = bus_.NewCall(kPortalName, kPortalPath, "org.freedesktop.DBus.Properties", "Get");
+    if (!call || sd_bus_message_append(call.get(), "ss", kRemoteDesktop, "version") < 0) return false;
+    return bus_.Answered(call, timeout);
+}
+
 bool PortalSession::Closed() {
     if (!bus_.DispatchPending()) closed_ = true;
     return closed_;

@@ -41,6 +41,7 @@ public:
 
     bool MovePointer(double x, double y) override;
     bool SetButton(int evdev_button, bool pressed) override;
+    bool Confirm(std::chrono::milliseconds timeout) override;
     bool Closed() override;
     StreamSource TakeStream() override;
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 
 namespace vellumar::gnome {
@@ -30,6 +31,9 @@ public:
     // An evdev button code (BTN_LEFT, BTN_RIGHT); false once the bus
     // connection is gone.
     virtual bool SetButton(int evdev_button, bool pressed) = 0;
+    // Waits for the answer to a call the service handles in order after the
+    // events sent before it; false when none came within the timeout.
+    virtual bool Confirm(std::chrono::milliseconds timeout) = 0;
     // Whether the compositor or the portal has ended the session (the signals
     // that have arrived are taken first).
     virtual bool Closed() = 0;

@@ -122,6 +122,16 @@ BusMessage SessionBus::CallOrError(const BusMessage& call, std::chrono::millisec
     return BusMessage();
 }
 
+bool SessionBus::Answered(const BusMessage& call, std::chrono::milliseconds timeout) {
+    if (!call) return false;
+    BusError error;
+    if (CallOrError(call, timeout, error)) return true;
+    // An error the service itself sent is an answer too; sd-bus makes up its
+    // own for a timeout or a lost connection.
+    return !error.name.empty() && error.name != SD_BUS_ERROR_TIMEOUT && error.name != SD_BUS_ERROR_NO_REPLY &&
+           error.name != SD_BUS_ERROR_DISCONNECTED;
+}
+
 bool SessionBus::Send(const BusMessage& call) {
     if (sd_bus_message_set_expect_reply(call.get(), 0) < 0) return false;
     return sd_bus_send(bus_, call.get(), nullptr) >= 0;

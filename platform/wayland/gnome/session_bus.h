@@ -92,6 +92,9 @@ public:
     // As Call, for a caller that tells the errors apart: an empty message,
     // and error set, when it failed.
     BusMessage CallOrError(const BusMessage& call, std::chrono::milliseconds timeout, BusError& error);
+    // Sends the call and waits for its answer, an error answer included; false
+    // when none came within the timeout or the connection is gone.
+    bool Answered(const BusMessage& call, std::chrono::milliseconds timeout);
     // Queues the call with no answer asked for and writes out what the socket
     // takes now; false once the bus connection is gone.
     bool Send(const BusMessage& call);

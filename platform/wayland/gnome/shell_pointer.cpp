@@ -105,7 +105,11 @@ std::optional<PointerReading> ShellPointer::Read() {
             "The Vellumar10 GNOME Shell extension answered a reading of the pointer with something else.";
         return std::nullopt;
     }
-    return PointerReading{Pixel{x, y}, left != 0, right != 0, {}};
+    PointerReading reading;
+    reading.position = Pixel{x, y};
+    reading.left = left != 0;
+    reading.right = right != 0;
+    return reading;
 }
 
 bool ShellPointer::HoldEscape() {

@@ -66,7 +66,10 @@ public:
 
     std::string Name() const override { return "KDE"; }
     DesktopAbilities Abilities() const override {
-        return DesktopAbilities{.reads_pointer = false, .reads_keys = true, .stops_when_taken_back = true};
+        return DesktopAbilities{.reads_pointer = false,
+                                .reads_keys = true,
+                                .stops_when_taken_back = true,
+                                .drops_release_of_up_button = false};
     }
     std::string HowToReadPointer() const override;
     PointerReading ReadPointer() override { return PointerReading{}; }
@@ -75,6 +78,10 @@ public:
     bool PlacePointer(Pixel target) override;
     // The move, then the left button, then the right, in that order.
     InjectionResult Inject(const PointerEvent& event) override;
+    // A round trip of at most a second.
+    InjectionResult ConfirmInjected() override;
+    // KWin applies fake input as it reads it.
+    InjectionResult PrepareReplay(Pixel) override { return {}; }
     bool KeyDown(Key key) override;
     // Takes Escape when escape is true; StopWatching gives it back.
     void StartWatching(bool escape) override;

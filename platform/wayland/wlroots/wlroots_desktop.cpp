@@ -61,7 +61,7 @@ WlrootsDesktop::~WlrootsDesktop() {
 }
 
 DesktopAbilities WlrootsDesktop::Abilities() const {
-    return DesktopAbilities{.reads_pointer = false, .reads_keys = false};
+    return DesktopAbilities{.reads_pointer = false, .reads_keys = false, .drops_release_of_up_button = false};
 }
 
 PointerReading WlrootsDesktop::ReadPointer() { return PointerReading{}; }
@@ -87,6 +87,20 @@ InjectionResult WlrootsDesktop::Inject(const PointerEvent& event) {
         failure = Send();
     }
     return InjectionResult{failure};
+}
+
+// A sent request says nothing: a compositor that has stopped leaves it in the
+// socket. Its answer to a sync, which comes after every request before it,
+// says it has taken them.
+InjectionResult WlrootsDesktop::ConfirmInjected() {
+    std::lock_guard lock(mutex_);
+    if (wlroots::RoundTrip(display_, kSendTimeout)) {
+        return {};
+    }
+    return {wl_display_get_error(display_) != 0
+                ? LostConnection(display_)
+                : "The Wayland compositor has not confirmed for a second that it took the pointer's "
+                  "events, so a button may still be held down."};
 }
 
 bool WlrootsDesktop::KeyDown(Key) { return false; }

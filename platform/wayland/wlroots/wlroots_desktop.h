@@ -55,6 +55,10 @@ public:
     // Within one event: move, then the left button, then the right, each in
     // a pointer frame of its own, as a mouse's events come.
     InjectionResult Inject(const PointerEvent& event) override;
+    // A round trip of at most a second.
+    InjectionResult ConfirmInjected() override;
+    // The virtual pointer was made and sent at the start, so its seat has it.
+    InjectionResult PrepareReplay(Pixel) override { return {}; }
     bool KeyDown(Key key) override;
     // Once the connection is lost, the last layout known (the next Inject
     // says what happened).

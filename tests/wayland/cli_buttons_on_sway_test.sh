@@ -1,0 +1,86 @@
+#!/usr/bin/env bash
+# The command-line program's replay ends on headless sway, watched by a second
+# client: an end releases only the buttons the replay holds (sway logs
+# "Pressed button count was wrong" for a release without a press), and a
+# program stopped by a signal while sway is frozen says that the release could
+# not be confirmed instead of saying the buttons are up.
+#
+# Usage (on headless sway, as with-sway.sh runs it):
+#   cli_buttons_on_sway_test.sh CLI WATCHER
+set -uo pipefail
+source "$(dirname "$0")/../support/end_process.sh"
+source "$(dirname "$0")/../support/waiting.sh"
+
+cli=$(realpath "$1")
+watcher=$(realpath "$2")
+cd "$(mktemp -d "${TMPDIR:-/tmp}/cli-buttons.XXXXXX")" || exit 1
+
+CLI_PID=
+WATCHER_PID=
+SWAY_PID=$(basename "$SWAYSOCK" .sock)
+SWAY_PID=${SWAY_PID##*.}
+finish() {
+  kill -CONT "$SWAY_PID" 2>/dev/null
+  local pid
+  for pid in $WATCHER_PID $CLI_PID; do end_process "$pid"; done
+}
+trap finish EXIT
+has_ended() { ! kill -0 "$1" 2>/dev/null; }
+fail() {
+  echo "FAIL: $*" >&2
+  for log in *.err watch.log; do [[ -s $log ]] && { echo "--- $log:" >&2; cat "$log" >&2; }; done
+  exit 1
+}
+sway_log=$XDG_RUNTIME_DIR/sway.log
+[[ -r $sway_log ]] || fail "sway's log $sway_log cannot be read"
+
+# NAME COUNT CODE_OF_AWK: COUNT samples on a line, the code from awk's i.
+write_pair() {
+  awk -v n="$2" "BEGIN { for (i = 0; i < n; i++) printf \"%d,%d,%d\\r\\n\", 100 + i, 200 + i, $3 }" >"$1.trc"
+  printf '%d\r\n' "$2" >"$1.stp"
+}
+
+"$watcher" --timeout 100 >watch.log 2>&1 &
+WATCHER_PID=$!
+wait_until 5 grep -q '^output ' watch.log || fail "the watcher's surface was not shown"
+
+# Played to the end: one click and nothing held at the end, then a stop by
+# SIGTERM with nothing held. The watcher sees one press and one release, and
+# sway no release without a press.
+write_pair click 20 '(i >= 5 && i < 10) ? 1 : 0'
+timeout 20 "$cli" replay click --interval 10 2>click.err || fail "the replay of click failed"
+write_pair idle 200 0
+"$cli" replay idle --interval 10 2>idle.err &
+CLI_PID=$!
+sleep 0.5
+kill -TERM "$CLI_PID"
+wait "$CLI_PID"
+status=$?
+CLI_PID=
+[[ $status -eq 143 ]] || fail "the replay stopped by SIGTERM exited $status"
+grep -q '; both buttons are up$' idle.err || fail "the stopped replay did not say both buttons are up"
+wait_until_quiet watch.log 5
+[[ $(grep -c '^press ' watch.log) -eq 1 && $(grep -c '^release ' watch.log) -eq 1 ]] ||
+  fail "the watcher saw other presses and releases than the one click"
+grep -q 'Pressed button count was wrong' "$sway_log" && fail "sway was sent a release of a button that was up"
+
+# Frozen with the left button held: the end's release stays unread in the
+# socket, so the program must not say the buttons are up.
+write_pair held 500 1
+"$cli" replay held --interval 10 2>held.err &
+CLI_PID=$!
+presses_reach() { [[ $(grep -c '^press ' watch.log) -ge $1 ]]; }
+wait_until 5 presses_reach 2 || fail "the held replay pressed nothing"
+kill -STOP "$SWAY_PID"
+sleep 0.2
+kill -TERM "$CLI_PID"
+wait_until 10 has_ended "$CLI_PID" || fail "the program did not end while sway was frozen"
+wait "$CLI_PID"
+status=$?
+CLI_PID=
+kill -CONT "$SWAY_PID"
+[[ $status -eq 143 ]] || fail "the replay stopped by SIGTERM while sway was frozen exited $status"
+[[ $(wc -l <held.err) -eq 1 ]] || fail "the program said more than one line"
+grep -q 'both buttons are up' held.err && fail "the program said the buttons are up, but sway never took the release"
+grep -q 'has not confirmed' held.err || fail "the program did not say the release could not be confirmed"
+exit 0
