@@ -47,8 +47,8 @@ TEST_F(GnomeShellReading, TheExtensionReadsThePointerAndEscAndTheBackendSaysSo) 
 
 // The Shell polls the buttons every millisecond when it gets the processor;
 // on a loaded machine a press may fall between two polls, so each button has
-// three tries. Without the latch no try could show the press.
-TEST_F(GnomeShellReading, APressAndReleaseBetweenTwoReadingsIsReadAsDownOnce) {
+// three tries. Without the count no try could show the presses.
+TEST_F(GnomeShellReading, ClicksBetweenTwoReadingsAreCountedEachOnce) {
     desktop_->StartWatching(false);
     InjectOk(MoveTo(100, 100));
     for (const MouseButton button : {MouseButton::Left, MouseButton::Right}) {
@@ -56,26 +56,33 @@ TEST_F(GnomeShellReading, APressAndReleaseBetweenTwoReadingsIsReadAsDownOnce) {
             return button == MouseButton::Left ? PointerEvent{std::nullopt, wanted, ButtonAction::Keep}
                                                : PointerEvent{std::nullopt, ButtonAction::Keep, wanted};
         };
-        const auto held = [&](const PointerReading& reading) {
-            return button == MouseButton::Left ? reading.left : reading.right;
+        const auto presses = [&](const PointerReading& reading) {
+            return button == MouseButton::Left ? reading.left_presses : reading.right_presses;
         };
-        bool latched = false;
-        for (int attempt = 0; attempt < 3 && !latched; ++attempt) {
-            (void)desktop_->ReadPointer();
-            InjectOk(action(ButtonAction::Press));
-            // The backend sends without waiting, so mutter could take a press
-            // and a release sent closer together in one go; the hand of
-            // shell_extension_test.py, which waits for each, clicks for 2 ms.
-            std::this_thread::sleep_for(10ms);
-            InjectOk(action(ButtonAction::Release));
-            // Long enough for the Shell to have seen the release.
-            std::this_thread::sleep_for(150ms);
-            const PointerReading clicked = desktop_->ReadPointer();
-            const PointerReading after = desktop_->ReadPointer();
-            latched = held(clicked) && !after.left && !after.right;
+        for (const std::uint32_t clicks : {1u, 2u}) {
+            bool counted = false;
+            for (int attempt = 0; attempt < 3 && !counted; ++attempt) {
+                (void)desktop_->ReadPointer();
+                for (std::uint32_t click = 0; click < clicks; ++click) {
+                    InjectOk(action(ButtonAction::Press));
+                    // The backend sends without waiting, so mutter could take
+                    // a press and a release sent closer together in one go;
+                    // the hand of shell_extension_test.py, which waits for
+                    // each, clicks for 2 ms.
+                    std::this_thread::sleep_for(10ms);
+                    InjectOk(action(ButtonAction::Release));
+                    std::this_thread::sleep_for(10ms);
+                }
+                // Long enough for the Shell to have seen the last release.
+                std::this_thread::sleep_for(150ms);
+                const PointerReading clicked = desktop_->ReadPointer();
+                const PointerReading after = desktop_->ReadPointer();
+                counted = presses(clicked) == clicks && !clicked.left && !clicked.right &&
+                          presses(after) == 0 && !after.left && !after.right;
+            }
+            EXPECT_TRUE(counted) << (button == MouseButton::Left ? "left: " : "right: ") << clicks
+                                 << " clicks between two readings are counted, each once";
         }
-        EXPECT_TRUE(latched) << (button == MouseButton::Left ? "left" : "right")
-                             << ": a click between two readings is read as down once";
     }
     desktop_->StopWatching();
 }

@@ -100,7 +100,10 @@ std::optional<PointerReading> ShellPointer::Read() {
     std::int32_t y = 0;
     int left = 0;
     int right = 0;
-    if (sd_bus_message_read(reply.get(), "iibb", &x, &y, &left, &right) < 0) {
+    std::uint32_t left_presses = 0;
+    std::uint32_t right_presses = 0;
+    if (sd_bus_message_read(reply.get(), "iibbuu", &x, &y, &left, &right, &left_presses, &right_presses) <
+        0) {
         ended_ =
             "The Vellumar10 GNOME Shell extension answered a reading of the pointer with something else.";
         return std::nullopt;
@@ -109,6 +112,8 @@ std::optional<PointerReading> ShellPointer::Read() {
     reading.position = Pixel{x, y};
     reading.left = left != 0;
     reading.right = right != 0;
+    reading.left_presses = left_presses;
+    reading.right_presses = right_presses;
     return reading;
 }
 

@@ -19,6 +19,8 @@ const INTERFACE_XML = `<node>
       <arg type="i" direction="out" name="y"/>
       <arg type="b" direction="out" name="left"/>
       <arg type="b" direction="out" name="right"/>
+      <arg type="u" direction="out" name="left_presses"/>
+      <arg type="u" direction="out" name="right_presses"/>
     </method>
     <method name="GrabEscape"/>
     <method name="ReleaseEscape"/>
@@ -105,13 +107,13 @@ class PointerWatch {
             return;
         const [x, y] = this._sample();
         const primary = Main.layoutManager.primaryMonitor;
-        // Every press since the last reading shows in this one, so a click
-        // between two readings is read as down once.
+        // The buttons as they are now, and every press since the last reading
+        // counted, so clicks between two readings are not lost.
         const reading = [x - (primary ? primary.x : 0), y - (primary ? primary.y : 0),
-            watch.left || watch.leftPressed, watch.right || watch.rightPressed];
-        watch.leftPressed = false;
-        watch.rightPressed = false;
-        invocation.return_value(new GLib.Variant('(iibb)', reading));
+            watch.left, watch.right, watch.leftPresses, watch.rightPresses];
+        watch.leftPresses = 0;
+        watch.rightPresses = 0;
+        invocation.return_value(new GLib.Variant('(iibbuu)', reading));
     }
 
     GrabEscapeAsync(_parameters, invocation) {
@@ -151,8 +153,8 @@ class PointerWatch {
         const watch = {
             left: (mask & LEFT_MASK) !== 0,
             right: (mask & RIGHT_MASK) !== 0,
-            leftPressed: false,
-            rightPressed: false,
+            leftPresses: 0,
+            rightPresses: 0,
             escape: false,
             // The watch ends when its connection leaves the bus, also when the
             // program dies.
@@ -190,9 +192,9 @@ class PointerWatch {
         const right = (mask & RIGHT_MASK) !== 0;
         for (const watch of this._watches.values()) {
             if (left && !watch.left)
-                watch.leftPressed = true;
+                watch.leftPresses++;
             if (right && !watch.right)
-                watch.rightPressed = true;
+                watch.rightPresses++;
             watch.left = left;
             watch.right = right;
         }
