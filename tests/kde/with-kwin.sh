@@ -87,6 +87,10 @@ trap 'exit 143' TERM
 
 dir=$(mktemp -d /tmp/vellumar-kwin.XXXXXX) || exit 1
 mkdir -p "$dir/share/applications" "$dir/config" "$dir/cache"
+# KWin pushes the pointer a pixel back off a screen edge that has an action
+# (the top left corner does), which a test moving to the corner would take
+# for the person moving the mouse.
+printf '[Windows]\nElectricBorderPushbackPixels=0\n' >"$dir/config/kwinrc"
 # Only the copy: the installed program keeps its capability.
 cp /usr/bin/kwin_wayland "$dir/kwin_wayland"
 for ((i = 0; i < ${#grants[@]}; i += 2)); do
