@@ -61,6 +61,8 @@ TEST(KdeLandingPoint, DesktopPixelsCountFromThePrimaryOutput) {
     EXPECT_EQ(DesktopPixelOf({1, 1}, {}), std::nullopt);
 }
 
+const std::vector<wlroots::OutputBox> kOneOutput{{0, 0, 1024, 768}};
+
 struct CheckCase {
     const char* what;
     std::vector<LayoutPoint> sent;
@@ -78,10 +80,20 @@ TEST(KdeMotionCheck, OnlyAPositionNoMotionPutThereIsAHand) {
         {"a position after all motions were shown", {{1, 1}}, {{1, 1}, {2, 1}}, true},
         {"an earlier motion shown again after a later one", {{1, 1}, {2, 2}}, {{2, 2}, {1, 1}}, true},
         {"no motions: reports are the person's", {}, {{5, 5}, {6, 6}}, false},
+        {"KWin pushes the pointer a pixel back off a corner",
+         {{0, 0}, {5, 5}},
+         {{0, 0}, {1, 1}, {5, 5}},
+         false},
+        {"only the push reported", {{0, 0}, {5, 5}}, {{1, 1}, {5, 5}}, false},
+        {"pushed off the bottom right corner", {{1023, 767}}, {{1023, 767}, {1022, 766}}, false},
+        {"pushed off the left edge", {{0, 300}}, {{0, 300}, {1, 300}}, false},
+        {"two pixels off a corner is a hand", {{0, 0}, {5, 5}}, {{0, 0}, {2, 2}}, true},
+        {"a pixel off a landing inside the output is a hand", {{300, 300}}, {{300, 300}, {301, 300}}, true},
+        {"pushed outwards is a hand", {{0, 300}}, {{0, 300}, {0, 299}, {-1, 300}}, true},
     };
     for (const CheckCase& c : cases) {
         MotionCheck check;
-        for (const LayoutPoint point : c.sent) check.Sent(point);
+        for (const LayoutPoint point : c.sent) check.Sent(point, kOneOutput);
         for (const LayoutPoint point : c.seen) check.Seen(point);
         EXPECT_EQ(check.TakenBack(), c.taken_back) << c.what;
     }
@@ -89,14 +101,14 @@ TEST(KdeMotionCheck, OnlyAPositionNoMotionPutThereIsAHand) {
 
 TEST(KdeMotionCheck, ForgettingEndsTheRun) {
     MotionCheck check;
-    check.Sent({1, 1});
+    check.Sent({1, 1}, kOneOutput);
     check.Seen({7, 7});
     ASSERT_TRUE(check.TakenBack());
     check.Forget();
     EXPECT_FALSE(check.TakenBack());
     check.Seen({8, 8});
     EXPECT_FALSE(check.TakenBack()) << "a report after the run's end was judged";
-    check.Sent({2, 2});
+    check.Sent({2, 2}, kOneOutput);
     check.Seen({2, 2});
     EXPECT_FALSE(check.TakenBack());
 }

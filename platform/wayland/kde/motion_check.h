@@ -2,6 +2,8 @@
 
 #include <cstddef>
 #include <deque>
+#include <optional>
+#include <vector>
 
 #include "platform/wayland/kde/layout_point.h"
 
@@ -15,14 +17,16 @@ namespace vellumar::kde {
 // replay's motions show their landing points in the order they were sent,
 // less those that left the pointer where it was (no change, no report). A
 // report that shows none of the landing points still awaited means another
-// device moved the pointer. Reports while no run is going are not judged:
+// device moved the pointer. KWin pushes the pointer a pixel back off a screen
+// edge that has an action, so a landing on its output's edge is also shown by
+// a report a pixel inwards. Reports while no run is going are not judged:
 // between replays the pointer is the person's.
 //
 // Not thread safe.
 class MotionCheck {
 public:
     // A motion that lands there was sent; starts a run where none is going.
-    void Sent(LayoutPoint landing);
+    void Sent(LayoutPoint landing, const std::vector<wlroots::OutputBox>& outputs);
     void Seen(LayoutPoint position);
 
     bool TakenBack() const { return taken_back_; }
@@ -36,7 +40,15 @@ private:
 
     bool running_ = false;
     bool taken_back_ = false;
-    std::deque<LayoutPoint> awaited_;
+    struct Landing {
+        LayoutPoint point;
+        LayoutPoint pushed;
+
+        bool Shows(LayoutPoint position) const;
+    };
+
+    std::deque<Landing> awaited_;
+    std::optional<Landing> last_shown_;
 };
 
 }  // namespace vellumar::kde
