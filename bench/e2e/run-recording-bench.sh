@@ -76,6 +76,8 @@ record_cli() {
   sleep 0.5
   share=$(measure "$pid" threads.txt)
   wait "$pid" || fail "the command line's recording failed"
+  # The command line keeps a recording it would overwrite unless told.
+  rm -f cli.trc cli.stp
   echo "$share"
 }
 

@@ -1,5 +1,6 @@
 #include "platform/x11/x11_desktop.h"
 
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XInput2.h>
 #include <X11/extensions/XTest.h>
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bitset>
 #include <cstdlib>
 #include <limits>
 #include <optional>
@@ -130,10 +132,23 @@ private:
     int count_ = 0;
 };
 
-// XInput 2 raw button presses from every device, delivered to the root window
-// whatever grabs other clients hold (XI 2.1 and later); the opcode of XI's
-// events when the server has it. They come in with the replies this backend
-// waits for anyway, so counting them costs no round trip of its own.
+// XInput 2 raw events from every device, delivered to the root window
+// whatever grabs other clients hold (XI 2.1 and later). They come in with the
+// replies this backend waits for anyway, so reading them costs no round trip
+// of its own. Raw button presses are always selected; raw keys only while an
+// activity watches, so the person's typing is not sent here otherwise.
+void SelectRawEvents(Display* display, bool with_keys) {
+    std::array<unsigned char, XIMaskLen(XI_LASTEVENT)> mask_bits{};
+    XISetMask(mask_bits.data(), XI_RawButtonPress);
+    if (with_keys) {
+        XISetMask(mask_bits.data(), XI_RawKeyPress);
+        XISetMask(mask_bits.data(), XI_RawKeyRelease);
+    }
+    XIEventMask mask{XIAllMasterDevices, static_cast<int>(mask_bits.size()), mask_bits.data()};
+    XISelectEvents(display, RootWindow(display, DefaultScreen(display)), &mask, 1);
+}
+
+// The opcode of XI's events when the server has XI 2.1.
 std::optional<int> SelectRawPresses(Display* display) {
     int opcode = 0;
     int event_base = 0;
@@ -146,11 +161,51 @@ std::optional<int> SelectRawPresses(Display* display) {
     if (XIQueryVersion(display, &major, &minor) != Success || major < 2 || (major == 2 && minor < 1)) {
         return std::nullopt;
     }
-    std::array<unsigned char, XIMaskLen(XI_LASTEVENT)> mask_bits{};
-    XISetMask(mask_bits.data(), XI_RawButtonPress);
-    XIEventMask mask{XIAllMasterDevices, static_cast<int>(mask_bits.size()), mask_bits.data()};
-    XISelectEvents(display, RootWindow(display, DefaultScreen(display)), &mask, 1);
+    SelectRawEvents(display, false);
     return opcode;
+}
+
+// XKB's event number, with the keymap's changes asked for: an XKB-aware
+// client (Xlib makes every client one) is told of them only through XKB.
+std::optional<int> SelectKeymapChanges(Display* display) {
+    int opcode = 0;
+    int event_base = 0;
+    int error_base = 0;
+    int major = XkbMajorVersion;
+    int minor = XkbMinorVersion;
+    if (XkbQueryExtension(display, &opcode, &event_base, &error_base, &major, &minor) == 0) {
+        return std::nullopt;
+    }
+    const unsigned long changes = XkbMapNotifyMask | XkbNewKeyboardNotifyMask;
+    XkbSelectEvents(display, XkbUseCoreKbd, changes, changes);
+    return event_base;
+}
+
+// For each key, the keycodes that carry one of its keysyms in the server's
+// keymap of this moment.
+X11Desktop::KeyCarriers AskKeyCarriers(Display* display) {
+    X11Desktop::KeyCarriers carriers{};
+    int min_keycode = 0;
+    int max_keycode = 0;
+    XDisplayKeycodes(display, &min_keycode, &max_keycode);
+    int per_keycode = 0;
+    KeySym* mapping = XGetKeyboardMapping(display, static_cast<KeyCode>(min_keycode),
+                                          max_keycode - min_keycode + 1, &per_keycode);
+    if (mapping == nullptr) {
+        return carriers;
+    }
+    for (const Key key : {Key::Shift, Key::Control, Key::Escape}) {
+        const std::array<KeySym, 2> keysyms = KeysymsOf(key);
+        for (int keycode = min_keycode; keycode <= max_keycode; ++keycode) {
+            const KeySym* carried = mapping + (keycode - min_keycode) * per_keycode;
+            if (std::find_first_of(carried, carried + per_keycode, keysyms.begin(), keysyms.end()) !=
+                carried + per_keycode) {
+                carriers[static_cast<std::size_t>(key)].set(static_cast<std::size_t>(keycode));
+            }
+        }
+    }
+    XFree(mapping);
+    return carriers;
 }
 
 }  // namespace
@@ -173,6 +228,7 @@ std::unique_ptr<X11Desktop> X11Desktop::Open(const char* display_name, std::stri
     }
     const std::optional<int> randr_event_base = MonitorsEventBase(display);
     const std::optional<int> xi_opcode = SelectRawPresses(display);
+    const std::optional<int> xkb_event_base = SelectKeymapChanges(display);
     // Asked for before the layout is first read: the server answers requests
     // in order, so a change is either in that answer or told afterwards.
     const Window root = RootWindow(display, DefaultScreen(display));
@@ -181,15 +237,17 @@ std::unique_ptr<X11Desktop> X11Desktop::Open(const char* display_name, std::stri
         XRRSelectInput(display, root,
                        RRScreenChangeNotifyMask | RRCrtcChangeNotifyMask | RROutputChangeNotifyMask);
     }
-    return std::unique_ptr<X11Desktop>(new X11Desktop(display, randr_event_base, xi_opcode));
+    return std::unique_ptr<X11Desktop>(new X11Desktop(display, randr_event_base, xi_opcode, xkb_event_base));
 }
 
-X11Desktop::X11Desktop(Display* display, std::optional<int> randr_event_base, std::optional<int> xi_opcode)
+X11Desktop::X11Desktop(Display* display, std::optional<int> randr_event_base, std::optional<int> xi_opcode,
+                       std::optional<int> xkb_event_base)
     : display_(display),
       screen_(DefaultScreen(display)),
       root_(RootWindow(display, DefaultScreen(display))),
       randr_event_base_(randr_event_base),
-      xi_opcode_(xi_opcode) {}
+      xi_opcode_(xi_opcode),
+      xkb_event_base_(xkb_event_base) {}
 
 X11Desktop::~X11Desktop() { XCloseDisplay(display_); }
 
@@ -206,26 +264,44 @@ void X11Desktop::TakeEvents() {
         if (event.type == MappingNotify && event.xmapping.request == MappingPointer) {
             pointer_mapping_.reset();
         }
+        if (event.type == MappingNotify && event.xmapping.request == MappingKeyboard) {
+            key_carriers_.reset();
+        }
+        if (xkb_event_base_ && event.type == *xkb_event_base_) {
+            key_carriers_.reset();
+        }
         if (xi_opcode_ && event.type == GenericEvent && event.xcookie.extension == *xi_opcode_) {
-            CountRawPress(event);
+            TakeRawEvent(event);
         }
     }
 }
 
 // Raw events carry the device's own button number, before the pointer
-// mapping turns it into the one clients see.
-void X11Desktop::CountRawPress(XEvent& event) {
+// mapping turns it into the one clients see, and the keycode of a key.
+void X11Desktop::TakeRawEvent(XEvent& event) {
     XGenericEventCookie& cookie = event.xcookie;
-    if (cookie.evtype != XI_RawButtonPress || XGetEventData(display_, &cookie) == 0) {
+    if (XGetEventData(display_, &cookie) == 0) {
         return;
     }
     const auto* raw = static_cast<const XIRawEvent*>(cookie.data);
+    if (cookie.evtype == XI_RawButtonPress) {
+        CountRawPress(raw->detail);
+    } else if (raw->detail >= 0 && raw->detail < static_cast<int>(keys_down_.size())) {
+        const auto keycode = static_cast<std::size_t>(raw->detail);
+        keys_down_.set(keycode, cookie.evtype == XI_RawKeyPress);
+        if (cookie.evtype == XI_RawKeyPress) {
+            keys_pressed_.set(keycode);
+        }
+    }
+    XFreeEventData(display_, &cookie);
+}
+
+void X11Desktop::CountRawPress(int physical) {
     if (!pointer_mapping_) {
         pointer_mapping_.emplace();
         pointer_mapping_->fill(0);
         XGetPointerMapping(display_, pointer_mapping_->data(), static_cast<int>(pointer_mapping_->size()));
     }
-    const int physical = raw->detail;
     const unsigned logical =
         physical >= 1 && physical <= 255 ? (*pointer_mapping_)[static_cast<std::size_t>(physical - 1)] : 0;
     if (logical == Button1) {
@@ -233,7 +309,6 @@ void X11Desktop::CountRawPress(XEvent& event) {
     } else if (logical == Button3) {
         ++right_presses_;
     }
-    XFreeEventData(display_, &cookie);
 }
 
 bool X11Desktop::ChangesLayout(const XEvent& event) const {
@@ -375,7 +450,46 @@ InjectionResult X11Desktop::ConfirmInjected() {
 bool X11Desktop::KeyDown(Key key) {
     std::lock_guard lock(mutex_);
     TakeEvents();
-    return KeyCarryingDown(display_, KeysymsOf(key));
+    if (!watching_keys_) {
+        return KeyCarryingDown(display_, KeysymsOf(key));
+    }
+    if (!key_carriers_) {
+        key_carriers_ = AskKeyCarriers(display_);
+    }
+    // A press since the last reading counts once even when the key is up
+    // again, as a click between two readings does (docs/behaviour.md).
+    const std::bitset<256>& carriers = (*key_carriers_)[static_cast<std::size_t>(key)];
+    const bool down = ((keys_down_ | keys_pressed_) & carriers).any();
+    keys_pressed_ &= ~carriers;
+    return down;
+}
+
+// Raw keys are selected before the keymap is read, so a change after that
+// reading is told as an event; those queued before it are in the reading.
+void X11Desktop::StartWatching(bool) {
+    std::lock_guard lock(mutex_);
+    if (!xi_opcode_ || !xkb_event_base_) {
+        return;
+    }
+    SelectRawEvents(display_, true);
+    std::array<char, 32> keymap{};
+    XQueryKeymap(display_, keymap.data());
+    TakeEvents();
+    keys_pressed_.reset();
+    for (std::size_t keycode = 0; keycode < keys_down_.size(); ++keycode) {
+        keys_down_.set(keycode, (keymap[keycode / 8] & (1 << (keycode % 8))) != 0);
+    }
+    watching_keys_ = true;
+}
+
+void X11Desktop::StopWatching() {
+    std::lock_guard lock(mutex_);
+    if (!watching_keys_) {
+        return;
+    }
+    SelectRawEvents(display_, false);
+    XFlush(display_);
+    watching_keys_ = false;
 }
 
 ScreenSize X11Desktop::PrimaryScreen() {

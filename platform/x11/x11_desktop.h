@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <bitset>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -72,8 +73,15 @@ public:
     // XTest events take effect at once.
     InjectionResult PrepareReplay(Pixel) override { return {}; }
     // Either key of a pair counts, wherever the keymap of this moment puts it.
+    // While watching, the keys are followed through raw key events, so a
+    // reading asks the server nothing; otherwise each reading asks it.
     bool KeyDown(Key key) override;
+    void StartWatching(bool escape) override;
+    void StopWatching() override;
     ScreenSize PrimaryScreen() override;
+
+    // Per key, one bit per keycode that carries it.
+    using KeyCarriers = std::array<std::bitset<256>, 3>;
 
 private:
     struct Monitor {
@@ -83,13 +91,15 @@ private:
         std::int32_t height = 0;
     };
 
-    X11Desktop(_XDisplay* display, std::optional<int> randr_event_base, std::optional<int> xi_opcode);
+    X11Desktop(_XDisplay* display, std::optional<int> randr_event_base, std::optional<int> xi_opcode,
+               std::optional<int> xkb_event_base);
 
     // All of these expect mutex_ held.
     // Reads the events that have come in; a change of layout drops primary_.
     void TakeEvents();
     bool ChangesLayout(const _XEvent& event) const;
-    void CountRawPress(_XEvent& event);
+    void TakeRawEvent(_XEvent& event);
+    void CountRawPress(int physical_button);
     // The kept geometry, asked anew after a change; take the events first.
     Monitor PrimaryMonitor();
     Monitor AskPrimaryMonitor();
@@ -108,6 +118,15 @@ private:
     std::optional<std::array<unsigned char, 256>> pointer_mapping_;
     std::uint32_t left_presses_ = 0;
     std::uint32_t right_presses_ = 0;
+    // Set when the server tells keymap changes through XKB.
+    std::optional<int> xkb_event_base_;
+    // Between StartWatching and StopWatching the keys come from raw events.
+    bool watching_keys_ = false;
+    std::bitset<256> keys_down_;
+    // Pressed since the key's last reading.
+    std::bitset<256> keys_pressed_;
+    // Asked at the first watched reading and again after the keymap changed.
+    std::optional<KeyCarriers> key_carriers_;
 };
 
 }  // namespace vellumar

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 #include "tests/platform/x11_fixture.h"
 
@@ -72,6 +73,73 @@ TEST_F(X11KeyTest, OtherKeysReadAsNoneOfThem) {
     EXPECT_EQ(DownPattern(), "00000");
     EXPECT_TRUE(RunShell("xdotool keyup a keyup F13"));
 }
+
+// While an activity watches, the keys come from raw key events read with the
+// pointer's reading, as a tick takes them; each step is a shell command run
+// before the tick and the pattern the tick's KeyDown calls then give.
+struct WatchedStep {
+    const char* before_tick;
+    const char* pattern;
+};
+
+struct WatchedCase {
+    const char* name;
+    const char* held_before_watching;
+    std::vector<WatchedStep> steps;
+};
+
+void PrintTo(const WatchedCase& c, std::ostream* os) { *os << c.name; }
+
+class X11WatchedKeyTest : public X11KeyTest, public ::testing::WithParamInterface<WatchedCase> {
+protected:
+    std::string TickPattern() {
+        static_cast<void>(desktop_->ReadPointer());
+        std::string pattern;
+        for (const Key key : kAskedKeys) {
+            pattern += desktop_->KeyDown(key) ? '1' : '0';
+        }
+        return pattern;
+    }
+};
+
+TEST_P(X11WatchedKeyTest, ReadsTheKeysFromRawEvents) {
+    const WatchedCase& c = GetParam();
+    if (*c.held_before_watching != '\0') {
+        ASSERT_TRUE(RunShell(c.held_before_watching));
+    }
+    desktop_->StartWatching(true);
+    for (const WatchedStep& step : c.steps) {
+        SCOPED_TRACE(step.before_tick);
+        if (*step.before_tick != '\0') {
+            ASSERT_TRUE(RunShell(step.before_tick));
+        }
+        EXPECT_EQ(TickPattern(), step.pattern);
+    }
+    desktop_->StopWatching();
+    EXPECT_EQ(DownPattern(), "00000") << "a key left down after the watch";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WhileWatching, X11WatchedKeyTest,
+    ::testing::Values(
+        WatchedCase{"HeldBeforeTheWatch",
+                    "xdotool keydown Escape",
+                    {{"", "001"}, {"", "001"}, {"xdotool keyup Escape", "000"}}},
+        WatchedCase{"PressedAndLetGoBetweenTwoTicks",
+                    "",
+                    {{"", "000"}, {"xdotool keydown Control_L keyup Control_L", "010"}, {"", "000"}}},
+        WatchedCase{"LetGoBeforeTheWatch",
+                    "xdotool keydown Shift_R keyup Shift_R",
+                    {{"", "000"}, {"xdotool keydown Shift_L", "100"}, {"xdotool keyup Shift_L", "000"}}},
+        WatchedCase{"KeymapChangedDuringTheWatch",
+                    "",
+                    {{"xmodmap -e 'keycode 9 = F13' -e 'keycode 200 = Escape'", "000"},
+                     {"xdotool keydown Escape", "001"},
+                     {"xdotool keyup Escape", "000"},
+                     {"xmodmap -e 'keycode 200 = ' -e 'keycode 9 = Escape'", "000"},
+                     {"xdotool keydown Escape", "001"},
+                     {"xdotool keyup Escape", "000"}}}),
+    [](const ::testing::TestParamInfo<WatchedCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace vellumar::testing
