@@ -76,4 +76,17 @@ bool RoundTrip(wl_display* display, std::chrono::milliseconds timeout) {
     return connected && answered;
 }
 
+EventsTaken TakeEventsWithOutputPlaces(wl_display* display, const std::function<std::uint64_t()>& announced,
+                                       std::chrono::milliseconds timeout) {
+    std::uint64_t count = announced();
+    if (!TakeEvents(display)) return EventsTaken::ConnectionLost;
+    while (announced() != count) {
+        count = announced();
+        if (!RoundTrip(display, timeout)) {
+            return wl_display_get_error(display) != 0 ? EventsTaken::ConnectionLost : EventsTaken::NoAnswer;
+        }
+    }
+    return EventsTaken::Done;
+}
+
 }  // namespace vellumar::wlroots

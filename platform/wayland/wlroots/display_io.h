@@ -1,6 +1,8 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
+#include <functional>
 
 struct wl_display;
 
@@ -21,5 +23,15 @@ bool Flush(wl_display* display, std::chrono::milliseconds timeout);
 // Sends the requests made so far and dispatches events until the compositor
 // has answered all of them, for at most the timeout. False too on a timeout.
 bool RoundTrip(wl_display* display, std::chrono::milliseconds timeout);
+
+enum class EventsTaken { Done, ConnectionLost, NoAnswer };
+
+// Dispatches every event that has arrived, as TakeEvents does; where they
+// announced an output (announced() counts the announcements), also waits, a
+// round trip of at most the timeout at a time, until the new outputs' places
+// have come, so that a move right after an output was added uses the new
+// layout. The round trips are paid only then.
+EventsTaken TakeEventsWithOutputPlaces(wl_display* display, const std::function<std::uint64_t()>& announced,
+                                       std::chrono::milliseconds timeout);
 
 }  // namespace vellumar::wlroots

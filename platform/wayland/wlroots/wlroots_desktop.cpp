@@ -113,19 +113,12 @@ ScreenSize WlrootsDesktop::PrimaryScreen() {
 }
 
 std::string WlrootsDesktop::TakeEvents() {
-    std::uint64_t announced = globals_->OutputsAnnounced();
-    if (!wlroots::TakeEvents(display_)) {
-        return LostConnection(display_);
-    }
-    // Without this round trip a move right after an output is added would
-    // use the old extent over the new layout. It is paid only then.
-    while (globals_->OutputsAnnounced() != announced) {
-        announced = globals_->OutputsAnnounced();
-        if (!wlroots::RoundTrip(display_, kSendTimeout)) {
-            return wl_display_get_error(display_) != 0
-                       ? LostConnection(display_)
-                       : "The Wayland compositor has not told a new output's place for a second.";
-        }
+    switch (wlroots::TakeEventsWithOutputPlaces(
+        display_, [this] { return globals_->OutputsAnnounced(); }, kSendTimeout)) {
+        case wlroots::EventsTaken::Done: return {};
+        case wlroots::EventsTaken::ConnectionLost: return LostConnection(display_);
+        case wlroots::EventsTaken::NoAnswer:
+            return "The Wayland compositor has not told a new output's place for a second.";
     }
     return {};
 }
