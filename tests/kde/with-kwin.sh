@@ -56,21 +56,8 @@ done
 source "$(dirname "${BASH_SOURCE[0]}")/../support/end_process.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/../support/waiting.sh"
 
-test_user=vellumar-test
-if [[ $(id -u) -eq 0 ]]; then
-  # Under with-sway.sh's lock: tests start several harnesses at once, and on
-  # a new machine one could see the user half made.
-  if ! (flock 9 && { id "$test_user" >/dev/null 2>&1 ||
-        useradd --system --no-create-home --shell /usr/sbin/nologin "$test_user"; }) 9>/run/vellumar-test-user.lock; then
-    echo "with-kwin.sh: cannot create the user $test_user" >&2
-    exit 1
-  fi
-  as_user=(setpriv --reuid="$test_user" --regid="$test_user" --clear-groups)
-  owner=$test_user
-else
-  as_user=()
-  owner=$(id -un)
-fi
+source "$(dirname "${BASH_SOURCE[0]}")/../support/test_user.sh"
+use_test_user with-kwin.sh
 
 KWIN_PID=
 BUS_PID=

@@ -48,22 +48,8 @@ for tool in sway swaymsg setpriv timeout; do
   command -v "$tool" >/dev/null || { echo "with-sway.sh: $tool is not installed (scripts/install-deps.sh --with-wayland)" >&2; exit 1; }
 done
 
-test_user=vellumar-test
-if [[ $(id -u) -eq 0 ]]; then
-  # Tests start several of these at once; on a new machine the first ones
-  # would race to create the user, and one could see it half made (in
-  # passwd, not yet in group), so creation is serialised.
-  if ! (flock 9 && { id "$test_user" >/dev/null 2>&1 ||
-        useradd --system --no-create-home --shell /usr/sbin/nologin "$test_user"; }) 9>/run/vellumar-test-user.lock; then
-    echo "with-sway.sh: cannot create the user $test_user" >&2
-    exit 1
-  fi
-  as_user=(setpriv --reuid="$test_user" --regid="$test_user" --clear-groups)
-  owner=$test_user
-else
-  as_user=()
-  owner=$(id -un)
-fi
+source "$(dirname "${BASH_SOURCE[0]}")/../support/test_user.sh"
+use_test_user with-sway.sh
 
 SWAY_PIDS=()
 SWAY_DIRS=()
