@@ -21,7 +21,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool x11-xserver-utils x11-utils imagemagick
   python3 librsvg2-bin
-  libsystemd-dev dbus-daemon python3-dbus python3-gi
+  libsystemd-dev dbus-daemon python3-dbus python3-gi rtkit polkitd
   clang libclang-rt-14-dev
 )
 for option in "$@"; do
@@ -60,5 +60,6 @@ if printf '%s\n' "${missing[@]}" | grep -q ':i386$' && ! dpkg --print-foreign-ar
   dpkg --add-architecture i386
 fi
 export DEBIAN_FRONTEND=noninteractive
-apt-get update -qq
-apt-get install -y -qq --no-install-recommends "${missing[@]}"
+# Another install may hold the dpkg lock for a while.
+apt-get -o DPkg::Lock::Timeout=900 update -qq
+apt-get -o DPkg::Lock::Timeout=900 install -y -qq --no-install-recommends "${missing[@]}"

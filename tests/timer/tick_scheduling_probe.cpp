@@ -3,7 +3,8 @@
 // different users, with different limits and buses.
 //
 // Usage: tick_scheduling_probe [overrun]
-// Prints "service: TEXT", then "tick N: POLICY PRIORITY" for ticks 1 and 4,
+// Prints "service: TEXT" (what the service says of the thread's scheduling
+// after tick 4), then "tick N: POLICY PRIORITY" for ticks 1 and 4,
 // then "stopped" and "rttime SOFT HARD" (RLIMIT_RTTIME, -1 for unlimited).
 // With overrun, tick 2 keeps the processor for two periods.
 
@@ -71,8 +72,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "tick_scheduling_probe: the timer did not start\n");
         return 1;
     }
-    std::printf("service: %s\n", service.TickThreadScheduling(id).c_str());
     for (int ticks = probe.ticks.load(); ticks < 4; ticks = probe.ticks.load()) probe.ticks.wait(ticks);
+    std::printf("service: %s\n", service.TickThreadScheduling(id).c_str());
     if (!service.StopTimer(id)) {
         std::fprintf(stderr, "tick_scheduling_probe: the timer did not stop\n");
         return 1;

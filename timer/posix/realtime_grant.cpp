@@ -17,6 +17,9 @@ namespace vellumar {
 namespace {
 
 // Children started from the thread (none are) would not inherit the policy.
+// RealtimeKit sets the flag too, and only CAP_SYS_NICE may clear it, so the
+// thread's own policy comes back with the flag kept: without it an
+// unprivileged thread could never give its priority back.
 constexpr int kResetOnFork = SCHED_RESET_ON_FORK;
 
 // SCHED_FIFO at the wanted priority, or at the highest RLIMIT_RTPRIO lets an
@@ -65,14 +68,22 @@ RealtimeGrant::RealtimeGrant() {
 }
 
 RealtimeGrant::~RealtimeGrant() {
-    if (realtime_) ::sched_setscheduler(0, original_policy_, &original_param_);
+    if (realtime_) RestoreOwnScheduling();
+}
+
+bool RealtimeGrant::RestoreOwnScheduling() const {
+    return ::sched_setscheduler(0, original_policy_ | kResetOnFork, &original_param_) == 0;
 }
 
 void RealtimeGrant::Drop(const std::string& why) {
     if (!realtime_) return;
-    ::sched_setscheduler(0, original_policy_, &original_param_);
     realtime_ = false;
-    description_ += "; back at normal priority since " + why;
+    if (RestoreOwnScheduling()) {
+        description_ += "; back at normal priority since " + why;
+        return;
+    }
+    const int refused = errno;
+    description_ += "; still real-time although " + why + ": " + std::strerror(refused);
 }
 
 }  // namespace vellumar

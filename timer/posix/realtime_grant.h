@@ -24,12 +24,15 @@ public:
     RealtimeGrant& operator=(const RealtimeGrant&) = delete;
 
     bool Realtime() const { return realtime_; }
-    // Gives the thread its own scheduling back before the end, saying why.
+    // Gives the thread its own scheduling back before the end, saying why (and
+    // saying so when it could not).
     void Drop(const std::string& why);
     // "real-time, SCHED_RR priority 20 from RealtimeKit", or why not.
     std::string Describe() const { return description_; }
 
 private:
+    bool RestoreOwnScheduling() const;
+
     int original_policy_ = SCHED_OTHER;
     sched_param original_param_{};
     bool realtime_ = false;

@@ -58,7 +58,9 @@ RealtimeKitAnswer AskRealtimeKit(pid_t tid, int wanted_priority) {
         answer.refusal = "it hands out no real-time priority";
         return answer;
     }
-    if (!LimitRealtimeRunTime(max_run_time, answer.refusal)) return answer;
+    // Its maximum may be longer than the limit the process keeps anyway.
+    if (!LimitRealtimeRunTime(std::min(max_run_time, kRealtimeRunTimeMicroseconds), answer.refusal))
+        return answer;
 
     sd_bus_message* reply = nullptr;
     result =

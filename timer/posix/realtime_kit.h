@@ -19,8 +19,9 @@ struct RealtimeKitAnswer {
 // DBUS_SYSTEM_BUS_ADDRESS when set) to make thread tid of this process
 // SCHED_RR at wanted_priority, or at the highest priority it hands out when
 // that is lower. RealtimeKit serves only processes whose hard RLIMIT_RTTIME is
-// within its RTTimeUSecMax, so the process's limit is lowered to that first;
-// the limit is what stops a real-time thread that never sleeps. Waits at most
+// within its RTTimeUSecMax, so the process's limit is lowered to that first,
+// or to kRealtimeRunTimeMicroseconds where that is lower; the limit is what
+// stops a real-time thread that never sleeps. Waits at most
 // half a second for the bus.
 RealtimeKitAnswer AskRealtimeKit(pid_t tid, int wanted_priority);
 
