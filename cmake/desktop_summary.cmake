@@ -18,6 +18,7 @@ set(desktop_missing_win32 "needs Windows")
 # the Debian package that brings it.
 set(desktop_parts
     "x11;X11_X11_LIB;libx11-dev" "x11;X11_Xtst_FOUND;libxtst-dev" "x11;X11_Xrandr_FOUND;libxrandr-dev"
+    "x11;X11_Xi_FOUND;libxi-dev" "x11;X11_X11_xcb_FOUND;libx11-xcb-dev" "x11;X11_xcb_FOUND;libxcb1-dev"
     "wlroots;PKG_CONFIG_FOUND;pkg-config" "wlroots;summary_wayland_client_FOUND;libwayland-dev"
     "wlroots;summary_wayland_scanner;wayland-scanner (libwayland-bin)"
     "wlroots;summary_wayland_protocols_FOUND;wayland-protocols" "gnome;PKG_CONFIG_FOUND;pkg-config"
@@ -26,7 +27,7 @@ set(desktop_parts
     "kde;summary_wayland_scanner;wayland-scanner (libwayland-bin)" "kde;summary_sdbus_FOUND;libsystemd-dev"
     "kde;VELLUMAR_KWIN_FAKE_INPUT_XML;plasma-wayland-protocols")
 if(NOT WIN32)
-  find_package(X11 QUIET COMPONENTS Xtst Xrandr)
+  find_package(X11 QUIET COMPONENTS Xtst Xrandr Xi X11_xcb xcb)
   find_package(PkgConfig QUIET)
   if(PKG_CONFIG_FOUND)
     pkg_check_modules(summary_wayland_client QUIET wayland-client)

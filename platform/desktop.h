@@ -122,6 +122,16 @@ public:
     // position and both buttons up.
     virtual PointerReading ReadPointer() = 0;
 
+    // Between StartWatching and StopWatching: sends the request of the next
+    // ReadPointer now, so that its answer travels while the caller sleeps
+    // until its next tick; that ReadPointer then returns the pointer as it
+    // was at this call, without waiting for the system. A recording tick that
+    // waits for its reading's answer wakes twice, and on an idle machine each
+    // wake costs more than the reading itself. StopWatching drops a reading
+    // begun and not read. Where a reading takes no answer from another
+    // process, nothing happens, and ReadPointer reads as always.
+    virtual void BeginReading() {}
+
     // Puts the pointer on a pixel at once, without button events (the start
     // position's preview); applications may see it as an ordinary motion.
     // Targets beyond the desktop land on its nearest edge. False when the

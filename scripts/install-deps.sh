@@ -17,7 +17,7 @@ set -euo pipefail
 packages=(
   cmake g++ make pkgconf
   qt6-base-dev libqt6svg6 fonts-ipafont-gothic
-  libx11-dev libxcb1-dev libxtst-dev libxrandr-dev libxi-dev
+  libx11-dev libx11-xcb-dev libxcb1-dev libxtst-dev libxrandr-dev libxi-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool x11-xserver-utils x11-utils imagemagick
   python3 librsvg2-bin

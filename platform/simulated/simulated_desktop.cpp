@@ -23,6 +23,16 @@ DesktopAbilities SimulatedDesktop::Abilities() const {
 
 PointerReading SimulatedDesktop::ReadPointer() {
     std::lock_guard lock(mutex_);
+    if (begun_reading_) return *std::exchange(begun_reading_, std::nullopt);
+    return ReadNow();
+}
+
+void SimulatedDesktop::BeginReading() {
+    std::lock_guard lock(mutex_);
+    if (reads_begun_ahead_ && watched_ && !begun_reading_) begun_reading_ = ReadNow();
+}
+
+PointerReading SimulatedDesktop::ReadNow() {
     if (!abilities_.reads_pointer) return {};
     PointerReading reading;
     if (!readings_lost_.empty()) {
@@ -65,11 +75,17 @@ void SimulatedDesktop::StopWatching() {
     std::lock_guard lock(mutex_);
     watched_ = false;
     escape_watched_ = false;
+    begun_reading_.reset();
 }
 
 bool SimulatedDesktop::Watched() const {
     std::lock_guard lock(mutex_);
     return watched_;
+}
+
+void SimulatedDesktop::SetReadsBegunAhead(bool ahead) {
+    std::lock_guard lock(mutex_);
+    reads_begun_ahead_ = ahead;
 }
 
 std::string SimulatedDesktop::HowToReadPointer() const {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,8 @@ public:
     std::string Name() const override { return "simulated"; }
     DesktopAbilities Abilities() const override;
     PointerReading ReadPointer() override;
+    // Only while SetReadsBegunAhead asks for it.
+    void BeginReading() override;
     bool PlacePointer(Pixel target) override;
     InjectionResult Inject(const PointerEvent& event) override;
     InjectionResult ConfirmInjected() override;
@@ -59,6 +62,9 @@ public:
     // reason.
     void SetReadingsLost(std::string why);
     void SetHowToReadPointer(std::string how);
+    // While set, a reading begun while watched is taken at BeginReading and
+    // returned by the next ReadPointer, as the X11 desktop does.
+    void SetReadsBegunAhead(bool ahead);
     // Whether a recording or replay watches now, and whether Esc.
     bool Watched() const;
     bool EscapeWatched() const;
@@ -81,6 +87,8 @@ public:
     void ClearActions();
 
 private:
+    PointerReading ReadNow();
+
     mutable std::mutex mutex_;
     Pixel pointer_;
     bool left_ = false;
@@ -97,6 +105,8 @@ private:
     std::string how_to_read_pointer_;
     bool watched_ = false;
     bool escape_watched_ = false;
+    bool reads_begun_ahead_ = false;
+    std::optional<PointerReading> begun_reading_;
     std::string injection_failure_;
     bool mouse_taken_back_ = false;
     std::string confirmation_failure_;

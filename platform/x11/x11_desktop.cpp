@@ -1,17 +1,20 @@
 #include "platform/x11/x11_desktop.h"
 
 #include <X11/XKBlib.h>
+#include <X11/Xlib-xcb.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XInput2.h>
 #include <X11/extensions/XTest.h>
 #include <X11/extensions/Xrandr.h>
 #include <X11/extensions/randr.h>
 #include <X11/keysym.h>
+#include <xcb/xcb.h>
 
 #include <algorithm>
 #include <array>
 #include <bitset>
 #include <cstdlib>
+#include <memory>
 #include <limits>
 #include <optional>
 #include <utility>
@@ -285,7 +288,7 @@ void X11Desktop::TakeRawEvent(XEvent& event) {
     }
     const auto* raw = static_cast<const XIRawEvent*>(cookie.data);
     if (cookie.evtype == XI_RawButtonPress) {
-        CountRawPress(raw->detail);
+        CountRawPress(raw->detail, static_cast<unsigned>(cookie.serial));
     } else if (raw->detail >= 0 && raw->detail < static_cast<int>(keys_down_.size())) {
         const auto keycode = static_cast<std::size_t>(raw->detail);
         keys_down_.set(keycode, cookie.evtype == XI_RawKeyPress);
@@ -296,7 +299,10 @@ void X11Desktop::TakeRawEvent(XEvent& event) {
     XFreeEventData(display_, &cookie);
 }
 
-void X11Desktop::CountRawPress(int physical) {
+// An event carries the sequence number of the last request the server had
+// handled when it sent it: a press with the query's own number or a later one
+// came after the query, so it belongs to the next reading.
+void X11Desktop::CountRawPress(int physical, unsigned sequence) {
     if (!pointer_mapping_) {
         pointer_mapping_.emplace();
         pointer_mapping_->fill(0);
@@ -304,10 +310,12 @@ void X11Desktop::CountRawPress(int physical) {
     }
     const unsigned logical =
         physical >= 1 && physical <= 255 ? (*pointer_mapping_)[static_cast<std::size_t>(physical - 1)] : 0;
+    const bool after_query = reading_query_ && static_cast<std::int32_t>(sequence - *reading_query_) >= 0;
+    Presses& presses = after_query ? presses_after_query_ : presses_;
     if (logical == Button1) {
-        ++left_presses_;
+        ++presses.left;
     } else if (logical == Button3) {
-        ++right_presses_;
+        ++presses.right;
     }
 }
 
@@ -359,32 +367,50 @@ void X11Desktop::MovePointerTo(Pixel target) {
                          ToRootCoordinate(std::int64_t{target.y} + primary.y), CurrentTime);
 }
 
+// Through XCB, on Xlib's own connection: Xlib can only wait for a reply, XCB
+// can also collect one that came in while the caller slept.
+void X11Desktop::BeginReading() {
+    std::lock_guard lock(mutex_);
+    if (!watching_ || reading_query_) {
+        return;
+    }
+    xcb_connection_t* connection = XGetXCBConnection(display_);
+    reading_query_ = xcb_query_pointer(connection, static_cast<xcb_window_t>(root_)).sequence;
+    xcb_flush(connection);
+}
+
 PointerReading X11Desktop::ReadPointer() {
     std::lock_guard lock(mutex_);
-    Window root_return = 0;
-    Window child_return = 0;
-    int root_x = 0;
-    int root_y = 0;
-    int window_x = 0;
-    int window_y = 0;
-    unsigned mask = 0;
-    // The mask comes back even while the pointer is on another screen; the
-    // position is then that screen's and means nothing here.
-    const bool same_screen = XQueryPointer(display_, root_, &root_return, &child_return, &root_x, &root_y,
-                                           &window_x, &window_y, &mask) != 0;
-    PointerReading reading;
-    reading.left = (mask & Button1Mask) != 0;
-    reading.right = (mask & Button3Mask) != 0;
+    xcb_connection_t* connection = XGetXCBConnection(display_);
+    if (!reading_query_) {
+        reading_query_ = xcb_query_pointer(connection, static_cast<xcb_window_t>(root_)).sequence;
+    }
+    const std::unique_ptr<xcb_query_pointer_reply_t, decltype(&std::free)> answer(
+        xcb_query_pointer_reply(connection, xcb_query_pointer_cookie_t{*reading_query_}, nullptr),
+        &std::free);
     // Taken after the query: its reply may have brought a change along, and
     // the position it gave is already in the changed layout. The server sends
     // events in order with replies, so every press made before the query is
-    // among them.
+    // among them; those made after it wait for the next reading.
     TakeEvents();
-    reading.left_presses = std::exchange(left_presses_, 0);
-    reading.right_presses = std::exchange(right_presses_, 0);
-    if (same_screen) {
+    reading_query_.reset();
+    const Presses presses = std::exchange(presses_, std::exchange(presses_after_query_, {}));
+    if (!answer) {
+        // The connection is gone: Xlib's own request ends the process, as it
+        // does for every client that loses its server.
+        XSync(display_, False);
+        return {};
+    }
+    PointerReading reading;
+    reading.left = (answer->mask & Button1Mask) != 0;
+    reading.right = (answer->mask & Button3Mask) != 0;
+    reading.left_presses = presses.left;
+    reading.right_presses = presses.right;
+    // The mask comes back even while the pointer is on another screen; the
+    // position is then that screen's and means nothing here.
+    if (answer->same_screen != 0) {
         const Monitor primary = PrimaryMonitor();
-        reading.position = Pixel{root_x - primary.x, root_y - primary.y};
+        reading.position = Pixel{answer->root_x - primary.x, answer->root_y - primary.y};
     }
     return reading;
 }
@@ -468,6 +494,7 @@ bool X11Desktop::KeyDown(Key key) {
 // reading is told as an event; those queued before it are in the reading.
 void X11Desktop::StartWatching(bool) {
     std::lock_guard lock(mutex_);
+    watching_ = true;
     if (!xi_opcode_ || !xkb_event_base_) {
         return;
     }
@@ -484,6 +511,12 @@ void X11Desktop::StartWatching(bool) {
 
 void X11Desktop::StopWatching() {
     std::lock_guard lock(mutex_);
+    watching_ = false;
+    if (reading_query_) {
+        xcb_discard_reply(XGetXCBConnection(display_), *std::exchange(reading_query_, std::nullopt));
+        presses_.left += std::exchange(presses_after_query_.left, 0);
+        presses_.right += std::exchange(presses_after_query_.right, 0);
+    }
     if (!watching_keys_) {
         return;
     }

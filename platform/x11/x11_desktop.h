@@ -54,11 +54,13 @@ public:
 
     std::string Name() const override { return "X11"; }
     DesktopAbilities Abilities() const override { return {.reads_pointer = true, .reads_keys = true}; }
-    // One XQueryPointer: the position and the button mask come in one reply.
+    // One QueryPointer: the position and the button mask come in one reply.
     // Buttons are logical ones, as the pointer mapping gives them to clients.
     // Presses are counted from XInput 2 raw events, where the server has XI
     // 2.1, else 0.
     PointerReading ReadPointer() override;
+    // Sends the next reading's QueryPointer; ReadPointer takes its reply.
+    void BeginReading() override;
     // An XTest motion, so other clients see it as any pointer motion. Off-screen
     // targets are clamped to the screen, as the server does for any motion.
     bool PlacePointer(Pixel target) override;
@@ -99,7 +101,7 @@ private:
     void TakeEvents();
     bool ChangesLayout(const _XEvent& event) const;
     void TakeRawEvent(_XEvent& event);
-    void CountRawPress(int physical_button);
+    void CountRawPress(int physical_button, unsigned sequence);
     // The kept geometry, asked anew after a change; take the events first.
     Monitor PrimaryMonitor();
     Monitor AskPrimaryMonitor();
@@ -116,12 +118,22 @@ private:
     std::optional<int> xi_opcode_;
     // Asked at the first raw press and again after the mapping changed.
     std::optional<std::array<unsigned char, 256>> pointer_mapping_;
-    std::uint32_t left_presses_ = 0;
-    std::uint32_t right_presses_ = 0;
+    struct Presses {
+        std::uint32_t left = 0;
+        std::uint32_t right = 0;
+    };
+    // Since the last reading, up to its query while one is on its way, and
+    // after that query.
+    Presses presses_;
+    Presses presses_after_query_;
     // Set when the server tells keymap changes through XKB.
     std::optional<int> xkb_event_base_;
-    // Between StartWatching and StopWatching the keys come from raw events.
+    // Between StartWatching and StopWatching; the keys then come from raw
+    // events where the server sends them.
+    bool watching_ = false;
     bool watching_keys_ = false;
+    // The sequence number of the QueryPointer of the reading on its way.
+    std::optional<unsigned> reading_query_;
     std::bitset<256> keys_down_;
     // Pressed since the key's last reading.
     std::bitset<256> keys_pressed_;

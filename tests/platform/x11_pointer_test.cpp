@@ -1,5 +1,5 @@
 // Reading the pointer where X11 differs from other desktops: another client
-// moves it, and a server with more than one screen. The cases every backend
+// moves it, readings begun ahead, and a server with more than one screen. The cases every backend
 // shares are in desktop_contract_test.cpp.
 #include <gtest/gtest.h>
 
@@ -20,6 +20,37 @@ TEST_F(X11PointerTest, ReadsWhereAnotherClientPutIt) {
         EXPECT_FALSE(reading.left);
         EXPECT_FALSE(reading.right);
     }
+}
+
+// A reading begun a tick ahead gives the pointer as it was then, and what
+// happened after it comes with the next reading: neither a move nor a press
+// is lost or doubled. Between StopWatching and the next activity a reading is
+// the pointer as it is.
+TEST_F(X11PointerTest, AReadingBegunGivesThePointerAsItWasThenAndLosesNoPress) {
+    desktop_->StartWatching(false);
+    ASSERT_TRUE(RunShell("xdotool mousemove 100 100"));
+    EXPECT_EQ(desktop_->ReadPointer().position, (Pixel{100, 100}));
+    desktop_->BeginReading();
+    ASSERT_TRUE(RunShell("xdotool mousemove 200 150 click 1"));
+    const PointerReading begun = desktop_->ReadPointer();
+    EXPECT_EQ(begun.position, (Pixel{100, 100}));
+    EXPECT_EQ(begun.left_presses, 0U);
+    const PointerReading next = desktop_->ReadPointer();
+    EXPECT_EQ(next.position, (Pixel{200, 150}));
+    EXPECT_EQ(next.left_presses, 1U);
+    desktop_->StopWatching();
+}
+
+TEST_F(X11PointerTest, AReadingBegunAndNotReadIsDroppedWhenTheWatchStops) {
+    desktop_->StartWatching(false);
+    ASSERT_TRUE(RunShell("xdotool mousemove 10 20"));
+    desktop_->BeginReading();
+    ASSERT_TRUE(RunShell("xdotool mousemove 300 200"));
+    desktop_->StopWatching();
+    EXPECT_EQ(desktop_->ReadPointer().position, (Pixel{300, 200}));
+    desktop_->BeginReading();
+    ASSERT_TRUE(RunShell("xdotool mousemove 40 50"));
+    EXPECT_EQ(desktop_->ReadPointer().position, (Pixel{40, 50}));
 }
 
 // A second screen of the same server, which the program does not drive.
