@@ -3,10 +3,12 @@
 # /proc/PID/task/TID/schedstat) that the window and the command-line program
 # spend recording at 20 ms and at 5 ms with the pointer at rest, beside the
 # same two programs from before a change (built elsewhere), each run just
-# after the other, in turns. The pointer rests so the figure is the
-# program's own, free of the start-ups of a tool moving it; the X server's
-# share is not counted. Runs on a throwaway X server of its own.
-# Usage: run-recording-bench.sh PROGRAM CLI BEFORE_PROGRAM BEFORE_CLI WATCHER RESULT_DIR [SECONDS] [RUNS]
+# after the other, in turns, and beside the bare recorder (bare_recorder.cpp:
+# the floor of reading the X pointer once a tick). The pointer rests so the
+# figure is the program's own, free of the start-ups of a tool moving it; the
+# X server's share is not counted. Runs on a throwaway X server of its own.
+# Usage: run-recording-bench.sh PROGRAM CLI BEFORE_PROGRAM BEFORE_CLI WATCHER BARE_RECORDER RESULT_DIR
+#        [SECONDS] [RUNS]
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 if [[ -z ${VELLUMAR_BENCH_ON_XVFB:-} ]]; then
@@ -18,9 +20,10 @@ window_of[now]=$(realpath "$1")
 cli_of[now]=$(realpath "$2")
 window_of[before]=$(realpath "$3")
 cli_of[before]=$(realpath "$4")
-seconds=${7:-5}
-runs=${8:-3}
-e2e_begin recording_bench "$1" "$5" "$6"
+bare_recorder=$(realpath "$6")
+seconds=${8:-5}
+runs=${9:-3}
+e2e_begin recording_bench "$1" "$5" "$7"
 
 # Nanoseconds of CPU time of every thread of the process; for each thread
 # also "TID NAME NANOSECONDS" into the file named by the second argument.
@@ -81,12 +84,25 @@ record_cli() {
   echo "$share"
 }
 
+record_bare() {
+  local period=$2 pid share
+  xdotool mousemove 600 300
+  "$bare_recorder" "$period" $((seconds + 2)) >/dev/null 2>>cli.log &
+  pid=$!
+  sleep 0.5
+  share=$(measure "$pid" threads.txt)
+  wait "$pid" || fail "the bare recorder failed"
+  echo "$share"
+}
+
 echo "recording with the pointer at rest, $seconds s a run, $runs runs in turns; % of one core, all threads;"
 echo "$(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg)"
 for ((run = 1; run <= runs; run++)); do
   for period in 20 5; do
-    for program in window cli; do
-      for version in now before; do
+    for program in window cli bare; do
+      versions=(now before)
+      [[ $program == bare ]] && versions=(now)
+      for version in "${versions[@]}"; do
         share=$("record_$program" "$version" "$period")
         printf '%-8s %-6s %2d ms run %d  %5.2f %%   (%s)\n' "$program" "$version" "$period" "$run" "$share" \
           "$(cat threads.txt)" | tee -a figures.txt
@@ -97,8 +113,10 @@ done
 
 echo "medians over $runs runs, % of one core"
 for period in 20 5; do
-  for program in window cli; do
-    for version in now before; do
+  for program in window cli bare; do
+    versions=(now before)
+    [[ $program == bare ]] && versions=(now)
+    for version in "${versions[@]}"; do
       median=$(grep "^$program *$version *$period ms run" figures.txt | awk '{ print $7 }' | sort -n |
         awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }')
       printf '%-8s %-6s %2d ms  %5.2f %%\n' "$program" "$version" "$period" "$median"
