@@ -68,6 +68,12 @@ int main(int argc, char* argv[]) {
         return EXIT_FAILURE;
     }
     if (!platform.platform.empty()) qputenv("QT_QPA_PLATFORM", platform.platform.c_str());
+    // On X11 every repaint through a shared-memory image first waits for the
+    // server to be done with the last one: a round trip and two more thread
+    // wake-ups for each label change while recording or replaying. The window
+    // is small enough that sending its changed pixels costs less (README,
+    // Benchmarks). A value the person set is kept.
+    if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM")) qputenv("QT_XCB_NO_MITSHM", "1");
     if (options.verbose && !platform.note.empty())
         std::fprintf(stderr, "Vellumar10: %s\n", platform.note.c_str());
 

@@ -10,8 +10,9 @@ namespace {
 
 using std::chrono::milliseconds;
 
-// What the window shows of ticks that come every tick_ms: updates no closer
-// than 33 ms apart, and at the end always the last tick.
+// What the window shows of ticks that come every tick_ms: the recorder's
+// labels no closer than 100 ms apart, the replay's progress no closer than
+// 33 ms, and at the end always the last tick.
 struct PaceCase {
     const char* name;
     int tick_ms;
@@ -55,21 +56,18 @@ TEST_P(DisplayPaceTest, ReplayProgressFollowsTheTicksAtThePaceOfTheEye) {
     EXPECT_EQ(shown, expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Intervals, DisplayPaceTest,
-    ::testing::Values(PaceCase{"every5ms", 5, {"0 Steps", "7 Steps", "14 Steps"}, {1, 8, 15}},
-                      PaceCase{"every20ms",
-                               20,
-                               {"0 Steps", "2 Steps", "4 Steps", "6 Steps", "8 Steps", "10 Steps", "12 Steps",
-                                "14 Steps"},
-                               {1, 3, 5, 7, 9, 11, 13, 15}},
-                      PaceCase{"every40ms",
-                               40,
-                               {"0 Steps", "1 Steps", "2 Steps", "3 Steps", "4 Steps", "5 Steps", "6 Steps",
-                                "7 Steps", "8 Steps", "9 Steps", "10 Steps", "11 Steps", "12 Steps",
-                                "13 Steps", "14 Steps", "15 Steps"},
-                               {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Intervals, DisplayPaceTest,
+                         ::testing::Values(PaceCase{"every5ms", 5, {"0 Steps"}, {1, 8, 15}},
+                                           PaceCase{"every20ms",
+                                                    20,
+                                                    {"0 Steps", "5 Steps", "10 Steps", "15 Steps"},
+                                                    {1, 3, 5, 7, 9, 11, 13, 15}},
+                                           PaceCase{"every40ms",
+                                                    40,
+                                                    {"0 Steps", "3 Steps", "6 Steps", "9 Steps", "12 Steps",
+                                                     "15 Steps"},
+                                                    {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace vellumar::testing
