@@ -11,8 +11,6 @@ void RecorderLabels::Store(const RecorderReading& reading) {
         reading_.has_position = true;
         reading_.x = previous.x;
         reading_.y = previous.y;
-        reading_.normalised_x = previous.normalised_x;
-        reading_.normalised_y = previous.normalised_y;
     }
     fresh_ = true;
 }

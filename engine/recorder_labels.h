@@ -14,8 +14,6 @@ struct RecorderReading {
     bool has_position = false;  // false until a pointer read succeeded
     std::int32_t x = 0;
     std::int32_t y = 0;
-    std::int32_t normalised_x = 0;
-    std::int32_t normalised_y = 0;
     std::int32_t button_code = 0;
 };
 

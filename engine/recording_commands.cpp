@@ -67,12 +67,9 @@ void Engine::Take(const RecordedSample& sample) {
     reading.step = sample.index;
     reading.button_code = sample.point.Buttons;
     if (sample.position_read) {
-        const ScreenSize screen = core_.desktop().PrimaryScreen();
         reading.has_position = true;
         reading.x = sample.point.X;
         reading.y = sample.point.Y;
-        reading.normalised_x = NormalisePixel(sample.point.X, screen.width);
-        reading.normalised_y = NormalisePixel(sample.point.Y, screen.height);
     }
     recorder_labels_.Store(reading);
     if (label_pace_.Due() && recorder_labels_.ClaimRequest()) {
@@ -96,10 +93,12 @@ void Engine::TakeRecorderLabels() {
     if (!reading) return;
     panel_.SetText(Text::Label_step, std::to_string(reading->step) + " Steps");
     if (reading->has_position) {
+        // Asked here, for the readings shown, rather than at every tick.
+        const ScreenSize screen = core_.desktop().PrimaryScreen();
         panel_.SetText(Text::Label_x, "X : " + std::to_string(reading->x) + "(" +
-                                          std::to_string(reading->normalised_x) + ")");
+                                          std::to_string(NormalisePixel(reading->x, screen.width)) + ")");
         panel_.SetText(Text::Label_y, "Y : " + std::to_string(reading->y) + "(" +
-                                          std::to_string(reading->normalised_y) + ")");
+                                          std::to_string(NormalisePixel(reading->y, screen.height)) + ")");
     }
     panel_.SetText(Text::Label_buttonstate, ButtonStateText(reading->button_code));
 }
