@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -70,28 +71,32 @@ TEST_F(SessionReplayLock, AnotherDisplayHasALockOfItsOwn) {
     EXPECT_EQ(wayland->Take().outcome, ReplayLockResult::Outcome::Taken);
 }
 
-// The system lets go of the lock of a process that dies without a word.
+// The system lets go of the lock of a process that dies without a word. The
+// child says over a pipe whether it took the lock, so the parent asks only
+// once the child holds it.
 TEST_F(SessionReplayLock, TheLockOfADeadHolderIsFree) {
+    std::array<int, 2> taken{};
+    ASSERT_EQ(::pipe(taken.data()), 0);
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
+        ::close(taken[0]);
         const auto held = OpenSessionReplayLock("child");
-        if (held->Take().outcome == ReplayLockResult::Outcome::Taken) ::pause();
+        const char answer = held->Take().outcome == ReplayLockResult::Outcome::Taken ? 'y' : 'n';
+        if (::write(taken[1], &answer, 1) == 1 && answer == 'y') ::pause();
         ::_exit(1);
     }
-    const auto mine = OpenSessionReplayLock("parent");
-    ReplayLockResult result;
-    for (int i = 0; i < 500; ++i) {
-        result = mine->Take();
-        if (result.outcome == ReplayLockResult::Outcome::HeldElsewhere && !result.text.empty()) break;
-        mine->Release();
-        ::usleep(10000);
-    }
-    EXPECT_EQ(result.outcome, ReplayLockResult::Outcome::HeldElsewhere);
-    EXPECT_EQ(result.text, "child, process " + std::to_string(child));
+    ::close(taken[1]);
+    char answer = 0;
+    const bool answered = ::read(taken[0], &answer, 1) == 1;
+    ::close(taken[0]);
+    const ReplayLockResult result = OpenSessionReplayLock("parent")->Take();
     ::kill(child, SIGKILL);
     ::waitpid(child, nullptr, 0);
-    EXPECT_EQ(mine->Take().outcome, ReplayLockResult::Outcome::Taken);
+    ASSERT_TRUE(answered && answer == 'y') << "the child could not take the lock";
+    EXPECT_EQ(result.outcome, ReplayLockResult::Outcome::HeldElsewhere);
+    EXPECT_EQ(result.text, "child, process " + std::to_string(child));
+    EXPECT_EQ(OpenSessionReplayLock("parent")->Take().outcome, ReplayLockResult::Outcome::Taken);
 }
 
 TEST_F(SessionReplayLock, AFolderThatCannotHoldTheLockIsSaid) {
