@@ -89,6 +89,13 @@ export XDG_DATA_HOME=$runtime/data
 export XDG_STATE_HOME=$runtime/state
 unset DISPLAY
 
+# PipeWire's portal module follows the portal's name on the session bus, and
+# the portal tests start and stop a stand-in portal many times over: PipeWire
+# 0.3.65 was seen to crash in libdbus there (on two cores), and the tests need
+# no access control. Its own configuration without that module goes where
+# PipeWire looks first.
+mkdir -p "$XDG_CONFIG_HOME/pipewire"
+sed '/{ name = libpipewire-module-portal/,/}/d' /usr/share/pipewire/pipewire.conf >"$XDG_CONFIG_HOME/pipewire/pipewire.conf"
 pipewire >"$logs/pipewire.log" 2>&1 &
 server_pids+=($!)
 await "PipeWire" test -S "$runtime/pipewire-0"
