@@ -18,6 +18,9 @@ TEST_F(OutputRemoval, RemovedOutputNoLongerWidensTheReach) {
     ExpectMoveLandsOn(*desktop, {1100, 100}, 1100, 100, "WL-2");
     ParentSway({"[title=\"wlroots - WL-2\"]", "kill"});
     ASSERT_TRUE(watcher_.WaitFor([](const WatchedEvent& e) { return e.line == "output-gone WL-2"; }));
+    // The watcher may hear of the removal before the desktop's own connection
+    // has read it; a round trip of the desktop's takes every event sent before.
+    ASSERT_TRUE(desktop->ConfirmInjected().ok());
     ExpectMoveLandsOn(*desktop, {1100, 100}, 1023, 100, "WL-1");
     ExpectMoveLandsOn(*desktop, {1023, 767}, 1023, 767, "WL-1");
     EXPECT_EQ(desktop->PrimaryScreen(), (ScreenSize{1024, 768}));
