@@ -29,20 +29,27 @@ cp default.stp path.stp
 # The labels while recording: the same pointer state must draw the same
 # pixels, a different one different pixels.
 declare -A region=([label_x]=140x14+8+16 [label_y]=140x14+8+48 [label_buttons]=140x14+8+136)
+# The labels follow the ticks ten times a second (docs/behaviour.md, "The
+# window shows the ticks at the pace of the eye"): a shot waits for a display
+# period and a tick more than a step's pause.
+labels_shot() {
+  sleep 0.25
+  screenshot "$1"
+}
 path_step move 420 240
 keys alt+r
 path_step move 450 250
-screenshot at-450-250
+labels_shot at-450-250
 path_step move 620 530
-screenshot at-620-530
+labels_shot at-620-530
 path_step move 450 250
-screenshot at-450-250-again
+labels_shot at-450-250-again
 path_step down 1
-screenshot left-down
+labels_shot left-down
 path_step down 3
-screenshot both-down
+labels_shot both-down
 path_step up 1
-screenshot right-down
+labels_shot right-down
 path_step up 3
 keys alt+s
 quit_app
