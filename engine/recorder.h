@@ -51,8 +51,9 @@ struct RecordingParameters {
 
 // Samples the pointer and both buttons once per tick of its timer: one
 // reading of the desktop a tick, begun one tick ahead (Desktop::BeginReading),
-// and the Esc key only when asked to stop on it. The buttons go through a latch each, so a click between two
-// ticks is recorded as a sample with the button down (engine/button_latch.h).
+// and the Esc key only when asked to stop on it. The buttons go through a
+// latch each, so a click between two ticks is recorded as a sample with the
+// button down (engine/button_latch.h).
 //
 // Threads: Start, Stop and SetInterval on one owner thread; ticks on the
 // timer thread. The tick's state is handed over by Start and Stop.

@@ -95,14 +95,17 @@ record_bare() {
   echo "$share"
 }
 
+# The bare recorder has no version from before a change.
+versions_of() {
+  if [[ $1 == bare ]]; then echo now; else echo now before; fi
+}
+
 echo "recording with the pointer at rest, $seconds s a run, $runs runs in turns; % of one core, all threads;"
 echo "$(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg)"
 for ((run = 1; run <= runs; run++)); do
   for period in 20 5; do
     for program in window cli bare; do
-      versions=(now before)
-      [[ $program == bare ]] && versions=(now)
-      for version in "${versions[@]}"; do
+      for version in $(versions_of "$program"); do
         share=$("record_$program" "$version" "$period")
         printf '%-8s %-6s %2d ms run %d  %5.2f %%   (%s)\n' "$program" "$version" "$period" "$run" "$share" \
           "$(cat threads.txt)" | tee -a figures.txt
@@ -114,9 +117,7 @@ done
 echo "medians over $runs runs, % of one core"
 for period in 20 5; do
   for program in window cli bare; do
-    versions=(now before)
-    [[ $program == bare ]] && versions=(now)
-    for version in "${versions[@]}"; do
+    for version in $(versions_of "$program"); do
       median=$(grep "^$program *$version *$period ms run" figures.txt | awk '{ print $7 }' | sort -n |
         awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }')
       printf '%-8s %-6s %2d ms  %5.2f %%\n' "$program" "$version" "$period" "$median"

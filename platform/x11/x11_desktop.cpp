@@ -14,8 +14,8 @@
 #include <array>
 #include <bitset>
 #include <cstdlib>
-#include <memory>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -374,19 +374,22 @@ void X11Desktop::BeginReading() {
     if (!watching_ || reading_query_) {
         return;
     }
-    xcb_connection_t* connection = XGetXCBConnection(display_);
-    reading_query_ = xcb_query_pointer(connection, static_cast<xcb_window_t>(root_)).sequence;
-    xcb_flush(connection);
+    reading_query_ = SendPointerQuery();
+    xcb_flush(XGetXCBConnection(display_));
+}
+
+unsigned X11Desktop::SendPointerQuery() {
+    return xcb_query_pointer(XGetXCBConnection(display_), static_cast<xcb_window_t>(root_)).sequence;
 }
 
 PointerReading X11Desktop::ReadPointer() {
     std::lock_guard lock(mutex_);
-    xcb_connection_t* connection = XGetXCBConnection(display_);
     if (!reading_query_) {
-        reading_query_ = xcb_query_pointer(connection, static_cast<xcb_window_t>(root_)).sequence;
+        reading_query_ = SendPointerQuery();
     }
     const std::unique_ptr<xcb_query_pointer_reply_t, decltype(&std::free)> answer(
-        xcb_query_pointer_reply(connection, xcb_query_pointer_cookie_t{*reading_query_}, nullptr),
+        xcb_query_pointer_reply(XGetXCBConnection(display_), xcb_query_pointer_cookie_t{*reading_query_},
+                                nullptr),
         &std::free);
     // Taken after the query: its reply may have brought a change along, and
     // the position it gave is already in the changed layout. The server sends

@@ -106,6 +106,8 @@ private:
     Monitor PrimaryMonitor();
     Monitor AskPrimaryMonitor();
     void MovePointerTo(Pixel target);
+    // Queues a QueryPointer of the root window; its sequence number.
+    unsigned SendPointerQuery();
 
     std::mutex mutex_;
     _XDisplay* display_;
