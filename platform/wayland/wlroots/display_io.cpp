@@ -3,8 +3,10 @@
 #include <poll.h>
 #include <wayland-client.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
 
 namespace vellumar::wlroots {
 
@@ -74,6 +76,22 @@ bool RoundTrip(wl_display* display, std::chrono::milliseconds timeout) {
     // whose flag has gone out of scope.
     wl_callback_destroy(callback);
     return connected && answered;
+}
+
+std::string LostConnection(wl_display* display, const std::string& compositor) {
+    return "The connection to " + compositor + " is lost (" + std::strerror(wl_display_get_error(display)) +
+           ").";
+}
+
+std::string ConfirmTaken(wl_display* display, std::chrono::milliseconds timeout,
+                         const std::string& compositor) {
+    if (RoundTrip(display, timeout)) return {};
+    if (wl_display_get_error(display) != 0) return LostConnection(display, compositor);
+    std::string sentence = compositor;
+    sentence.front() = static_cast<char>(std::toupper(static_cast<unsigned char>(sentence.front())));
+    return sentence +
+           " has not confirmed for a second that it took the pointer's events, so a button may still be held "
+           "down.";
 }
 
 EventsTaken TakeEventsWithOutputPlaces(wl_display* display, const std::function<std::uint64_t()>& announced,

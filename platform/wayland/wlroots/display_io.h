@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <string>
 
 struct wl_display;
 
@@ -23,6 +24,17 @@ bool Flush(wl_display* display, std::chrono::milliseconds timeout);
 // Sends the requests made so far and dispatches events until the compositor
 // has answered all of them, for at most the timeout. False too on a timeout.
 bool RoundTrip(wl_display* display, std::chrono::milliseconds timeout);
+
+// "The connection to NAME is lost (why).", NAME as a sentence names the
+// compositor ("the Wayland compositor", "KWin").
+std::string LostConnection(wl_display* display, const std::string& compositor);
+
+// A sent request says nothing: a compositor that has stopped leaves it in the
+// socket. Its answer to a sync, which comes after every request before it,
+// says it has taken them. Empty once it has answered within the timeout (a
+// second where the backends use it), else why not in one sentence.
+std::string ConfirmTaken(wl_display* display, std::chrono::milliseconds timeout,
+                         const std::string& compositor);
 
 enum class EventsTaken { Done, ConnectionLost, NoAnswer };
 

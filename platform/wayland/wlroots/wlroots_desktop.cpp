@@ -5,7 +5,6 @@
 #include <wayland-client.h>
 
 #include <chrono>
-#include <cstring>
 
 #include "platform/wayland/wlroots/display_io.h"
 #include "platform/wayland/wlroots/layout_geometry.h"
@@ -26,10 +25,10 @@ std::uint32_t NowMilliseconds() {
     return static_cast<std::uint32_t>(now.tv_sec * 1000 + now.tv_nsec / 1'000'000);
 }
 
-std::string LostConnection(wl_display* display) {
-    return std::string("The connection to the Wayland compositor is lost (") +
-           std::strerror(wl_display_get_error(display)) + ").";
-}
+// How messages name the compositor.
+constexpr const char* kCompositor = "the Wayland compositor";
+
+std::string LostConnection(wl_display* display) { return wlroots::LostConnection(display, kCompositor); }
 
 }  // namespace
 
@@ -89,18 +88,9 @@ InjectionResult WlrootsDesktop::Inject(const PointerEvent& event) {
     return InjectionResult{failure};
 }
 
-// A sent request says nothing: a compositor that has stopped leaves it in the
-// socket. Its answer to a sync, which comes after every request before it,
-// says it has taken them.
 InjectionResult WlrootsDesktop::ConfirmInjected() {
     std::lock_guard lock(mutex_);
-    if (wlroots::RoundTrip(display_, kSendTimeout)) {
-        return {};
-    }
-    return {wl_display_get_error(display_) != 0
-                ? LostConnection(display_)
-                : "The Wayland compositor has not confirmed for a second that it took the pointer's "
-                  "events, so a button may still be held down."};
+    return {wlroots::ConfirmTaken(display_, kSendTimeout, kCompositor)};
 }
 
 bool WlrootsDesktop::KeyDown(Key) { return false; }
