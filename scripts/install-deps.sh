@@ -10,9 +10,29 @@
 # its tests (mutter, GNOME Shell and gjs for the extension, PipeWire,
 # WirePlumber, a Python D-Bus for the stand-in portal); --with-kde: the KDE
 # backend's libraries and headless KWin for its tests (kwin_wayland, KWin's
-# protocol descriptions, kbuildsycoca5 for the grant of the test's desktop
-# entry, Mesa's software OpenGL).
+# protocol descriptions, the KDE Frameworks service cache builder of KWin's
+# release for the grant of the test's desktop entry, Mesa's software OpenGL).
+# Names that differ between Debian releases follow the version this system has
+# or would install (Debian 12 and 13).
 set -euo pipefail
+
+# The major version of PACKAGE installed, or else of the one apt would install:
+# 19 for clang 1:19.0-63.
+major_version() {
+  local version
+  version=$(dpkg-query -W -f='${db:Status-Status} ${Version}' "$1" 2>/dev/null | sed -n 's/^installed //p')
+  [[ -n $version ]] || version=$(apt-cache policy "$1" 2>/dev/null | sed -n 's/^ *Candidate: //p')
+  if [[ -z $version || $version == "(none)" ]] && [[ $(id -u) -eq 0 ]]; then
+    apt-get -o DPkg::Lock::Timeout=900 update -qq
+    version=$(apt-cache policy "$1" 2>/dev/null | sed -n 's/^ *Candidate: //p')
+  fi
+  if [[ -z $version || $version == "(none)" ]]; then
+    echo "install-deps: apt knows no package $1 (run apt-get update)" >&2
+    exit 1
+  fi
+  version=${version#*:}
+  echo "${version%%[.-]*}"
+}
 
 packages=(
   cmake g++ make pkgconf
@@ -22,7 +42,7 @@ packages=(
   xvfb xauth xdotool x11-xserver-utils x11-utils imagemagick
   python3 librsvg2-bin
   libsystemd-dev dbus-daemon python3-dbus python3-gi rtkit polkitd
-  clang libclang-rt-14-dev
+  clang "libclang-rt-$(major_version clang)-dev"
 )
 for option in "$@"; do
   case $option in
@@ -35,7 +55,7 @@ for option in "$@"; do
                  mutter gnome-shell gjs pipewire pipewire-bin wireplumber dbus-daemon dbus-bin python3-dbus python3-gi) ;;
     --with-kde)
       packages+=(libsystemd-dev libwayland-dev libwayland-bin wayland-protocols plasma-wayland-protocols
-                 kwin-wayland libkf5service-bin libgl1-mesa-dri dbus-daemon dbus-bin qt6-wayland) ;;
+                 kwin-wayland "libkf$(major_version kwin-wayland)service-bin" libgl1-mesa-dri dbus-daemon dbus-bin qt6-wayland) ;;
     *)
       echo "install-deps: unknown option $option" >&2
       exit 2
