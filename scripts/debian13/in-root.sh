@@ -19,4 +19,9 @@ cmake -S /src -B /build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_COMPILE_WARNIN
   -DVELLUMAR_SANITIZE= -DVELLUMAR_BUILD_APP=ON -DVELLUMAR_BUILD_TESTS=ON -DVELLUMAR_BUILD_BENCH=OFF \
   -DVELLUMAR_FUZZ=OFF >/dev/null
 cmake --build /build -j"$jobs"
+# A desktop whose tools the root lacks would leave its tests out unseen.
+for label in ${labels//|/ }; do
+  ctest --test-dir /build -N -L "^$label\$" | grep -q '^Total Tests: [1-9]' ||
+    { echo "in-root: no test is labelled $label in the Debian 13 build" >&2; exit 1; }
+done
 ctest --test-dir /build --output-on-failure --no-tests=error -j"$jobs" --timeout 300 -L "$labels"

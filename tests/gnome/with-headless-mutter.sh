@@ -93,9 +93,10 @@ unset DISPLAY
 # the portal tests start and stop a stand-in portal many times over: PipeWire
 # 0.3.65 was seen to crash in libdbus there (on two cores), and the tests need
 # no access control. Its own configuration without that module goes where
-# PipeWire looks first.
+# PipeWire looks first. The module's entry ends at its own closing brace (1.4
+# gives it a condition with braces of its own).
 mkdir -p "$XDG_CONFIG_HOME/pipewire"
-sed '/{ name = libpipewire-module-portal/,/}/d' /usr/share/pipewire/pipewire.conf >"$XDG_CONFIG_HOME/pipewire/pipewire.conf"
+sed '/{ name = libpipewire-module-portal/,/^    }$/d' /usr/share/pipewire/pipewire.conf >"$XDG_CONFIG_HOME/pipewire/pipewire.conf"
 pipewire >"$logs/pipewire.log" 2>&1 &
 server_pids+=($!)
 await "PipeWire" test -S "$runtime/pipewire-0"

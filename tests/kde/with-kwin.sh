@@ -8,8 +8,9 @@
 #   --grant  installs a copy of DESKTOP_FILE whose Exec= is PROGRAM's
 #            absolute path into the session's own data folder (KWin grants
 #            the interfaces an entry lists only to the program its Exec=
-#            names by absolute path), and kbuildsycoca5 builds the entries'
-#            cache before KWin starts.
+#            names by absolute path), and the service cache builder of
+#            KWin's KDE Frameworks (kbuildsycoca5 for KWin 5, kbuildsycoca6
+#            for KWin 6) builds the entries' cache before KWin starts.
 #   --share  FOLDER (made when missing) belongs to the command's user while it
 #            runs; afterwards it is the caller's again.
 #
@@ -48,7 +49,12 @@ if [[ $# -eq 0 ]]; then
   echo "usage: with-kwin.sh [--grant DESKTOP_FILE PROGRAM]... [--share FOLDER] COMMAND [ARGS...]" >&2
   exit 2
 fi
-for tool in kwin_wayland kbuildsycoca5 dbus-daemon setpriv timeout; do
+command -v kwin_wayland >/dev/null ||
+  { echo "with-kwin.sh: kwin_wayland is not installed (scripts/install-deps.sh --with-kde)" >&2; exit 1; }
+# KWin reads the service cache of the KDE Frameworks it is built on.
+kbuildsycoca=kbuildsycoca5
+grep -qa 'libKF6Service\.so' "$(command -v kwin_wayland)" && kbuildsycoca=kbuildsycoca6
+for tool in "$kbuildsycoca" dbus-daemon setpriv timeout; do
   command -v "$tool" >/dev/null ||
     { echo "with-kwin.sh: $tool is not installed (scripts/install-deps.sh --with-kde)" >&2; exit 1; }
 done
@@ -73,11 +79,19 @@ trap 'exit 130' INT
 trap 'exit 143' TERM
 
 dir=$(mktemp -d /tmp/vellumar-kwin.XXXXXX) || exit 1
-mkdir -p "$dir/share/applications" "$dir/config" "$dir/cache"
+mkdir -p "$dir/share/applications" "$dir/config/menus" "$dir/cache"
+# KDE Frameworks 6 indexes no application without a menu, and a bare system
+# has none: this one holds every entry of the data folders.
+printf '<Menu><Name>Applications</Name><DefaultAppDirs/><Include><All/></Include></Menu>\n' \
+  >"$dir/config/menus/applications.menu"
 # KWin pushes the pointer a pixel back off a screen edge that has an action
 # (the top left corner does), which a test moving to the corner would take
 # for the person moving the mouse.
-printf '[Windows]\nElectricBorderPushbackPixels=0\n' >"$dir/config/kwinrc"
+# KWin 6.1 and later also hold the pointer at the edge between two outputs
+# until it has been pushed 100 pixels further (the edge barrier, and one at
+# the corners); the tests cross between the outputs in one move.
+printf '[Windows]\nElectricBorderPushbackPixels=0\n[EdgeBarrier]\nEdgeBarrier=0\nCornerBarrier=false\n' \
+  >"$dir/config/kwinrc"
 # Only the copy: the installed program keeps its capability.
 cp /usr/bin/kwin_wayland "$dir/kwin_wayland"
 for ((i = 0; i < ${#grants[@]}; i += 2)); do
@@ -98,8 +112,8 @@ run_as_user() {
   "${as_user[@]}" env -i "${session_env[@]}" "$@"
 }
 
-run_as_user kbuildsycoca5 --noincremental >"$dir/kbuildsycoca.log" 2>&1 ||
-  { cat "$dir/kbuildsycoca.log" >&2; echo "with-kwin.sh: kbuildsycoca5 failed" >&2; exit 1; }
+run_as_user "$kbuildsycoca" --noincremental >"$dir/kbuildsycoca.log" 2>&1 ||
+  { cat "$dir/kbuildsycoca.log" >&2; echo "with-kwin.sh: $kbuildsycoca failed" >&2; exit 1; }
 
 # Started without the function, so that $! is the process itself.
 "${as_user[@]}" env -i "${session_env[@]}" dbus-daemon --session --nofork --nopidfile --address="unix:path=$dir/bus" >"$dir/bus.log" 2>&1 &
