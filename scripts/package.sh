@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds the releases into dist/: the Debian package of the Linux edition
-# (cpack -G DEB in build-deb/, with Debian's own build flags), the zip of the
+# Builds the releases into dist/: the Debian packages of the Linux edition
+# (scripts/build-deb.sh: for Debian 12 in build-deb/, for Debian 13 in the
+# Debian 13 root of scripts/debian13/ in build-debian13/deb/), the zip of the
 # Windows edition (in build-win32/ when the Windows tests have set it up, else
 # in build-zip/), and SHA256SUMS of both, the same bytes at every run from the
 # same commit. Installs what is missing first.
@@ -9,26 +10,10 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
 "$top/scripts/install-deps.sh" --with-windows --with-packaging
-# The same commit gives the same packages: cpack dates the Debian package's
-# entries and members at the changelog's release time (the zip takes its
-# release date from the changelog too).
-SOURCE_DATE_EPOCH=$(dpkg-parsechangelog -l "$top/packaging/changelog" -STimestamp)
-export SOURCE_DATE_EPOCH
-
-# Hardened as Debian builds its own packages. dpkg-buildflags maps the source
-# folder (the working folder) away from the debugging paths.
-debian_flags() {
-  (cd "$top" && DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get "$1")
-}
-
-echo "== Debian package (build-deb/)"
-cmake -S "$top" -B "$top/build-deb" -DCMAKE_BUILD_TYPE=None -DCMAKE_INSTALL_PREFIX=/usr \
-  -DVELLUMAR_BUILD_TESTS=OFF -DVELLUMAR_BUILD_BENCH=OFF \
-  -DCMAKE_CXX_FLAGS="$(debian_flags CPPFLAGS) $(debian_flags CXXFLAGS)" \
-  -DCMAKE_EXE_LINKER_FLAGS="$(debian_flags LDFLAGS)" >/dev/null
-cmake --build "$top/build-deb" -j"$jobs"
-rm -f "$top"/build-deb/*.deb
-(cd "$top/build-deb" && cpack -G DEB >/dev/null)
+echo "== Debian 12 package (build-deb/)"
+"$top/scripts/build-deb.sh" "$top/build-deb"
+echo "== Debian 13 package (build-debian13/deb/, built in the Debian 13 root)"
+"$top/scripts/debian13/enter.sh" /src/scripts/build-deb.sh /build/deb +deb13
 
 windows=$top/build-win32
 if [[ ! -f $windows/CMakeCache.txt ]]; then
@@ -42,7 +27,7 @@ cmake --build "$windows" -j"$jobs" --target windows_zip
 
 rm -rf "$top/dist"
 mkdir "$top/dist"
-cp "$top"/build-deb/*.deb "$windows"/packaging/*.zip "$top/dist/"
+cp "$top"/build-deb/*.deb "$top"/build-debian13/deb/*.deb "$windows"/packaging/*.zip "$top/dist/"
 cd "$top/dist"
 sha256sum -- *.deb *.zip >SHA256SUMS
 echo "== dist/"

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The releases as a person gets them: scripts/package.sh builds them into
-# dist/, twice, to the same bytes; then the Debian package is checked as a file (fields, files,
+# dist/, twice, to the same bytes; then each Debian package is checked as a file (fields, files,
 # desktop-file-validate, appstreamcli, lintian, man), installed, run and
-# removed in a minimal Debian 12 root made for the test, and the Windows zip's
+# removed in a minimal root of its Debian release made for the test (the
+# Debian 13 package is checked by Debian 13's tools, in the root of
+# scripts/debian13/), and the Windows zip's
 # program started under Wine. The command-line program is checked where the
 # packages hold it. What each part saw is kept in build-package/.
 # Usage: tests/package/package_test.sh
@@ -16,7 +18,8 @@ mkdir -p "$work"
 cp "$top/dist/SHA256SUMS" "$work/SHA256SUMS.first"
 # The second run packs the same commit again: the sums must not change.
 "$top/scripts/package.sh" >"$work/package-again.log" 2>&1 || { cat "$work/package-again.log"; exit 1; }
-deb=$(ls "$top"/dist/vellumar10_*.deb)
+deb13=$(ls "$top"/dist/vellumar10_*+deb13_*.deb)
+deb=$(ls "$top"/dist/vellumar10_*.deb | grep -vF "$deb13")
 zip=$(ls "$top"/dist/vellumar10-*-win32.zip)
 cli=no
 contents=$(dpkg-deb -c "$deb")
@@ -37,10 +40,16 @@ part() {
   fi
 }
 part "the packages built twice are the same bytes" diff "$work/SHA256SUMS.first" "$top/dist/SHA256SUMS"
-part "the Debian package as a file" "$here/check_deb.sh" "$deb" "$work/deb"
-part "the Debian package installed, run and removed in a minimal Debian 12 root" \
+part "the Debian 12 package as a file" "$here/check_deb.sh" "$deb" "$work/deb"
+part "the Debian 12 package installed, run and removed in a minimal Debian 12 root" \
   "$top/tests/support/with-xvfb.sh" unshare --mount --propagation private \
   "$here/in_debian_root.sh" "$deb" "$work/root" "$work/debian-root"
+part "the Debian 13 package as a file, checked in the Debian 13 root" \
+  "$top/scripts/debian13/enter.sh" /src/tests/package/check_deb.sh "/src/dist/$(basename "$deb13")" \
+  /build/package-deb "+deb13"
+part "the Debian 13 package installed, run and removed in a minimal Debian 13 root" \
+  "$top/tests/support/with-xvfb.sh" unshare --mount --propagation private \
+  "$here/in_debian_root.sh" "$deb13" "$work/root13" "$work/debian13-root" trixie
 part "the Windows zip under Wine" "$top/tests/wine/with-wine-prefix.sh" "$top/tests/support/with-xvfb.sh" \
   "$here/zip_under_wine.sh" "$zip" "$cli" "$work/zip"
 echo "packages: $passed passed, $failed failed"
