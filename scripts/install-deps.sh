@@ -34,9 +34,15 @@ major_version() {
   echo "${version%%[.-]*}"
 }
 
+# Qt's SVG icon engine, which draws the program's icon: in libqt6svg6 on
+# Debian 12, in qt6-svg-plugins from Debian 13 on.
+svg_icon_engine() {
+  if apt-cache show qt6-svg-plugins >/dev/null 2>&1; then echo qt6-svg-plugins; else echo libqt6svg6; fi
+}
+
 packages=(
   cmake g++ make pkgconf
-  qt6-base-dev libqt6svg6 fonts-ipafont-gothic
+  qt6-base-dev libqt6svg6 "$(svg_icon_engine)" fonts-ipafont-gothic
   libx11-dev libx11-xcb-dev libxcb1-dev libxtst-dev libxrandr-dev libxi-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool x11-xserver-utils x11-utils imagemagick

@@ -67,7 +67,8 @@ keep_root() {
   rm -rf "$root" "$root.recipe" "$root.new"
   mkdir -p "$(dirname "$root")"
   # The hook installs the rest with install-deps.sh as a person would on
-  # Debian 13; mmdebstrap binds /proc, /sys and /dev for it.
+  # Debian 13; mmdebstrap binds /proc, /sys and /dev for it (and expands $1).
+  # shellcheck disable=SC2016
   if ! timeout 1200 mmdebstrap --variant=apt --mode=root --include="$packages" \
     --customize-hook="copy-in $debian13_here/../install-deps.sh /tmp" \
     --customize-hook="chroot \"\$1\" /tmp/install-deps.sh ${root_deps_options[*]}" \
@@ -117,7 +118,9 @@ processes_in_root() {
   for link in /proc/[0-9]*/root; do
     pid=${link#/proc/}
     pid=${pid%/root}
-    [[ $(readlink "$link" 2>/dev/null) == "$root" ]] && echo "$pid"
+    if [[ $(readlink "$link" 2>/dev/null) == "$root" ]]; then
+      echo "$pid"
+    fi
   done
 }
 
@@ -127,11 +130,11 @@ leave_root() {
   if [[ -n $pids ]]; then
     echo "ending what still runs in the root: $pids" >&2
     # shellcheck disable=SC2086 # one PID a word
-    kill -TERM $pids 2>/dev/null
+    kill -TERM $pids 2>/dev/null || true
     sleep 2
     pids=$(processes_in_root "$root" | xargs)
     # shellcheck disable=SC2086
-    [[ -z $pids ]] || kill -KILL $pids 2>/dev/null
+    [[ -z $pids ]] || kill -KILL $pids 2>/dev/null || true
   fi
   for ((i = ${#root_mounts[@]} - 1; i >= 0; i--)); do
     umount -R "${root_mounts[i]}" 2>/dev/null || umount -R --lazy "${root_mounts[i]}"

@@ -121,7 +121,8 @@ window=$(timeout 30 xdotool search --sync --onlyvisible --class Vellumar10 | hea
 geometry=$(xwininfo -id "$window" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4}
   /Width:/{w=$2} /Height:/{h=$2} END{print x, y, w, h}')
 [[ $geometry == "0 0 250 323" ]] || fail "the window lies at $geometry (x y w h), not at 0 0 250 323"
-# Qt draws the SVG icon only with its SVG icon engine, from libqt6svg6.
+# Qt draws the SVG icon only with its SVG icon engine, from libqt6svg6 (from
+# qt6-svg-plugins on Debian 13).
 [[ $(xprop -id "$window" _NET_WM_ICON) == *"Icon ("* ]] || fail "the window has no icon"
 sleep 0.5
 timeout 10 import -window "$window" "$artifacts/window.png"

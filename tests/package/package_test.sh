@@ -19,7 +19,9 @@ cp "$top/dist/SHA256SUMS" "$work/SHA256SUMS.first"
 # The second run packs the same commit again: the sums must not change.
 "$top/scripts/package.sh" >"$work/package-again.log" 2>&1 || { cat "$work/package-again.log"; exit 1; }
 deb13=$(ls "$top"/dist/vellumar10_*+deb13_*.deb)
-deb=$(ls "$top"/dist/vellumar10_*.deb | grep -vF "$deb13")
+for file in "$top"/dist/vellumar10_*.deb; do
+  [[ $file == "$deb13" ]] || deb=$file
+done
 zip=$(ls "$top"/dist/vellumar10-*-win32.zip)
 cli=no
 contents=$(dpkg-deb -c "$deb")
