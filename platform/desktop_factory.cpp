@@ -317,8 +317,24 @@ DesktopOpening OpenForSession() {
     const bool gnome_tried = std::any_of(candidates.begin(), candidates.end(), [](const Candidate& c) {
         return c.backend->kind == DesktopKind::Gnome;
     });
+    // A session that names GNOME or KDE runs their compositor, which offers
+    // no virtual pointer: the wlroots backend's refusal would only be advice
+    // for another desktop.
+    if (std::any_of(candidates.begin(), candidates.end(), [](const Candidate& c) {
+            return c.called_for && (c.backend->kind == DesktopKind::Gnome || c.backend->kind == DesktopKind::Kde);
+        })) {
+        std::erase_if(candidates, [](const Candidate& c) { return c.backend->kind == DesktopKind::Wlroots; });
+    }
     std::vector<Refusal> refusals;
     for (const Candidate& candidate : candidates) {
+        // XWayland's replay reaches only X11 windows: where the session's own
+        // desktop refused, that refusal is the answer (docs/behaviour.md,
+        // "XWayland").
+        if (candidate.backend->kind == DesktopKind::X11 && WaylandCalledFor() && !refusals.empty()) {
+            return Refused(InReadingOrder(refusals) + " The X display " + VariableValue("DISPLAY").value_or("") +
+                           " is XWayland's, where a replay reaches only X11 windows, so it is not used by "
+                           "itself; --desktop x11 asks for it.");
+        }
         std::string why_not;
         if (std::unique_ptr<Desktop> desktop = candidate.backend->open(why_not)) {
             std::string why = candidate.why;

@@ -15,7 +15,8 @@
 #     read the buttons;
 #   - KWin killed during a replay ends it with one line and status 1;
 #   - without a grant KWin does not offer fake input, and the program says so
-#     in one line.
+#     in one line, without advice for other desktops, and does not replay
+#     into KWin's Xwayland instead unless asked for x11 by name.
 #
 # Usage (on the KWin with-kwin.sh starts): cli_on_kwin_test.sh CLI UNGRANTED_CLI WATCHER INPUT_DRIVER
 # UNGRANTED_CLI is a copy of the program no desktop entry names.
@@ -167,12 +168,27 @@ status=$?
 grep -q 'KWin lets no program read the mouse buttons' cli.log || fail "record did not say why KDE cannot record"
 [[ ! -e taken.trc && ! -e taken.stp ]] || fail "the refused recording wrote a pair"
 
-echo "== without a grant"
+echo "== without a grant, beside KWin's Xwayland"
+[[ ${DISPLAY:-} == :* ]] || fail "with-kwin.sh gave no DISPLAY of KWin's Xwayland"
+start_watcher
 "$ungranted" replay across >cli.log 2>&1
 status=$?
 [[ $status -eq 1 ]] || fail "the ungranted program ended with $status, not 1"
 [[ $(wc -l <cli.log) -eq 1 ]] || fail "the ungranted program said more than one line"
 grep -q 'X-KDE-Wayland-Interfaces' cli.log || fail "the ungranted program did not say how KWin grants fake input"
+grep -q -- "The X display $DISPLAY is XWayland's.*--desktop x11" cli.log ||
+  fail "the refusal does not say why XWayland was not used"
+grep -q -i 'sway\|gnome\|wlroots\|zwlr' cli.log && fail "the refusal on KDE gives advice for other desktops"
+wait_until_quiet watch.log 1
+[[ -z $(seen_events 40 700) ]] || fail "the refused program moved the pointer"
+end_process "$WATCHER_PID"
+WATCHER_PID=
+# Asked for by name, XWayland is used: what it replays reaches only X11
+# windows.
+"$ungranted" --desktop x11 --verbose replay across --interval 5 >cli.log 2>&1 ||
+  fail "the replay into XWayland asked for by name failed"
+grep -q "^vellumar10-cli: Desktop: X11 on display $DISPLAY (asked for by name)" cli.log ||
+  fail "the replay asked for x11 did not take KWin's Xwayland"
 
 echo "== KWin killed during a replay"
 start_held_replay
