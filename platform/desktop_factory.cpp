@@ -321,7 +321,8 @@ DesktopOpening OpenForSession() {
     // no virtual pointer: the wlroots backend's refusal would only be advice
     // for another desktop.
     if (std::any_of(candidates.begin(), candidates.end(), [](const Candidate& c) {
-            return c.called_for && (c.backend->kind == DesktopKind::Gnome || c.backend->kind == DesktopKind::Kde);
+            return c.called_for &&
+                   (c.backend->kind == DesktopKind::Gnome || c.backend->kind == DesktopKind::Kde);
         })) {
         std::erase_if(candidates, [](const Candidate& c) { return c.backend->kind == DesktopKind::Wlroots; });
     }
@@ -331,7 +332,8 @@ DesktopOpening OpenForSession() {
         // desktop refused, that refusal is the answer (docs/behaviour.md,
         // "XWayland").
         if (candidate.backend->kind == DesktopKind::X11 && WaylandCalledFor() && !refusals.empty()) {
-            return Refused(InReadingOrder(refusals) + " The X display " + VariableValue("DISPLAY").value_or("") +
+            return Refused(InReadingOrder(refusals) + " The X display " +
+                           VariableValue("DISPLAY").value_or("") +
                            " is XWayland's, where a replay reaches only X11 windows, so it is not used by "
                            "itself; --desktop x11 asks for it.");
         }

@@ -143,8 +143,9 @@ TEST(X11DesktopChoice, AServerWithoutXtestIsRefused) {
 
 bool BuildHasAWaylandBackend() {
     const std::vector<std::string> names = DesktopBackendNames();
-    return std::any_of(names.begin(), names.end(),
-                       [](const std::string& name) { return name == "wlroots" || name == "gnome" || name == "kde"; });
+    return std::any_of(names.begin(), names.end(), [](const std::string& name) {
+        return name == "wlroots" || name == "gnome" || name == "kde";
+    });
 }
 
 // XWayland's replay reaches only X11 windows, so on a Wayland session whose own
