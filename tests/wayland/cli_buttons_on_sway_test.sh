@@ -3,7 +3,8 @@
 # client: an end releases only the buttons the replay holds (sway logs
 # "Pressed button count was wrong" for a release without a press), and a
 # program stopped by a signal while sway is frozen says that the release could
-# not be confirmed instead of saying the buttons are up.
+# not be confirmed instead of saying the buttons are up, and warns of a button
+# held only where it held one.
 #
 # Usage (on headless sway, as with-sway.sh runs it):
 #   cli_buttons_on_sway_test.sh CLI WATCHER
@@ -63,6 +64,24 @@ wait_until_quiet watch.log 5
 [[ $(grep -c '^press ' watch.log) -eq 1 && $(grep -c '^release ' watch.log) -eq 1 ]] ||
   fail "the watcher saw other presses and releases than the one click"
 grep -q 'Pressed button count was wrong' "$sway_log" && fail "sway was sent a release of a button that was up"
+
+# Frozen with nothing held: the end sends no release, so the program must not
+# warn that a button may be held.
+"$cli" replay idle --interval 10 2>frozen-idle.err &
+CLI_PID=$!
+sleep 0.5
+kill -STOP "$SWAY_PID"
+sleep 0.2
+kill -TERM "$CLI_PID"
+wait_until 10 has_ended "$CLI_PID" || fail "the program holding nothing did not end while sway was frozen"
+wait "$CLI_PID"
+status=$?
+CLI_PID=
+kill -CONT "$SWAY_PID"
+[[ $status -eq 143 ]] || fail "the idle replay stopped by SIGTERM while sway was frozen exited $status"
+[[ $(wc -l <frozen-idle.err) -eq 1 ]] || fail "the idle program said more than one line"
+grep -q 'has not confirmed' frozen-idle.err || fail "the idle program did not say sway has not confirmed"
+grep -q 'held' frozen-idle.err && fail "the program holding nothing warned of a button held"
 
 # Frozen with the left button held: the end's release stays unread in the
 # socket, so the program must not say the buttons are up.
