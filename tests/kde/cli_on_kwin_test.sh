@@ -7,6 +7,8 @@
 #     sample on its pixel, the presses and releases at their samples;
 #   - SIGTERM while it holds the left button ends it with that button up,
 #     and KWin no longer holds the script it loaded to read the pointer;
+#   - SIGKILL while it holds the left button leaves that button down, until
+#     another fake input releases it;
 #   - Esc stops a replay, exit 0, the button let go, and is KWin's global
 #     shortcut only while the replay runs;
 #   - the mouse moved by hand (a second fake input, kwin_input_driver) stops
@@ -126,6 +128,29 @@ wait_until 3 grep -q '^release [0-9]* 310 1' watch.log || fail "the left button 
 nothing_held || fail "a button is held after SIGTERM"
 end_process "$WATCHER_PID"
 WATCHER_PID=
+
+echo "== SIGKILL with the left button down"
+# Measured: KWin keeps the button of a fake input whose program was killed
+# held, and another fake input's release lets it go (docs/behaviour.md,
+# "What a killed program leaves held").
+start_watcher
+start_held_replay
+wait_until 5 grep -q '^press 300 310 1' watch.log || fail "the replay did not press the left button"
+kill -KILL "$CLI_PID"
+await_replay_end 5 SIGKILL
+wait_until_quiet watch.log 1
+grep -q '^release' watch.log && fail "KWin released the killed program's button by itself; the documented behaviour has changed"
+"$hand" ~500 B-272 || fail "kwin_input_driver could not release the left button"
+wait_until 3 grep -q '^release [0-9]* 310 1' watch.log || fail "another fake input's release did not let the button go"
+nothing_held || fail "a button is held after another fake input released it"
+end_process "$WATCHER_PID"
+WATCHER_PID=
+# Its Esc stays KWin's global shortcut until the next replay takes Esc over
+# and gives it back at its end; the Esc case below then finds Esc the next
+# replay's, and free again after it.
+escape_registered || fail "KWin let the killed program's Esc go by itself; the documented behaviour has changed"
+"$cli" replay across --interval 5 >cli.log 2>&1 || fail "the replay after the killed one failed"
+wait_until 3 escape_gone || fail "Esc stayed KWin's after the replay that followed the killed one"
 
 echo "== Esc, taken only while the replay runs"
 start_watcher
