@@ -328,17 +328,17 @@ DesktopOpening OpenForSession() {
     }
     std::vector<Refusal> refusals;
     for (const Candidate& candidate : candidates) {
-        // XWayland's replay reaches only X11 windows: where the session's own
-        // desktop refused, that refusal is the answer (docs/behaviour.md,
-        // "XWayland").
-        if (candidate.backend->kind == DesktopKind::X11 && WaylandCalledFor() && !refusals.empty()) {
-            return Refused(InReadingOrder(refusals) + " The X display " +
-                           VariableValue("DISPLAY").value_or("") +
-                           " is XWayland's, where a replay reaches only X11 windows, so it is not used by "
-                           "itself; --desktop x11 asks for it.");
-        }
         std::string why_not;
         if (std::unique_ptr<Desktop> desktop = candidate.backend->open(why_not)) {
+            // XWayland's replay reaches only X11 windows: where the session's
+            // own desktop refused, that refusal is the answer
+            // (docs/behaviour.md, "XWayland").
+            if (candidate.backend->kind == DesktopKind::X11 && WaylandCalledFor() && !refusals.empty()) {
+                return Refused(
+                    InReadingOrder(refusals) + " The X display " + VariableValue("DISPLAY").value_or("") +
+                    " is XWayland's, where a replay reaches only X11 windows, so it is not used by "
+                    "itself; --desktop x11 asks for it.");
+            }
             std::string why = candidate.why;
             if (candidate.backend->kind == DesktopKind::X11 && WaylandCalledFor()) {
                 desktop = std::make_unique<XWaylandDesktop>(std::move(desktop));

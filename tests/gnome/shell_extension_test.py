@@ -420,7 +420,7 @@ def forked_reader(connection, granted_pid, cli, report):
 
 def forked_cases(bus, programs, hand):
     """A watch serves the process it was granted to: a fork sharing its connection loses it when it ends."""
-    write_trace(os.path.join(programs.work, "idle"), [(300 + index % 50, 300, 0) for index in range(50)])
+    write_trace(os.path.join(programs.work, "idle"), [(300 + index % 50, 300, 0) for index in range(150)])
     cli = os.path.realpath(programs.cli)
     results, report = os.pipe()
     granted = os.fork()

@@ -136,6 +136,7 @@ echo "== SIGKILL with the left button down"
 start_watcher
 start_held_replay
 wait_until 5 grep -q '^press 300 310 1' watch.log || fail "the replay did not press the left button"
+wait_until 3 escape_registered || fail "the replay to be killed did not take Esc"
 kill -KILL "$CLI_PID"
 await_replay_end 5 SIGKILL
 wait_until_quiet watch.log 1
