@@ -42,7 +42,7 @@ const POLL_MS = 1;
 // no call that would end it: it is looked at this often as well.
 const PROCESS_CHECK_MS = 500;
 
-// The process PID as the bus daemon gave it: its executable and its start
+// What runs as the process of that PID now: its executable and its start
 // time (field 22 of /proc/PID/stat, which a later process given the same
 // PID does not share), or null once it has ended.
 function processOf(pid) {
