@@ -129,10 +129,14 @@ fi
 x_display=()
 if [[ ${#xwayland[@]} -gt 0 ]]; then
   xwayland_display() {
-    local pid
-    pid=$(pgrep -P "$KWIN_PID" -x Xwayland) || return 1
-    x_display=("DISPLAY=$(tr '\0' '\n' <"/proc/$pid/cmdline" | sed -n 2p)")
-    [[ ${x_display[0]} == DISPLAY=:* ]]
+    local stat pid name parent
+    for stat in /proc/[0-9]*/stat; do
+      read -r pid name _ parent _ <"$stat" 2>/dev/null || continue
+      [[ $name == "(Xwayland)" && $parent == "$KWIN_PID" ]] || continue
+      x_display=("DISPLAY=$(tr '\0' '\n' <"/proc/$pid/cmdline" | sed -n 2p)")
+      [[ ${x_display[0]} == DISPLAY=:* ]] && return 0
+    done
+    return 1
   }
   if ! wait_until 20 xwayland_display; then
     echo "with-kwin.sh: KWin started no Xwayland; its log:" >&2
