@@ -57,7 +57,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/../support/end_process.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/../support/waiting.sh"
 
 source "$(dirname "${BASH_SOURCE[0]}")/../support/test_user.sh"
-use_test_user with-kwin.sh
+use_test_user with-kwin.sh --reaching-the-tree
 
 KWIN_PID=
 BUS_PID=
