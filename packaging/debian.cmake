@@ -132,4 +132,7 @@ set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_VELLUMAR_STRIP ${CMAKE_STRIP})
 set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_SOURCE_DIR}/debian_strip.cmake)
+# The package installs under /usr staged by DESTDIR, so that what names the
+# installed programs (programs_named_when_installed.cmake) names /usr/bin.
+set(CPACK_SET_DESTDIR ON)
 include(CPack)

@@ -15,15 +15,16 @@ jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
 SOURCE_DATE_EPOCH=$(dpkg-parsechangelog -l "$top/packaging/changelog" -STimestamp)
 export SOURCE_DATE_EPOCH
 
-# Hardened as Debian builds its own packages. dpkg-buildflags maps the source
-# folder (the working folder) away from the debugging paths.
+# Hardened as Debian builds its own packages; the folders of the tree and the
+# builds are mapped away (VELLUMAR_MAP_BUILD_PATHS), as Debian's reproducible
+# builds do, so a clone of another name builds the same bytes.
 debian_flags() {
   (cd "$top" && DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get "$1")
 }
 
 echo "== Debian package (build-deb/)"
 cmake -S "$top" -B "$top/build-deb" -DCMAKE_BUILD_TYPE=None -DCMAKE_INSTALL_PREFIX=/usr \
-  -DVELLUMAR_BUILD_TESTS=OFF -DVELLUMAR_BUILD_BENCH=OFF \
+  -DVELLUMAR_BUILD_TESTS=OFF -DVELLUMAR_BUILD_BENCH=OFF -DVELLUMAR_MAP_BUILD_PATHS=ON \
   -DCMAKE_CXX_FLAGS="$(debian_flags CPPFLAGS) $(debian_flags CXXFLAGS)" \
   -DCMAKE_EXE_LINKER_FLAGS="$(debian_flags LDFLAGS)" >/dev/null
 cmake --build "$top/build-deb" -j"$jobs"
