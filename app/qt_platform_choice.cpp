@@ -48,8 +48,9 @@ QtPlatformChoice ChooseQtPlatform(const DisplayEnvironment& environment, Desktop
     if (environment.x_display) return {"xcb", "", ""};
     return {
         "", "",
-        "The window needs a display: neither DISPLAY nor WAYLAND_DISPLAY is set (QT_QPA_PLATFORM=offscreen "
-        "runs it unseen)."};
+        "The window needs a display: neither DISPLAY nor WAYLAND_DISPLAY is set. Start it from a desktop "
+        "session, or set DISPLAY (DISPLAY=:0 is the first X display) or WAYLAND_DISPLAY to the display to use "
+        "(QT_QPA_PLATFORM=offscreen runs it unseen)."};
 }
 
 DisplayEnvironment ThisDisplayEnvironment() {
