@@ -1,9 +1,19 @@
 # The Linux edition as a desktop and Debian want it.
 include(GNUInstallDirs)
 
-# AppStream needs the screenshot on the web; the picture is screenshot.png here.
-set(VELLUMAR_SCREENSHOT_URL "https://vellumar10.example.org/screenshots/window.png"
-    CACHE STRING "Where the window's screenshot is published, for the AppStream metainfo")
+# AppStream takes a screenshot only from the web: where screenshot.png is
+# published, the metainfo names it; without a place it names none.
+set(VELLUMAR_SCREENSHOT_PUBLISHED_AT "" CACHE STRING "Where packaging/screenshot.png is published, for the AppStream metainfo")
+set(VELLUMAR_SCREENSHOTS "")
+if(VELLUMAR_SCREENSHOT_PUBLISHED_AT)
+  set(VELLUMAR_SCREENSHOTS "
+  <screenshots>
+    <screenshot type=\"default\">
+      <caption>The window after recording a path and replaying it</caption>
+      <image type=\"source\" width=\"250\" height=\"323\">${VELLUMAR_SCREENSHOT_PUBLISHED_AT}</image>
+    </screenshot>
+  </screenshots>")
+endif()
 
 set(VELLUMAR_PROVIDED_BINARIES "")
 foreach(program IN LISTS programs)
@@ -110,6 +120,35 @@ if(TARGET vellumar10-cli)
 The command-line program vellumar10-cli records, replays, checks and
 draws recordings without a window.")
 endif()
+# Debian wants the lines of the extended Description at most 80 columns
+# wide, whatever the sentences above make of them: each paragraph is filled
+# again to 79.
+function(vellumar_fill_paragraphs out text width)
+  string(REPLACE ";" "@SEMICOLON@" text "${text}")
+  string(REGEX REPLACE "\n\n+" " @PARAGRAPH@ " text "${text}")
+  string(REGEX MATCHALL "[^ \n]+" words "${text}")
+  set(filled "")
+  set(line "")
+  foreach(word IN LISTS words)
+    string(REPLACE "@SEMICOLON@" ";" longer "${line} ${word}")
+    string(LENGTH "${longer}" length)
+    if(word STREQUAL "@PARAGRAPH@")
+      string(APPEND filled "${line}\n\n")
+      set(line "")
+    elseif(line STREQUAL "")
+      set(line "${word}")
+    elseif(length GREATER width)
+      string(APPEND filled "${line}\n")
+      set(line "${word}")
+    else()
+      string(APPEND line " ${word}")
+    endif()
+  endforeach()
+  string(APPEND filled "${line}")
+  string(REPLACE "@SEMICOLON@" ";" filled "${filled}")
+  set(${out} "${filled}" PARENT_SCOPE)
+endfunction()
+vellumar_fill_paragraphs(CPACK_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}" 79)
 # For the test that reads the programs' texts back against each other.
 file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/package_description.txt "${CPACK_PACKAGE_DESCRIPTION}\n")
 get_cmake_property(CPACK_COMPONENTS_ALL COMPONENTS)

@@ -102,7 +102,8 @@ appstreamcli validate --no-net "$metainfo" >"$artifacts/appstream.txt" 2>&1 || t
 grep -E '^[EWIP]:' "$artifacts/appstream.txt" || echo "(no issues)"
 grep -q '^E:' "$artifacts/appstream.txt" && fail "appstreamcli reports errors"
 grep -qF "<release version=\"$project_version\"" "$metainfo" || fail "the metainfo has no release $project_version"
-grep -q '<caption>.' "$metainfo" || fail "the metainfo's screenshot has no caption"
+! grep -q '<screenshot[ >]' "$metainfo" || grep -q '<caption>.' "$metainfo" ||
+  fail "the metainfo's screenshot has no caption"
 
 echo "== lintian"
 # lintian complains when run as root, which CI is; its checks are the same.
