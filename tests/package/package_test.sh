@@ -10,6 +10,8 @@
 # packages hold it. What each part saw is kept in build-package/.
 # Usage: tests/package/package_test.sh
 set -uo pipefail
+# A packager of the test's own where none is given (scripts/package.sh).
+[[ -n ${DEBEMAIL:-} ]] || export DEBEMAIL="Vellumar10 package test <package-test@example.org>"
 here=$(cd "$(dirname "$0")" && pwd)
 top=$(cd "$here/../.." && pwd)
 work=$top/build-package
