@@ -81,11 +81,12 @@ for command in "" record replay info plot; do
     [[ $out == "Usage: vellumar10-cli $command NAME"* && -z $err ]] || fail "$command --help shows no usage"
   }
   [[ $command == info || $command == plot ]] && continue
+  asked="vellumar10-cli${command:+ $command} --help"
   for word in "${interruptions[@]}"; do
-    [[ $out == *"$word"* ]] || fail "${command:-the program's} --help does not name $word"
+    [[ $out == *"$word"* ]] || fail "$asked does not name $word"
   done
   for word in "${foreign[@]}"; do
-    [[ $out != *"$word"* ]] || fail "${command:-the program's} --help names $word, which this system does not have"
+    [[ $out != *"$word"* ]] || fail "$asked names $word, which this system does not have"
   done
 done
 
