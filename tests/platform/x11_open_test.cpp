@@ -154,6 +154,8 @@ TEST(X11DesktopChoice, OnAWaylandSessionXWaylandReadsNothingUnlessAskedFor) {
     EXPECT_EQ(automatic.desktop->Abilities(), (DesktopAbilities{false, false}));
     EXPECT_FALSE(automatic.desktop->ReadPointer().position.has_value());
     EXPECT_NE(automatic.explanation.find("--desktop x11"), std::string::npos) << automatic.explanation;
+    EXPECT_NE(automatic.desktop->HowToReadPointer().find("--desktop x11"), std::string::npos)
+        << "a refused Start does not say what to do next";
     EXPECT_TRUE(automatic.desktop->PlacePointer({10, 20})) << "it still drives the pointer";
 
     const DesktopOpening asked = OpenDesktop("x11");
