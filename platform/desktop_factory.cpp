@@ -356,7 +356,13 @@ DesktopOpening OpenForSession() {
         if (!gnome_tried) why_not += GnomeHint(why_not);
         refusals.push_back({RefusalRank(*candidate.backend, candidate.called_for), std::move(why_not)});
     }
-    return Refused(InReadingOrder(refusals));
+    std::string why_not = InReadingOrder(refusals);
+    if (!VariableValue("DISPLAY") && !VariableValue("WAYLAND_DISPLAY")) {
+        why_not +=
+            " Run it inside a desktop session, or set DISPLAY (DISPLAY=:0 is the first X display) or "
+            "WAYLAND_DISPLAY to the display to use.";
+    }
+    return Refused(why_not);
 }
 
 }  // namespace

@@ -61,7 +61,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/../support/end_process.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/../support/waiting.sh"
 
 source "$(dirname "${BASH_SOURCE[0]}")/../support/test_user.sh"
-use_test_user with-kwin.sh
+use_test_user with-kwin.sh --reaching-the-tree
 
 KWIN_PID=
 BUS_PID=
@@ -86,7 +86,11 @@ printf '[Windows]\nElectricBorderPushbackPixels=0\n' >"$dir/config/kwinrc"
 cp /usr/bin/kwin_wayland "$dir/kwin_wayland"
 for ((i = 0; i < ${#grants[@]}; i += 2)); do
   entry=$dir/share/applications/vellumar-test-$(basename "${grants[i + 1]}").desktop
-  sed "s|^Exec=.*|Exec=${grants[i + 1]}|" "${grants[i]}" >"$entry"
+  # Quoted, as the desktop entry specification wants a path with a space.
+  while IFS= read -r line; do
+    [[ $line == Exec=* ]] && line="Exec=\"${grants[i + 1]}\""
+    printf '%s\n' "$line"
+  done <"${grants[i]}" >"$entry"
   grep -q '^X-KDE-Wayland-Interfaces=' "$entry" ||
     { echo "with-kwin.sh: ${grants[i]} grants no Wayland interfaces" >&2; exit 1; }
 done

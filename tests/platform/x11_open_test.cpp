@@ -178,6 +178,8 @@ TEST(X11DesktopChoice, OnAWaylandSessionXWaylandIsUsedByItselfOnlyWithoutAWaylan
         EXPECT_EQ(automatic.kind, DesktopKind::X11);
         EXPECT_EQ(automatic.desktop->Abilities(), (DesktopAbilities{false, false}));
         EXPECT_FALSE(automatic.desktop->ReadPointer().position.has_value());
+        EXPECT_NE(automatic.desktop->HowToReadPointer().find("--desktop x11"), std::string::npos)
+            << "a refused Start does not say what to do next";
         EXPECT_TRUE(automatic.desktop->PlacePointer({10, 20})) << "it still drives the pointer";
     }
 
