@@ -4,9 +4,12 @@
 //
 // Usage: kwin_input_driver INPUT...
 // Each INPUT is +CODE (press) or -CODE (release), CODE a Linux key code
-// (linux/input-event-codes.h: 56 left Alt, 30 A), or @X,Y, a move to that
-// layout pixel. Exits 0 once KWin has read them all, 1 with one line when it
-// cannot.
+// (linux/input-event-codes.h: 56 left Alt, 30 A), @X,Y, a move to that
+// layout pixel, L+ L- R+ R-, a press or release of the left or right button,
+// or ~MS, a pause of MS milliseconds once KWin has read what came before.
+// Exits 0 once KWin has read them all, 1 with one line when it cannot.
+#include <linux/input-event-codes.h>
+#include <time.h>
 #include <wayland-client.h>
 
 #include <cstdio>
@@ -51,13 +54,27 @@ int main(int argc, char** argv) {
         const char* key = argv[i];
         int x = 0;
         int y = 0;
+        if (const std::string_view input(key); input.size() == 2 && (input[0] == 'L' || input[0] == 'R') &&
+                                               (input[1] == '+' || input[1] == '-')) {
+            org_kde_kwin_fake_input_button(
+                fake_input, input[0] == 'L' ? BTN_LEFT : BTN_RIGHT,
+                input[1] == '+' ? WL_POINTER_BUTTON_STATE_PRESSED : WL_POINTER_BUTTON_STATE_RELEASED);
+            continue;
+        }
+        if (int pause = 0; std::sscanf(key, "~%d", &pause) == 1) {
+            if (wl_display_roundtrip(display) < 0) break;
+            const timespec interval{pause / 1000, (pause % 1000) * 1'000'000L};
+            nanosleep(&interval, nullptr);
+            continue;
+        }
         if (std::sscanf(key, "@%d,%d", &x, &y) == 2) {
             org_kde_kwin_fake_input_pointer_motion_absolute(fake_input, wl_fixed_from_int(x),
                                                             wl_fixed_from_int(y));
             continue;
         }
         if ((key[0] != '+' && key[0] != '-') || std::strlen(key) < 2) {
-            std::fprintf(stderr, "kwin_input_driver: %s is not +CODE, -CODE or @X,Y\n", key);
+            std::fprintf(stderr, "kwin_input_driver: %s is not +CODE, -CODE, @X,Y, L+, L-, R+, R- or ~MS\n",
+                         key);
             return 1;
         }
         org_kde_kwin_fake_input_keyboard_key(

@@ -4,7 +4,8 @@
 # own, with the programs named by --grant granted KWin's fake input the way an
 # installed program is: through a desktop entry.
 #
-# Usage: with-kwin.sh [--grant DESKTOP_FILE PROGRAM]... [--share FOLDER] COMMAND [ARGS...]
+# Usage: with-kwin.sh [--grant DESKTOP_FILE PROGRAM]... [--share FOLDER] [--install BUILD_DIR]
+#                     COMMAND [ARGS...]
 #   --grant  installs a copy of DESKTOP_FILE whose Exec= is PROGRAM's
 #            absolute path into the session's own data folder (KWin grants
 #            the interfaces an entry lists only to the program its Exec=
@@ -12,6 +13,9 @@
 #            cache before KWin starts.
 #   --share  FOLDER (made when missing) belongs to the command's user while it
 #            runs; afterwards it is the caller's again.
+#   --install installs BUILD_DIR (cmake --install) into a prefix in the
+#            session's folder, whose KWin effect KWin loads (QT_PLUGIN_PATH);
+#            the command sees the prefix as VELLUMAR_PREFIX.
 #
 # /usr/bin/kwin_wayland carries the file capability cap_sys_resource, which a
 # container may refuse to grant ("Operation not permitted"); a copy (cp drops
@@ -28,6 +32,7 @@ set -uo pipefail
 
 grants=()
 shared=
+installed=
 while [[ $# -gt 0 ]]; do
   case $1 in
     --grant)
@@ -38,6 +43,11 @@ while [[ $# -gt 0 ]]; do
     --share)
       [[ $# -ge 2 ]] || { echo "with-kwin.sh: --share needs a folder" >&2; exit 2; }
       shared=$2
+      shift
+      ;;
+    --install)
+      [[ $# -ge 2 ]] || { echo "with-kwin.sh: --install needs a build folder" >&2; exit 2; }
+      installed=$(realpath "$2")
       shift
       ;;
     *) break ;;
@@ -78,10 +88,23 @@ mkdir -p "$dir/share/applications" "$dir/config" "$dir/cache"
 # (the top left corner does), which a test moving to the corner would take
 # for the person moving the mouse.
 printf '[Windows]\nElectricBorderPushbackPixels=0\n' >"$dir/config/kwinrc"
+plugin_path=()
+if [[ -n $installed ]]; then
+  cmake --install "$installed" --prefix "$dir/prefix" >"$dir/install.log" 2>&1 ||
+    { cat "$dir/install.log" >&2; echo "with-kwin.sh: cmake --install $installed failed" >&2; exit 1; }
+  effect=$(find "$dir/prefix" -path '*/kwin/effects/plugins/*.so' -print -quit)
+  [[ -n $effect ]] || { echo "with-kwin.sh: $installed installs no KWin effect" >&2; exit 1; }
+  plugin_path=(QT_PLUGIN_PATH="${effect%/kwin/effects/plugins/*}" VELLUMAR_PREFIX="$dir/prefix")
+  # The installed programs are granted by their installed entries.
+  for entry in "$dir"/prefix/share/applications/*.desktop; do
+    program=$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$entry" | head -n 1)
+    grants+=("$entry" "$dir/prefix/bin/$(basename "$program")")
+  done
+fi
 # Only the copy: the installed program keeps its capability.
 cp /usr/bin/kwin_wayland "$dir/kwin_wayland"
 for ((i = 0; i < ${#grants[@]}; i += 2)); do
-  entry=$dir/share/applications/vellumar-test-$(basename "${grants[i + 1]}").desktop
+  entry=$dir/share/applications/vellumar-test-$((i / 2))-$(basename "${grants[i + 1]}").desktop
   sed "s|^Exec=.*|Exec=${grants[i + 1]}|" "${grants[i]}" >"$entry"
   grep -q '^X-KDE-Wayland-Interfaces=' "$entry" ||
     { echo "with-kwin.sh: ${grants[i]} grants no Wayland interfaces" >&2; exit 1; }
@@ -93,7 +116,8 @@ fi
 
 session_env=(PATH=/usr/local/bin:/usr/bin:/bin HOME="$dir" XDG_RUNTIME_DIR="$dir"
   XDG_DATA_DIRS="$dir/share:/usr/share" XDG_CONFIG_HOME="$dir/config" XDG_CACHE_HOME="$dir/cache"
-  DBUS_SESSION_BUS_ADDRESS="unix:path=$dir/bus" XDG_CURRENT_DESKTOP=KDE XDG_SESSION_TYPE=wayland)
+  DBUS_SESSION_BUS_ADDRESS="unix:path=$dir/bus" XDG_CURRENT_DESKTOP=KDE XDG_SESSION_TYPE=wayland
+  "${plugin_path[@]}")
 run_as_user() {
   "${as_user[@]}" env -i "${session_env[@]}" "$@"
 }

@@ -17,6 +17,7 @@ namespace vellumar {
 
 namespace kde {
 class KwinScripts;
+class EffectWatch;
 }  // namespace kde
 
 // The desktop of a KDE Plasma Wayland session, driven through KWin's fake
@@ -43,9 +44,13 @@ class KwinScripts;
 // then. That is all reads_keys stands for here: Ctrl and Shift cannot be read,
 // and KeyDown is false for them.
 //
-// What KDE does not give: no script or protocol open to a program reads the
-// buttons, so reads_pointer is off and ReadPointer gives no position and both
-// buttons up (HowToReadPointer says why).
+// Reading: KWin's scripts see no buttons, and no protocol open to a program
+// reads them; the project's KWin effect does (kde::EffectWatch). Where it
+// serves this program, reads_pointer is on, and between StartWatching and
+// StopWatching ReadPointer gives what the effect has written since the last
+// reading: the position, both buttons, every press counted. Elsewhere
+// reads_pointer is off, ReadPointer gives no position and both buttons up,
+// and HowToReadPointer says how to enable the effect, or its refusal.
 //
 // Buttons: KWin keeps a button its fake input pressed down after the program
 // has gone, so destroying the object releases the ones it holds, and only
@@ -66,13 +71,13 @@ public:
 
     std::string Name() const override { return "KDE"; }
     DesktopAbilities Abilities() const override {
-        return DesktopAbilities{.reads_pointer = false,
+        return DesktopAbilities{.reads_pointer = why_not_read_.empty(),
                                 .reads_keys = true,
                                 .stops_when_taken_back = true,
                                 .drops_release_of_up_button = false};
     }
     std::string HowToReadPointer() const override;
-    PointerReading ReadPointer() override { return PointerReading{}; }
+    PointerReading ReadPointer() override;
     // True once KWin reports the pointer where the motion lands; false when
     // the connection is lost or no report says so within a second.
     bool PlacePointer(Pixel target) override;
@@ -103,6 +108,10 @@ private:
     std::string Send();
 
     void Seen(kde::LayoutPoint position);
+    // Whether the effect serves this program: opens a watch and closes it.
+    void ProbeEffect();
+    void OpenEffectWatch();
+    void CloseEffectWatch();
 
     std::mutex mutex_;
     wl_display* display_;
@@ -119,6 +128,15 @@ private:
     // Set by the scripts' thread, so made before them and gone after.
     std::atomic<bool> escape_pressed_{false};
     std::unique_ptr<kde::KwinScripts> scripts_;
+
+    // Empty where the effect serves this program; set at opening.
+    std::string why_not_read_;
+    // The watch between StartWatching and StopWatching, and why it could
+    // not be opened, guarded by watch_mutex_ (taken before mutex_ where
+    // both are).
+    std::mutex watch_mutex_;
+    std::unique_ptr<kde::EffectWatch> watch_;
+    std::string watch_failure_;
 };
 
 // Opens the KDE desktop; nullptr with a sentence in why_not when that fails.

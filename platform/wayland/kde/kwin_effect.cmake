@@ -1,0 +1,25 @@
+# The project's KWin effect (effect/), built where KWin's effect development
+# files (kwin-dev) are found, as a build of its own: it is Qt 5, the program
+# Qt 6. Its plugin goes where this KWin looks for effects below the prefix,
+# and it finds the installed programs relative to itself, so both follow the
+# install location.
+include(GNUInstallDirs)
+include(ExternalProject)
+find_file(VELLUMAR_KWIN_EFFECTS_CONFIG KWinEffectsConfig.cmake
+          PATH_SUFFIXES cmake/KWinEffects lib/${CMAKE_LIBRARY_ARCHITECTURE}/cmake/KWinEffects)
+if(VELLUMAR_KWIN_EFFECTS_CONFIG)
+  set(VELLUMAR_KWIN_EFFECT_DIR ${CMAKE_INSTALL_LIBDIR}/qt5/plugins/kwin/effects/plugins)
+  file(RELATIVE_PATH bindir_from_plugin /prefix/${VELLUMAR_KWIN_EFFECT_DIR} /prefix/${CMAKE_INSTALL_BINDIR})
+  set(effect_build ${CMAKE_CURRENT_BINARY_DIR}/effect)
+  ExternalProject_Add(vellumar_kwin_effect
+    SOURCE_DIR ${CMAKE_CURRENT_SOURCE_DIR}/effect
+    BINARY_DIR ${effect_build}
+    LIST_SEPARATOR |
+    CMAKE_ARGS -DCMAKE_BUILD_TYPE=${CMAKE_BUILD_TYPE} -DCMAKE_CXX_COMPILER=${CMAKE_CXX_COMPILER}
+               -DVELLUMAR_BINDIR_FROM_PLUGIN=${bindir_from_plugin}
+               "-DVELLUMAR_INSTALLED_PROGRAMS=vellumar10|vellumar10-cli"
+    BUILD_BYPRODUCTS ${effect_build}/vellumar10_pointer.so
+    INSTALL_COMMAND ""
+    BUILD_ALWAYS ON)
+  install(FILES ${effect_build}/vellumar10_pointer.so DESTINATION ${VELLUMAR_KWIN_EFFECT_DIR})
+endif()

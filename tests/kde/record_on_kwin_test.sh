@@ -1,0 +1,141 @@
+#!/usr/bin/env bash
+# Recording on headless KWin through the project's KWin effect, installed
+# into the session's prefix (with-kwin.sh --install), the programs granted
+# fake input by their installed entries:
+#   - the installed command line records what a hand (kwin_input_driver, a
+#     second fake input) does over a client window covering both outputs:
+#     every sample at a position the hand put the pointer at, in the hand's
+#     order, each position held for a few ticks seen, the buttons down only
+#     where the hand held them, every press counted, three 2 ms clicks
+#     between ticks among them;
+#   - the effect serves no other program: not a bus call from another
+#     program, not a copy of the command line at another path;
+#   - the effect unloaded, or KWin killed, during a recording: one line,
+#     status 1, the pair written.
+#
+# Usage (on the KWin with-kwin.sh starts): record_on_kwin_test.sh WATCHER INPUT_DRIVER ELSEWHERE_CLI
+# ELSEWHERE_CLI is the command line at another path than the installed one,
+# granted fake input as well.
+set -uo pipefail
+source "$(dirname "$0")/../support/end_process.sh"
+source "$(dirname "$0")/../support/waiting.sh"
+
+watcher=$(realpath "$1")
+hand=$(realpath "$2")
+elsewhere=$(realpath "$3")
+cli=$VELLUMAR_PREFIX/bin/vellumar10-cli
+cd "$TMPDIR" || exit 1
+
+WATCHER_PID=
+CLI_PID=
+finish() {
+  local pid
+  for pid in $CLI_PID $WATCHER_PID; do end_process "$pid"; done
+  "$hand" L- R- 2>/dev/null
+}
+trap finish EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  for log in watch.log cli.log; do
+    [[ -s $log ]] && { echo "--- $log:" >&2; tail -n 40 "$log" >&2; }
+  done
+  exit 1
+}
+
+bus() { dbus-send --session --print-reply --dest=org.kde.KWin "$@"; }
+# Whether the program holds a watch's socket (the effect's are SOCK_SEQPACKET).
+watching() { ss -x -p 2>/dev/null | grep '^u_seq' | grep -q "pid=$1,"; }
+effect_loaded() {
+  bus /Effects org.freedesktop.DBus.Properties.Get string:org.kde.kwin.Effects string:loadedEffects |
+    grep -q '"vellumar10_pointer"'
+}
+
+# Starts a recording of NAME for SECONDS in the background, and waits until
+# its watch is open: the one opened to learn whether the effect serves the
+# program, and closed at once, comes a few milliseconds before.
+start_recording() {
+  "$cli" record "$1" --interval 20 --duration "$2" >cli.log 2>&1 &
+  CLI_PID=$!
+  wait_until 5 watching "$CLI_PID" || fail "the recording opened no watch"
+  sleep 0.3
+  watching "$CLI_PID" || fail "the recording holds no watch"
+}
+
+await_end() {
+  wait_until "$1" test ! -e "/proc/$CLI_PID" -o "$(awk '{ print $3 }' "/proc/$CLI_PID/stat" 2>/dev/null)" = Z ||
+    fail "the recording went on after $2"
+  wait "$CLI_PID"
+  status=$?
+  CLI_PID=
+}
+
+wait_until 5 effect_loaded || fail "KWin did not load the effect"
+
+echo "== a hand's moves, held buttons and 2 ms clicks"
+"$watcher" --timeout 100 >watch.log 2>&1 &
+WATCHER_PID=$!
+wait_until 5 grep -q '^output Virtual-1 1024 0 1024 768' watch.log || fail "the watcher did not cover both outputs"
+# Each position is held for four ticks; L and R name the buttons the hand
+# holds there at some time.
+positions=(100,100 300,150 500,200 900,300 1100,350 1500,400 1900,500 700,600 200,700)
+left_at=" 300,150 500,200 1500,400 1900,500 700,600 "
+right_at=" 900,300 1100,350 "
+"$hand" @100,100 || fail "kwin_input_driver could not move the pointer"
+start_recording hand 3
+"$hand" ~80 @300,150 ~80 L+ ~80 @500,200 ~80 L- ~80 @900,300 ~80 R+ ~80 @1100,350 ~80 R- ~80 \
+  @1500,400 ~80 L+ ~2 L- ~80 @1900,500 ~80 L+ ~2 L- ~80 @700,600 ~80 L+ ~2 L- ~80 @200,700 ||
+  fail "kwin_input_driver could not drive the pointer"
+await_end 6 "its duration"
+[[ $status -eq 0 ]] || fail "record ended with $status, not 0"
+tr -d '\r' <hand.trc | awk -F, -v positions="${positions[*]}" -v left_at="$left_at" -v right_at="$right_at" '
+  BEGIN { n = split(positions, list, " "); for (i = 1; i <= n; i++) index_of[list[i]] = i; at = 1 }
+  {
+    p = $1 "," $2
+    if (!(p in index_of)) { print "sample " NR " at " p ", where the hand never put the pointer"; bad = 1; next }
+    if (index_of[p] < at) { print "sample " NR " at " p " comes after a later position of the hand"; bad = 1 }
+    at = index_of[p]; seen[p]++
+    left = $3 == 1 || $3 == 3; right = $3 == 2 || $3 == 3
+    if (left && index(left_at, " " p " ") == 0) { print "sample " NR " has the left button down at " p; bad = 1 }
+    if (right && index(right_at, " " p " ") == 0) { print "sample " NR " has the right button down at " p; bad = 1 }
+    if (left && !was_left) left_presses++
+    if (right && !was_right) right_presses++
+    was_left = left; was_right = right
+  }
+  END {
+    for (i = 1; i <= n; i++) if (seen[list[i]] < 2) { print "position " list[i] " has " seen[list[i]] + 0 " samples"; bad = 1 }
+    if (left_presses != 4) { print left_presses + 0 " left presses, not 4 (one held, three 2 ms clicks)"; bad = 1 }
+    if (right_presses != 1) { print right_presses + 0 " right presses, not 1"; bad = 1 }
+    exit bad
+  }' >hand.check || { cat hand.check >&2; fail "the recording differs from what the hand did"; }
+end_process "$WATCHER_PID"
+WATCHER_PID=
+
+echo "== other programs get nothing"
+bus /org/kde/Vellumar10/PointerWatch org.kde.Vellumar10.PointerWatch.OpenWatch >call.log 2>&1 &&
+  fail "a bus call from another program opened a watch"
+grep -q 'org.kde.Vellumar10.PointerWatch.Refused' call.log || fail "the effect did not refuse another program: $(cat call.log)"
+"$elsewhere" record elsewhere --duration 1 >cli.log 2>&1
+status=$?
+[[ $status -eq 1 && $(wc -l <cli.log) -eq 1 ]] || fail "a copy at another path ended with $status, or said more than one line"
+grep -q 'Only the programs of Vellumar10 installed beside this KWin effect' cli.log ||
+  fail "a copy at another path was not refused: $(cat cli.log)"
+[[ ! -e elsewhere.trc ]] || fail "a copy at another path wrote a recording"
+
+echo "== the effect unloaded during a recording"
+start_recording unloaded 30
+bus /Effects org.kde.kwin.Effects.unloadEffect string:vellumar10_pointer >call.log 2>&1 || fail "KWin did not unload the effect: $(cat call.log)"
+await_end 3 "the effect was unloaded"
+[[ $status -eq 1 && $(wc -l <cli.log) -eq 1 ]] || fail "the recording ended with $status, or said more than one line, after the effect went"
+grep -q 'KWin effect was unloaded' cli.log || fail "the line does not say the effect went: $(cat cli.log)"
+[[ -s unloaded.trc && -s unloaded.stp ]] || fail "the recording cut short by the unload was not written"
+bus /Effects org.kde.kwin.Effects.loadEffect string:vellumar10_pointer >/dev/null || fail "KWin did not load the effect again"
+
+echo "== KWin killed during a recording"
+start_recording killed 30
+kill -KILL "$VELLUMAR_KWIN_PID"
+await_end 5 "KWin was killed"
+[[ $status -eq 1 && $(wc -l <cli.log) -eq 1 ]] || fail "the recording ended with $status, or said more than one line, after KWin was killed"
+grep -q 'KWin' cli.log || fail "the line does not say KWin went: $(cat cli.log)"
+[[ -s killed.trc && -s killed.stp ]] || fail "the recording cut short by KWin's end was not written"
+echo "PASS record_on_kwin"
