@@ -123,6 +123,9 @@ set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-ipafont-gothic, libqt6svg6")
+if(VELLUMAR_KWIN_EFFECT_DEPENDS)
+  string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", ${VELLUMAR_KWIN_EFFECT_DEPENDS}")
+endif()
 # Qt's Wayland platform plugin shows the window natively on a Wayland
 # session. It is recommended, not required: without it the window goes to
 # XWayland (the X11 plugin comes with libqt6gui6), or the program says in one

@@ -22,4 +22,20 @@ if(VELLUMAR_KWIN_EFFECTS_CONFIG)
     INSTALL_COMMAND ""
     BUILD_ALWAYS ON)
   install(FILES ${effect_build}/vellumar10_pointer.so DESTINATION ${VELLUMAR_KWIN_EFFECT_DIR})
+
+  # KWin loads an effect only against the effects library it was built for,
+  # so the Debian package pins that library's package at its version, as
+  # Debian's own KWin packages do.
+  find_library(VELLUMAR_KWIN_EFFECTS_LIBRARY kwineffects)
+  find_program(DPKG_QUERY dpkg-query)
+  if(VELLUMAR_KWIN_EFFECTS_LIBRARY AND DPKG_QUERY)
+    file(REAL_PATH ${VELLUMAR_KWIN_EFFECTS_LIBRARY} library)
+    execute_process(COMMAND ${DPKG_QUERY} -S ${library} OUTPUT_VARIABLE owner OUTPUT_STRIP_TRAILING_WHITESPACE
+                    ERROR_QUIET)
+    string(REGEX REPLACE ":.*" "" owner "${owner}")
+    if(owner)
+      execute_process(COMMAND ${DPKG_QUERY} -W -f=\${Version} ${owner} OUTPUT_VARIABLE version ERROR_QUIET)
+      set(VELLUMAR_KWIN_EFFECT_DEPENDS "${owner} (= ${version})" CACHE INTERNAL "")
+    endif()
+  endif()
 endif()
