@@ -51,7 +51,7 @@ if(NOT WIN32)
   endwhile()
 endif()
 
-set(desktop_purpose_kde "KDE Plasma on Wayland through KWin's fake input (replay, Esc and the mouse taken back; no recording)")
+set(desktop_purpose_kde "KDE Plasma on Wayland through KWin's fake input and the program's KWin effect (recording, replay, Esc and the mouse taken back)")
 set(desktop_purpose_gnome "GNOME on Wayland through its remote desktop (records through the Shell extension installed with it)")
 set(desktop_purpose_wlroots "sway and other wlroots compositors through a virtual pointer (replay only)")
 set(desktop_purpose_x11 "X11 through XTest and RandR (record and replay)")
