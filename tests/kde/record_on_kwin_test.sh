@@ -2,7 +2,8 @@
 # Recording on headless KWin through the project's KWin effect, installed
 # into the session's prefix (with-kwin.sh --install), the programs granted
 # fake input by their installed entries:
-#   - the installed command line records what a hand (kwin_input_driver, a
+#   - the installed command line, and the installed window's Start and
+#     Stop, record what a hand (kwin_input_driver, a
 #     second fake input) does over a client window covering both outputs:
 #     every sample at a position the hand put the pointer at, in the hand's
 #     order, each position held for a few ticks seen, the buttons down only
@@ -28,16 +29,17 @@ cd "$TMPDIR" || exit 1
 
 WATCHER_PID=
 CLI_PID=
+APP_PID=
 finish() {
   local pid
-  for pid in $CLI_PID $WATCHER_PID; do end_process "$pid"; done
+  for pid in $CLI_PID $APP_PID $WATCHER_PID; do end_process "$pid"; done
   "$hand" L- R- 2>/dev/null
 }
 trap finish EXIT
 
 fail() {
   echo "FAIL: $*" >&2
-  for log in watch.log cli.log; do
+  for log in watch.log cli.log app.log; do
     [[ -s $log ]] && { echo "--- $log:" >&2; tail -n 40 "$log" >&2; }
   done
   exit 1
@@ -49,6 +51,20 @@ watching() { ss -x -p 2>/dev/null | grep '^u_seq' | grep -q "pid=$1,"; }
 effect_loaded() {
   bus /Effects org.freedesktop.DBus.Properties.Get string:org.kde.kwin.Effects string:loadedEffects |
     grep -q '"vellumar10_pointer"'
+}
+
+# Makes the window of the process PID the active one, through a KWin script.
+give_focus_to() {
+  printf 'workspace.clientList().forEach(function (c) { if (c.pid === %d) workspace.activeClient = c; });\n' "$1" \
+    >focus.js
+  local id
+  id=$(bus /Scripting org.kde.kwin.Scripting.loadScript string:"$PWD/focus.js" string:vellumar-test-focus |
+    awk '$1 == "int32" { print $2 }')
+  [[ -n $id ]] || fail "KWin did not load the focus script"
+  # Plasma 5 names the script's object /N.
+  bus "/$id" org.kde.kwin.Script.run >/dev/null || fail "KWin did not run the focus script"
+  sleep 0.2
+  bus /Scripting org.kde.kwin.Scripting.unloadScript string:vellumar-test-focus >/dev/null
 }
 
 # Starts a recording of NAME for SECONDS in the background, and waits until
@@ -70,44 +86,80 @@ await_end() {
   CLI_PID=
 }
 
+# The hand's path over the client window: each position held for four
+# ticks, the left button held over two of them, the right over two, and
+# three clicks of 2 ms, each between two ticks.
+positions=(100,100 300,150 500,200 900,300 1100,350 1500,400 1900,500 700,600 200,700)
+left_at=" 300,150 500,200 1500,400 1900,500 700,600 "
+right_at=" 900,300 1100,350 "
+hand_path() {
+  "$hand" ~80 @300,150 ~80 L+ ~80 @500,200 ~80 L- ~80 @900,300 ~80 R+ ~80 @1100,350 ~80 R- ~80 \
+    @1500,400 ~80 L+ ~2 L- ~80 @1900,500 ~80 L+ ~2 L- ~80 @700,600 ~80 L+ ~2 L- ~80 @200,700 ||
+    fail "kwin_input_driver could not drive the pointer"
+}
+
+# Whether the recording TRACE is the hand's path: every sample at one of its
+# positions, in its order, each seen at two ticks at least, the buttons down
+# only where the hand held them, four left presses and one right.
+check_recording() {
+  tr -d '\r' <"$1" | awk -F, -v positions="${positions[*]}" -v left_at="$left_at" -v right_at="$right_at" '
+    BEGIN { n = split(positions, list, " "); for (i = 1; i <= n; i++) index_of[list[i]] = i; at = 1 }
+    {
+      p = $1 "," $2
+      if (!(p in index_of)) { print "sample " NR " at " p ", where the hand never put the pointer"; bad = 1; next }
+      if (index_of[p] < at) { print "sample " NR " at " p " comes after a later position of the hand"; bad = 1 }
+      at = index_of[p]; seen[p]++
+      left = $3 == 1 || $3 == 3; right = $3 == 2 || $3 == 3
+      if (left && index(left_at, " " p " ") == 0) { print "sample " NR " has the left button down at " p; bad = 1 }
+      if (right && index(right_at, " " p " ") == 0) { print "sample " NR " has the right button down at " p; bad = 1 }
+      if (left && !was_left) left_presses++
+      if (right && !was_right) right_presses++
+      was_left = left; was_right = right
+    }
+    END {
+      for (i = 1; i <= n; i++) if (seen[list[i]] < 2) { print "position " list[i] " has " seen[list[i]] + 0 " samples"; bad = 1 }
+      if (left_presses != 4) { print left_presses + 0 " left presses, not 4 (one held, three 2 ms clicks)"; bad = 1 }
+      if (right_presses != 1) { print right_presses + 0 " right presses, not 1"; bad = 1 }
+      exit bad
+    }' >"$1.check" || { cat "$1.check" >&2; fail "the recording $1 differs from what the hand did"; }
+}
+
 wait_until 5 effect_loaded || fail "KWin did not load the effect"
 
 echo "== a hand's moves, held buttons and 2 ms clicks"
 "$watcher" --timeout 100 >watch.log 2>&1 &
 WATCHER_PID=$!
 wait_until 5 grep -q '^output Virtual-1 1024 0 1024 768' watch.log || fail "the watcher did not cover both outputs"
-# Each position is held for four ticks; L and R name the buttons the hand
-# holds there at some time.
-positions=(100,100 300,150 500,200 900,300 1100,350 1500,400 1900,500 700,600 200,700)
-left_at=" 300,150 500,200 1500,400 1900,500 700,600 "
-right_at=" 900,300 1100,350 "
 "$hand" @100,100 || fail "kwin_input_driver could not move the pointer"
 start_recording hand 3
-"$hand" ~80 @300,150 ~80 L+ ~80 @500,200 ~80 L- ~80 @900,300 ~80 R+ ~80 @1100,350 ~80 R- ~80 \
-  @1500,400 ~80 L+ ~2 L- ~80 @1900,500 ~80 L+ ~2 L- ~80 @700,600 ~80 L+ ~2 L- ~80 @200,700 ||
-  fail "kwin_input_driver could not drive the pointer"
+hand_path
 await_end 6 "its duration"
 [[ $status -eq 0 ]] || fail "record ended with $status, not 0"
-tr -d '\r' <hand.trc | awk -F, -v positions="${positions[*]}" -v left_at="$left_at" -v right_at="$right_at" '
-  BEGIN { n = split(positions, list, " "); for (i = 1; i <= n; i++) index_of[list[i]] = i; at = 1 }
-  {
-    p = $1 "," $2
-    if (!(p in index_of)) { print "sample " NR " at " p ", where the hand never put the pointer"; bad = 1; next }
-    if (index_of[p] < at) { print "sample " NR " at " p " comes after a later position of the hand"; bad = 1 }
-    at = index_of[p]; seen[p]++
-    left = $3 == 1 || $3 == 3; right = $3 == 2 || $3 == 3
-    if (left && index(left_at, " " p " ") == 0) { print "sample " NR " has the left button down at " p; bad = 1 }
-    if (right && index(right_at, " " p " ") == 0) { print "sample " NR " has the right button down at " p; bad = 1 }
-    if (left && !was_left) left_presses++
-    if (right && !was_right) right_presses++
-    was_left = left; was_right = right
-  }
-  END {
-    for (i = 1; i <= n; i++) if (seen[list[i]] < 2) { print "position " list[i] " has " seen[list[i]] + 0 " samples"; bad = 1 }
-    if (left_presses != 4) { print left_presses + 0 " left presses, not 4 (one held, three 2 ms clicks)"; bad = 1 }
-    if (right_presses != 1) { print right_presses + 0 " right presses, not 1"; bad = 1 }
-    exit bad
-  }' >hand.check || { cat hand.check >&2; fail "the recording differs from what the hand did"; }
+check_recording hand.trc
+
+echo "== the window's Start and Stop"
+env -u DISPLAY -u QT_QPA_PLATFORM "$VELLUMAR_PREFIX/bin/vellumar10" --verbose >app.log 2>&1 &
+APP_PID=$!
+wait_until 10 grep -qs '^Vellumar10: Desktop: KDE ' app.log || fail "the window did not choose the KDE desktop"
+"$hand" @100,100 || fail "kwin_input_driver could not move the pointer"
+# KWin gives the new window the focus once it is shown; its watch is the
+# sign that Alt+R reached it.
+for ((try = 0; try < 10; try++)); do
+  sleep 0.5
+  "$hand" +56 +19 -19 -56 || fail "kwin_input_driver could not type Alt+R"
+  wait_until 2 watching "$APP_PID" && break
+done
+watching "$APP_PID" || fail "Alt+R started no recording"
+sleep 0.3
+hand_path
+# The hand's clicks on the watcher took the focus from the window.
+give_focus_to "$APP_PID"
+"$hand" ~100 +56 +31 -31 -56 || fail "kwin_input_driver could not type Alt+S"
+wait_until 5 test -s default.stp || fail "Stop wrote no default pair"
+check_recording default.trc
+wait_until 3 eval '! watching "$APP_PID"' || fail "the window still watches the pointer after Stop"
+end_process "$APP_PID"
+APP_PID=
 end_process "$WATCHER_PID"
 WATCHER_PID=
 
