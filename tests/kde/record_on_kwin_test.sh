@@ -10,11 +10,14 @@
 #     where the hand held them, every press counted, three 2 ms clicks
 #     between ticks among them;
 #   - the effect serves no other program: not a bus call from another
-#     program, not a copy of the command line at another path;
+#     program, not a copy of the command line at another path, not a
+#     process that inherited the bus connection of one of the installed
+#     programs (bus_heir standing in for it) after it exec'd away;
 #   - the effect unloaded, or KWin killed, during a recording: one line,
 #     status 1, the pair written.
 #
-# Usage (on the KWin with-kwin.sh starts): record_on_kwin_test.sh WATCHER INPUT_DRIVER ELSEWHERE_CLI
+# Usage (on the KWin with-kwin.sh starts):
+#   record_on_kwin_test.sh WATCHER INPUT_DRIVER ELSEWHERE_CLI BUS_HEIR INHERITED_WATCH
 # ELSEWHERE_CLI is the command line at another path than the installed one,
 # granted fake input as well.
 set -uo pipefail
@@ -24,6 +27,8 @@ source "$(dirname "$0")/../support/waiting.sh"
 watcher=$(realpath "$1")
 hand=$(realpath "$2")
 elsewhere=$(realpath "$3")
+heir=$(realpath "$4")
+inherited=$(realpath "$5")
 cli=$VELLUMAR_PREFIX/bin/vellumar10-cli
 cd "$TMPDIR" || exit 1
 
@@ -173,6 +178,14 @@ status=$?
 grep -q 'Only the programs of Vellumar10 installed beside this KWin effect' cli.log ||
   fail "a copy at another path was not refused: $(cat cli.log)"
 [[ ! -e elsewhere.trc ]] || fail "a copy at another path wrote a recording"
+
+# The stand-in takes the command line's installed place for this case.
+cp "$cli" installed-cli && cp "$heir" "$cli" || fail "cannot put bus_heir in the command line's place"
+"$cli" python3 "$inherited" >heir.log 2>&1
+status=$?
+cp installed-cli "$cli" || fail "cannot put the command line back"
+[[ $status -eq 0 && $(tr '\n' ' ' <heir.log) == "granted refused " ]] ||
+  fail "the installed program and its heir were answered: $(tr '\n' ' ' <heir.log)"
 
 echo "== the effect unloaded during a recording"
 start_recording unloaded 30
