@@ -8,7 +8,9 @@
 #     every sample at a position the hand put the pointer at, in the hand's
 #     order, each position held for a few ticks seen, the buttons down only
 #     where the hand held them, every press counted, three 2 ms clicks
-#     between ticks among them;
+#     between ticks among them; the effect's tray entry registers with the
+#     system tray (a stand-in watcher) while a recording watches, and only
+#     then;
 #   - the effect serves no other program: not a bus call from another
 #     program, not a copy of the command line at another path, not a
 #     process that inherited the bus connection of one of the installed
@@ -17,7 +19,7 @@
 #     status 1, the pair written.
 #
 # Usage (on the KWin with-kwin.sh starts):
-#   record_on_kwin_test.sh WATCHER INPUT_DRIVER ELSEWHERE_CLI BUS_HEIR INHERITED_WATCH
+#   record_on_kwin_test.sh WATCHER INPUT_DRIVER ELSEWHERE_CLI BUS_HEIR INHERITED_WATCH TRAY
 # ELSEWHERE_CLI is the command line at another path than the installed one,
 # granted fake input as well.
 set -uo pipefail
@@ -29,22 +31,24 @@ hand=$(realpath "$2")
 elsewhere=$(realpath "$3")
 heir=$(realpath "$4")
 inherited=$(realpath "$5")
+tray=$(realpath "$6")
 cli=$VELLUMAR_PREFIX/bin/vellumar10-cli
 cd "$TMPDIR" || exit 1
 
 WATCHER_PID=
 CLI_PID=
 APP_PID=
+TRAY_PID=
 finish() {
   local pid
-  for pid in $CLI_PID $APP_PID $WATCHER_PID; do end_process "$pid"; done
+  for pid in $CLI_PID $APP_PID $WATCHER_PID $TRAY_PID; do end_process "$pid"; done
   "$hand" L- R- 2>/dev/null
 }
 trap finish EXIT
 
 fail() {
   echo "FAIL: $*" >&2
-  for log in watch.log cli.log app.log; do
+  for log in watch.log cli.log app.log tray.log; do
     [[ -s $log ]] && { echo "--- $log:" >&2; tail -n 40 "$log" >&2; }
   done
   exit 1
@@ -57,6 +61,13 @@ effect_loaded() {
   bus /Effects org.freedesktop.DBus.Properties.Get string:org.kde.kwin.Effects string:loadedEffects |
     grep -q '"vellumar10_pointer"'
 }
+
+# Whether the tray holds an entry of the effect's: one registered and not
+# gone again.
+tray_entry_shown() {
+  awk '$1 == "registered" { n++ } $1 == "gone" { n-- } END { exit !(n > 0) }' tray.log
+}
+tray_entry_gone() { ! tray_entry_shown; }
 
 # Makes the window of the process PID the active one, through a KWin script.
 give_focus_to() {
@@ -130,6 +141,9 @@ check_recording() {
 }
 
 wait_until 5 effect_loaded || fail "KWin did not load the effect"
+"$tray" >tray.log 2>&1 &
+TRAY_PID=$!
+wait_until 5 grep -q '^watching' tray.log || fail "the stand-in tray did not start"
 
 echo "== a hand's moves, held buttons and 2 ms clicks"
 "$watcher" --timeout 100 >watch.log 2>&1 &
@@ -137,10 +151,12 @@ WATCHER_PID=$!
 wait_until 5 grep -q '^output Virtual-1 1024 0 1024 768' watch.log || fail "the watcher did not cover both outputs"
 "$hand" @100,100 || fail "kwin_input_driver could not move the pointer"
 start_recording hand 3
+tray_entry_shown || fail "the effect shows no tray entry while the recording watches"
 hand_path
 await_end 6 "its duration"
 [[ $status -eq 0 ]] || fail "record ended with $status, not 0"
 check_recording hand.trc
+wait_until 3 tray_entry_gone || fail "the tray entry stayed after the recording"
 
 echo "== the window's Start and Stop"
 env -u DISPLAY -u QT_QPA_PLATFORM "$VELLUMAR_PREFIX/bin/vellumar10" --verbose >app.log 2>&1 &
