@@ -30,13 +30,15 @@ int main(int argc, char** argv) {
     }
     sd_bus_error error = SD_BUS_ERROR_NULL;
     sd_bus_message* reply = nullptr;
-    const bool granted =
-        sd_bus_call_method(bus, wire::kService, wire::kPath, wire::kInterface, "OpenWatch", &error, &reply, "") >= 0;
+    const bool granted = sd_bus_call_method(bus, wire::kService, wire::kPath, wire::kInterface, "OpenWatch",
+                                            &error, &reply, "") >= 0;
     std::printf("%s\n", granted ? "granted" : "refused");
     std::fflush(stdout);
     sd_bus_message_unref(reply);
     sd_bus_error_free(&error);
-    if (granted) sd_bus_call_method(bus, wire::kService, wire::kPath, wire::kInterface, "CloseWatch", nullptr, nullptr, "");
+    if (granted)
+        sd_bus_call_method(bus, wire::kService, wire::kPath, wire::kInterface, "CloseWatch", nullptr, nullptr,
+                           "");
     sd_bus_flush(bus);
     const int connection = sd_bus_get_fd(bus);
     fcntl(connection, F_SETFD, 0);
