@@ -11,6 +11,7 @@
 #     between ticks among them; the effect's tray entry registers with the
 #     system tray (a stand-in watcher) while a recording watches, and only
 #     then;
+#   - Esc ends a recording without a duration, status 0, the pair written;
 #   - the effect serves no other program: not a bus call from another
 #     program, not a copy of the command line at another path, not a
 #     process that inherited the bus connection of one of the installed
@@ -25,6 +26,7 @@
 set -uo pipefail
 source "$(dirname "$0")/../support/end_process.sh"
 source "$(dirname "$0")/../support/waiting.sh"
+source "$(dirname "$0")/kwin_state.sh"
 
 watcher=$(realpath "$1")
 hand=$(realpath "$2")
@@ -183,6 +185,17 @@ end_process "$APP_PID"
 APP_PID=
 end_process "$WATCHER_PID"
 WATCHER_PID=
+
+echo "== Esc ends a recording"
+"$cli" record escaped --interval 20 >cli.log 2>&1 &
+CLI_PID=$!
+wait_until 5 watching "$CLI_PID" || fail "the recording opened no watch"
+wait_until 3 escape_registered || fail "the recording did not take Esc"
+"$hand" +1 -1 || fail "kwin_input_driver could not press Esc"
+await_end 3 "Esc was pressed"
+[[ $status -eq 0 ]] || fail "Esc ended the recording with $status, not 0"
+[[ -s escaped.trc && -s escaped.stp ]] || fail "the recording ended by Esc was not written"
+wait_until 3 escape_gone || fail "Esc is still KWin's after the recording"
 
 echo "== other programs get nothing"
 bus /org/kde/Vellumar10/PointerWatch org.kde.Vellumar10.PointerWatch.OpenWatch >call.log 2>&1 &&
