@@ -92,10 +92,14 @@ if(wayland_desktops)
   else()
     set(wayland_desktops "${last_desktop}")
   endif()
-  string(APPEND desktop_sentence "On Wayland it replays natively on ${wayland_desktops},
-which let no program read the pointer, so recording is refused there in one
-sentence; on other Wayland desktops it replays through XWayland, on X11
-windows.")
+  string(APPEND desktop_sentence "On Wayland it replays natively on ${wayland_desktops};
+on other Wayland desktops it replays through XWayland, on X11 windows.")
+endif()
+if("gnome" IN_LIST VELLUMAR_DESKTOPS)
+  string(APPEND desktop_sentence "\nIt records on GNOME through the Shell extension installed with it.")
+endif()
+if(TARGET vellumar_kwin_effect)
+  string(APPEND desktop_sentence "\nIt records on KDE Plasma through the KWin effect installed with it.")
 endif()
 set(CPACK_PACKAGE_DESCRIPTION "Vellumar10 records how the mouse moves and when its left and right buttons
 are pressed, sampling the pointer every 5 to 100 ms into a pair of plain

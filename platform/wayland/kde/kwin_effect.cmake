@@ -8,7 +8,15 @@ include(ExternalProject)
 find_file(VELLUMAR_KWIN_EFFECTS_CONFIG KWinEffectsConfig.cmake
           PATH_SUFFIXES cmake/KWinEffects lib/${CMAKE_LIBRARY_ARCHITECTURE}/cmake/KWinEffects)
 if(VELLUMAR_KWIN_EFFECTS_CONFIG)
-  set(VELLUMAR_KWIN_EFFECT_DIR ${CMAKE_INSTALL_LIBDIR}/qt5/plugins/kwin/effects/plugins)
+  # Qt 5 looks for plugins in its own folder, on Debian under the multiarch
+  # one whatever the prefix (lib/x86_64-linux-gnu/qt5/plugins), and in
+  # QT_PLUGIN_PATH.
+  if(CMAKE_LIBRARY_ARCHITECTURE)
+    set(qt5_plugins lib/${CMAKE_LIBRARY_ARCHITECTURE}/qt5/plugins)
+  else()
+    set(qt5_plugins ${CMAKE_INSTALL_LIBDIR}/qt5/plugins)
+  endif()
+  set(VELLUMAR_KWIN_EFFECT_DIR ${qt5_plugins}/kwin/effects/plugins)
   file(RELATIVE_PATH bindir_from_plugin /prefix/${VELLUMAR_KWIN_EFFECT_DIR} /prefix/${CMAKE_INSTALL_BINDIR})
   set(effect_build ${CMAKE_CURRENT_BINARY_DIR}/effect)
   ExternalProject_Add(vellumar_kwin_effect
