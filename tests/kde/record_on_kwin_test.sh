@@ -12,6 +12,9 @@
 #     system tray (a stand-in watcher) while a recording watches, and only
 #     then;
 #   - Esc ends a recording without a duration, status 0, the pair written;
+#   - with the effect's watch open, a replay in a loop stops within a tick
+#     or two of the hand moving the mouse, status 0, the button it held let
+#     go (the safety stop judging the effect's positions);
 #   - the effect serves no other program: not a bus call from another
 #     program, not a copy of the command line at another path, not a
 #     process that inherited the bus connection of one of the installed
@@ -196,6 +199,29 @@ await_end 3 "Esc was pressed"
 [[ $status -eq 0 ]] || fail "Esc ended the recording with $status, not 0"
 [[ -s escaped.trc && -s escaped.stp ]] || fail "the recording ended by Esc was not written"
 wait_until 3 escape_gone || fail "Esc is still KWin's after the recording"
+
+echo "== a replay in a loop stopped by the hand"
+"$watcher" --timeout 100 >watch.log 2>&1 &
+WATCHER_PID=$!
+wait_until 5 grep -q '^output Virtual-1 1024 0 1024 768' watch.log || fail "the watcher did not cover both outputs"
+{
+  printf '300,300,0\r\n'
+  for ((i = 0; i < 60; i++)); do printf '%d,310,1\r\n' $((300 + i)); done
+} >held.trc
+printf '61\r\n' >held.stp
+"$cli" replay held --interval 20 --loop >cli.log 2>&1 &
+CLI_PID=$!
+wait_until 5 grep -q '^press 300 310 1' watch.log || fail "the replay did not press the left button"
+watching "$CLI_PID" || fail "the replay holds no watch of the effect"
+sleep 1.5
+"$hand" @900,100 || fail "kwin_input_driver could not move the pointer"
+await_end 3 "the mouse was moved by hand"
+[[ $status -eq 0 ]] || fail "the stop by hand ended the replay with $status, not 0"
+wait_until 3 grep -q '^release [0-9]* [0-9]* 1' watch.log || fail "the left button was not released after the stop by hand"
+after=$(awk '$1 == "motion" && seen { n++ } $0 ~ /^motion 900 100 / { seen = 1 } END { print n + 0 }' watch.log)
+[[ $after -le 2 ]] || fail "the replay moved the pointer $after times after the hand did"
+end_process "$WATCHER_PID"
+WATCHER_PID=
 
 echo "== other programs get nothing"
 bus /org/kde/Vellumar10/PointerWatch org.kde.Vellumar10.PointerWatch.OpenWatch >call.log 2>&1 &&

@@ -36,7 +36,10 @@ class EffectWatch;
 // a replay's motions run, a report showing the pointer where none of them put
 // it means the person took the mouse back, and the next motion fails with a
 // sentence instead of being sent, so the replay ends and releases what it
-// holds.
+// holds. While the effect's watch is open (a replay, Loop's among them, where
+// the effect serves this program), the safety stop judges the effect's
+// positions instead, every one KWin applied, taken at each injection; should
+// the watch end, the script's reports take over again.
 //
 // Escape: between StartWatching(true) and StopWatching (a replay), a second
 // KWin script takes it as a global shortcut, and KeyDown(Key::Escape) tells
@@ -112,6 +115,9 @@ private:
     void ProbeEffect();
     void OpenEffectWatch();
     void CloseEffectWatch();
+    // With mutex_ held: hands the positions the effect wrote since the last
+    // call to the safety stop.
+    void TakeEffectPositions();
 
     std::mutex mutex_;
     wl_display* display_;
@@ -125,6 +131,9 @@ private:
     std::condition_variable seen_changed_;
     std::optional<kde::LayoutPoint> last_seen_;
     kde::MotionCheck check_;
+    // Whether check_ judges the effect's positions rather than the script's
+    // (one ordered stream of reports each).
+    bool effect_judged_ = false;
     // Set by the scripts' thread, so made before them and gone after.
     std::atomic<bool> escape_pressed_{false};
     std::unique_ptr<kde::KwinScripts> scripts_;
@@ -132,8 +141,8 @@ private:
     // Empty where the effect serves this program; set at opening.
     std::string why_not_read_;
     // The watch between StartWatching and StopWatching, and why it could
-    // not be opened, guarded by watch_mutex_ (taken before mutex_ where
-    // both are).
+    // not be opened, guarded by watch_mutex_ (taken after mutex_ and before
+    // seen_mutex_ where they are).
     std::mutex watch_mutex_;
     std::unique_ptr<kde::EffectWatch> watch_;
     std::string watch_failure_;
