@@ -16,6 +16,8 @@
 #   --install installs BUILD_DIR (cmake --install) into a prefix in the
 #            session's folder, whose KWin effect KWin loads (QT_PLUGIN_PATH);
 #            the command sees the prefix as VELLUMAR_PREFIX.
+# VELLUMAR_KWIN_COMPOSE, where set, is KWin's KWIN_COMPOSE (Q: QPainter, no
+# OpenGL).
 #
 # /usr/bin/kwin_wayland carries the file capability cap_sys_resource, which a
 # container may refuse to grant ("Operation not permitted"); a copy (cp drops
@@ -117,7 +119,7 @@ fi
 session_env=(PATH=/usr/local/bin:/usr/bin:/bin HOME="$dir" XDG_RUNTIME_DIR="$dir"
   XDG_DATA_DIRS="$dir/share:/usr/share" XDG_CONFIG_HOME="$dir/config" XDG_CACHE_HOME="$dir/cache"
   DBUS_SESSION_BUS_ADDRESS="unix:path=$dir/bus" XDG_CURRENT_DESKTOP=KDE XDG_SESSION_TYPE=wayland
-  "${plugin_path[@]}")
+  "${plugin_path[@]}" ${VELLUMAR_KWIN_COMPOSE:+KWIN_COMPOSE=$VELLUMAR_KWIN_COMPOSE})
 run_as_user() {
   "${as_user[@]}" env -i "${session_env[@]}" "$@"
 }
