@@ -8,12 +8,6 @@
 # Usage: run-recording-figures.sh BUILD_DIR
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-# Given the build folder, it starts the KWin and runs itself on it with the
-# figures program.
-if [[ -d $1 ]]; then
-  build=$(realpath "$1")
-  exec "$here/../../tests/kde/with-kwin.sh" --install "$build" \
-    "$here/run-recording-figures.sh" "$build/tests/kde/kde_recording_figures"
-fi
-cp "$1" "$VELLUMAR_PREFIX/bin/vellumar10-cli" || exit 1
-"$VELLUMAR_PREFIX/bin/vellumar10-cli"
+build=$(realpath "$1")
+exec "$here/../../tests/kde/with-kwin.sh" --install "$build" \
+  "$here/../../tests/kde/as_installed_cli.sh" "$build/tests/kde/kde_recording_figures"

@@ -51,7 +51,8 @@ class EffectWatch;
 // reads them; the project's KWin effect does (kde::EffectWatch). Where it
 // serves this program, reads_pointer is on, and between StartWatching and
 // StopWatching ReadPointer gives what the effect has written since the last
-// reading: the position, both buttons, every press counted. Elsewhere
+// reading: the position, both buttons, every press counted (a reading
+// outside them opens the watch, which StopWatching closes). Elsewhere
 // reads_pointer is off, ReadPointer gives no position and both buttons up,
 // and HowToReadPointer says how to enable the effect, or its refusal.
 //
@@ -114,7 +115,12 @@ private:
     // Whether the effect serves this program: opens a watch and closes it.
     void ProbeEffect();
     void OpenEffectWatch();
+    // With watch_mutex_ held.
+    void OpenWatchLocked();
     void CloseEffectWatch();
+    // With mutex_ held: once fake input was sent since, waits for a round
+    // trip, before which KWin has applied it and the effect written it.
+    void AwaitSentApplied();
     // With mutex_ held: hands the positions the effect wrote since the last
     // call to the safety stop.
     void TakeEffectPositions();
@@ -124,6 +130,9 @@ private:
     std::unique_ptr<kde::KwinGlobals> globals_;
     bool left_held_ = false;
     bool right_held_ = false;
+    // Whether fake input was sent since the last reading, which then waits
+    // until KWin has applied it, so that it shows.
+    bool sent_unread_ = false;
 
     // The script's reports, guarded by seen_mutex_ (taken after mutex_ where
     // both are).
