@@ -82,8 +82,9 @@ public:
     }
     std::string HowToReadPointer() const override;
     PointerReading ReadPointer() override;
-    // True once KWin reports the pointer where the motion lands; false when
-    // the connection is lost or no report says so within a second.
+    // True once KWin reports the pointer where the motion lands (the
+    // effect, where it serves this program, else the script); false when the
+    // connection is lost or no report says so within a second.
     bool PlacePointer(Pixel target) override;
     // The move, then the left button, then the right, in that order.
     InjectionResult Inject(const PointerEvent& event) override;
@@ -124,6 +125,11 @@ private:
     // With mutex_ held: hands the positions the effect wrote since the last
     // call to the safety stop.
     void TakeEffectPositions();
+    // With mutex_ held: moves the pointer to landing, and whether the
+    // effect shows it there once KWin has applied the move; through the
+    // watch that is open, else one of its own for the placement. Nothing,
+    // and no move, when no watch opens.
+    std::optional<bool> EffectShowsPlacement(kde::LayoutPoint landing);
 
     std::mutex mutex_;
     wl_display* display_;
