@@ -139,6 +139,8 @@ private:
     // Whether fake input was sent since the last reading, which then waits
     // until KWin has applied it, so that it shows.
     bool sent_unread_ = false;
+    // A release sent that the compositor has not yet confirmed taking.
+    bool release_unconfirmed_ = false;
 
     // The script's reports, guarded by seen_mutex_ (taken after mutex_ where
     // both are).
