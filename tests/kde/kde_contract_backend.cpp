@@ -16,8 +16,8 @@ namespace {
 
 bool RunsAsInstalledProgram() {
     const char* prefix = std::getenv("VELLUMAR_PREFIX");
-    return prefix != nullptr &&
-           std::filesystem::read_symlink("/proc/self/exe") == std::filesystem::path(prefix) / "bin/vellumar10-cli";
+    return prefix != nullptr && std::filesystem::read_symlink("/proc/self/exe") ==
+                                    std::filesystem::path(prefix) / "bin/vellumar10-cli";
 }
 
 // The primary output, at the layout's origin, the second right of it.
