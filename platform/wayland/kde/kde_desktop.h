@@ -41,10 +41,10 @@ class EffectWatch;
 // positions instead, every one KWin applied, taken at each injection; should
 // the watch end, the script's reports take over again.
 //
-// Escape: between StartWatching(true) and StopWatching (a replay), a second
-// KWin script takes it as a global shortcut, and KeyDown(Key::Escape) tells
-// whether it was pressed since the last call; no other program gets Escape
-// then. That is all reads_keys stands for here: Ctrl and Shift cannot be read,
+// Escape: between StartWatching(true) and StopWatching (a recording or a
+// replay), a second KWin script takes it as a global shortcut, and
+// KeyDown(Key::Escape) tells whether it was pressed since the last call; no
+// other program gets Escape then. That is all reads_keys stands for here: Ctrl and Shift cannot be read,
 // and KeyDown is false for them.
 //
 // Reading: KWin's scripts see no buttons, and no protocol open to a program
