@@ -12,6 +12,8 @@
 #     system tray (a stand-in watcher) while a recording watches, and only
 #     then;
 #   - Esc ends a recording without a duration, status 0, the pair written;
+#   - a recording killed (SIGKILL): the effect ends its watch, the tray
+#     entry goes;
 #   - with the effect's watch open, a replay in a loop stops within a tick
 #     or two of the hand moving the mouse, status 0, the button it held let
 #     go (the safety stop judging the effect's positions);
@@ -199,6 +201,14 @@ await_end 3 "Esc was pressed"
 [[ $status -eq 0 ]] || fail "Esc ended the recording with $status, not 0"
 [[ -s escaped.trc && -s escaped.stp ]] || fail "the recording ended by Esc was not written"
 wait_until 3 escape_gone || fail "Esc is still KWin's after the recording"
+
+echo "== a recording killed"
+start_recording killed-by-signal 30
+tray_entry_shown || fail "the effect shows no tray entry while the recording watches"
+kill -KILL "$CLI_PID"
+wait "$CLI_PID"
+CLI_PID=
+wait_until 3 tray_entry_gone || fail "the effect kept the watch of a killed recording"
 
 echo "== a replay in a loop stopped by the hand"
 "$watcher" --timeout 100 >watch.log 2>&1 &
