@@ -1,13 +1,18 @@
 # The project's KWin effect (effect/), built where KWin's effect development
-# files (kwin-dev) are found, as a build of its own: it is Qt 5, the program
-# Qt 6. Its plugin goes where this KWin looks for effects below the prefix,
+# files (kwin-dev), KDE's CMake modules (extra-cmake-modules) and KDE's
+# notifications (libkf5notifications-dev, for its tray entry) are found, as a
+# build of its own: it is Qt 5, the program Qt 6. Looked for as files, since
+# their packages would bring Qt 5's targets into this build. Its plugin goes where this KWin looks for effects below the prefix,
 # and it finds the installed programs relative to itself, so both follow the
 # install location.
 include(GNUInstallDirs)
 include(ExternalProject)
-find_file(VELLUMAR_KWIN_EFFECTS_CONFIG KWinEffectsConfig.cmake
-          PATH_SUFFIXES cmake/KWinEffects lib/${CMAKE_LIBRARY_ARCHITECTURE}/cmake/KWinEffects)
-if(VELLUMAR_KWIN_EFFECTS_CONFIG)
+set(kde_cmake_folders lib/${CMAKE_LIBRARY_ARCHITECTURE}/cmake lib/cmake)
+find_file(VELLUMAR_KWIN_EFFECTS_CONFIG KWinEffects/KWinEffectsConfig.cmake PATH_SUFFIXES ${kde_cmake_folders})
+find_file(VELLUMAR_KF5_NOTIFICATIONS_CONFIG KF5Notifications/KF5NotificationsConfig.cmake
+          PATH_SUFFIXES ${kde_cmake_folders})
+find_file(VELLUMAR_ECM_CONFIG ECMConfig.cmake PATH_SUFFIXES share/ECM/cmake)
+if(VELLUMAR_KWIN_EFFECTS_CONFIG AND VELLUMAR_KF5_NOTIFICATIONS_CONFIG AND VELLUMAR_ECM_CONFIG)
   # Qt 5 looks for plugins in its own folder, on Debian under the multiarch
   # one whatever the prefix (lib/x86_64-linux-gnu/qt5/plugins), and in
   # QT_PLUGIN_PATH.
