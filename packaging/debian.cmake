@@ -107,10 +107,14 @@ if(wayland_desktops)
   else()
     set(wayland_desktops "${last_desktop}")
   endif()
-  string(APPEND desktop_sentence "On Wayland it replays natively on ${wayland_desktops},
-which let no program read the pointer, so recording is refused there in one
-sentence; on other Wayland desktops it replays through XWayland, on X11
-windows.")
+  string(APPEND desktop_sentence "On Wayland it replays natively on ${wayland_desktops};
+on other Wayland desktops it replays through XWayland, on X11 windows.")
+endif()
+if("gnome" IN_LIST VELLUMAR_DESKTOPS)
+  string(APPEND desktop_sentence "\nIt records on GNOME through the Shell extension installed with it.")
+endif()
+if(TARGET vellumar_kwin_effect)
+  string(APPEND desktop_sentence "\nIt records on KDE Plasma through the KWin effect installed with it.")
 endif()
 set(CPACK_PACKAGE_DESCRIPTION "Vellumar10 records how the mouse moves and when its left and right buttons
 are pressed, sampling the pointer every 5 to 100 ms into a pair of plain
@@ -174,6 +178,9 @@ execute_process(COMMAND dpkg-query -S "*/qt6/plugins/iconengines/libqsvgicon.so"
 string(REGEX MATCH "^[^:,]+" svg_icon_engine_owner "${svg_icon_engine_owner}")
 if(svg_icon_engine_owner AND NOT svg_icon_engine_owner STREQUAL "libqt6svg6")
   string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", ${svg_icon_engine_owner}")
+endif()
+if(VELLUMAR_KWIN_EFFECT_DEPENDS)
+  string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", ${VELLUMAR_KWIN_EFFECT_DEPENDS}")
 endif()
 # Qt's Wayland platform plugin shows the window natively on a Wayland
 # session. It is recommended, not required: without it the window goes to
