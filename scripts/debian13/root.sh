@@ -100,6 +100,9 @@ enter_root() {
     bind_into_root "$root" devpts /dev/pts -t devpts -o newinstance,ptmxmode=0666 &&
     bind_into_root "$root" shm /dev/shm -t tmpfs -o mode=1777 &&
     bind_into_root "$root" tmp /tmp -t tmpfs -o mode=1777 &&
+    # As systemd-tmpfiles makes them on a booted system: a compositor that is
+    # not root (KWin's Xwayland) cannot.
+    install -d -m 1777 "$root/tmp/.X11-unix" "$root/tmp/.ICE-unix" &&
     bind_into_root "$root" run /run -t tmpfs -o mode=755 &&
     bind_into_root "$root" "$source" /src --bind -o ro &&
     bind_into_root "$root" "$build" /build --bind
