@@ -1,5 +1,7 @@
 #include "platform/x11/x11_desktop.h"
 
+#include "platform/held_buttons_guardian.h"
+
 #include <X11/XKBlib.h>
 #include <X11/Xlib-xcb.h>
 #include <X11/Xlib.h>
@@ -456,6 +458,9 @@ InjectionResult X11Desktop::Inject(const PointerEvent& event) {
             changes.push_back({*button, w.action == ButtonAction::Press ? True : False});
         }
     }
+    std::bitset<256> held_after = held_;
+    for (const ButtonChange& change : changes) held_after.set(change.physical_button, change.press == True);
+    if (!changes.empty()) TellGuardian(held_ | held_after);
     if (event.move_to) {
         MovePointerTo(*event.move_to);
     }
@@ -463,7 +468,19 @@ InjectionResult X11Desktop::Inject(const PointerEvent& event) {
         XTestFakeButtonEvent(display_, change.physical_button, change.press, CurrentTime);
     }
     XFlush(display_);
+    if (!changes.empty()) {
+        held_ = held_after;
+        TellGuardian(held_);
+    }
     return {};
+}
+
+void X11Desktop::TellGuardian(const std::bitset<256>& held) {
+    std::vector<unsigned char> buttons;
+    for (std::size_t button = 1; button < held.size(); ++button) {
+        if (held.test(button)) buttons.push_back(static_cast<unsigned char>(button));
+    }
+    TellGuardianHeld("x11", DisplayString(display_), buttons);
 }
 
 // XSync waits for the answer to a request sent after the events, which the

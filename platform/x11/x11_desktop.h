@@ -108,6 +108,9 @@ private:
     void MovePointerTo(Pixel target);
     // Queues a QueryPointer of the root window; its sequence number.
     unsigned SendPointerQuery();
+    // Tells the held-buttons guardian which physical buttons the injections
+    // hold (platform/held_buttons_guardian.h).
+    void TellGuardian(const std::bitset<256>& held);
 
     std::mutex mutex_;
     _XDisplay* display_;
@@ -136,6 +139,8 @@ private:
     bool watching_keys_ = false;
     // The sequence number of the QueryPointer of the reading on its way.
     std::optional<unsigned> reading_query_;
+    // The physical buttons the injections hold, by number.
+    std::bitset<256> held_;
     std::bitset<256> keys_down_;
     // Pressed since the key's last reading.
     std::bitset<256> keys_pressed_;
