@@ -25,6 +25,7 @@ namespace {
 // order, and its peer's end reads as the end of the stream once every copy of
 // this end is closed, which the system does for a process however it ends.
 constexpr std::size_t kLongestMessage = 1024;
+constexpr unsigned kReleaseDeadlineSeconds = 5;
 
 // The program's end of the socket, -1 while no guardian runs.
 int guardian_socket = -1;
@@ -73,6 +74,10 @@ void KeepOnly(int socket) {
         held[{std::string(begin, desktop_end), std::string(desktop_end + 1, address_end)}] =
             std::vector<unsigned char>(address_end + 1, end);
     }
+    // A desktop that does not answer (a frozen X server) ends the guardian
+    // after a while instead of keeping it for good.
+    ::signal(SIGALRM, SIG_DFL);
+    ::alarm(kReleaseDeadlineSeconds);
     for (const auto& [where, buttons] : held) {
         if (buttons.empty()) continue;
         const auto releaser =

@@ -19,6 +19,7 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -213,6 +214,32 @@ X11Desktop::KeyCarriers AskKeyCarriers(Display* display) {
     return carriers;
 }
 
+// The connections of this backend, for which the process-wide I/O error
+// handler keeps quiet: each says its loss in one sentence of its own. Others
+// (a toolkit's) go to the handler that was there before.
+std::mutex own_connections_mutex;
+std::set<Display*> own_connections;
+XIOErrorHandler handler_before = nullptr;
+
+int QuietForOwnConnections(Display* display) {
+    {
+        std::lock_guard lock(own_connections_mutex);
+        if (own_connections.count(display) != 0) return 0;
+    }
+    return handler_before != nullptr ? handler_before(display) : 0;
+}
+
+void AddOwnConnection(Display* display) {
+    std::lock_guard lock(own_connections_mutex);
+    if (own_connections.empty()) handler_before = XSetIOErrorHandler(&QuietForOwnConnections);
+    own_connections.insert(display);
+}
+
+void RemoveOwnConnection(Display* display) {
+    std::lock_guard lock(own_connections_mutex);
+    own_connections.erase(display);
+}
+
 }  // namespace
 
 std::unique_ptr<X11Desktop> X11Desktop::Open(const char* display_name, std::string& why_not) {
@@ -252,9 +279,38 @@ X11Desktop::X11Desktop(Display* display, std::optional<int> randr_event_base, st
       root_(RootWindow(display, DefaultScreen(display))),
       randr_event_base_(randr_event_base),
       xi_opcode_(xi_opcode),
-      xkb_event_base_(xkb_event_base) {}
+      xkb_event_base_(xkb_event_base),
+      lost_sentence_(std::string("The X display \"") + DisplayString(display) + "\" went away.") {
+    AddOwnConnection(display_);
+    // Xlib's default ends the process from whichever thread met the loss,
+    // with the recording unwritten; returning marks the connection dead, and
+    // every later call on it returns at once.
+    XSetIOErrorExitHandler(
+        display_, [](Display*, void* desktop) { static_cast<X11Desktop*>(desktop)->lost_ = true; }, this);
+}
 
-X11Desktop::~X11Desktop() { XCloseDisplay(display_); }
+// A lost connection is not closed: Xlib's close then waits for good. It
+// stays among the own connections until the process ends.
+X11Desktop::~X11Desktop() {
+    if (Lost()) return;
+    XCloseDisplay(display_);
+    RemoveOwnConnection(display_);
+}
+
+bool X11Desktop::Lost() {
+    if (!lost_ && xcb_connection_has_error(XGetXCBConnection(display_)) != 0) lost_ = true;
+    return lost_;
+}
+
+PointerReading X11Desktop::LostReading() const {
+    PointerReading lost;
+    lost.lost = lost_sentence_;
+    return lost;
+}
+
+InjectionResult X11Desktop::LostInjection() const {
+    return {lost_sentence_ + " The buttons the replay held could not be released, as the desktop is gone."};
+}
 
 void X11Desktop::TakeEvents() {
     // Every event is read, also those not asked for (the server sends every
@@ -373,7 +429,7 @@ void X11Desktop::MovePointerTo(Pixel target) {
 // can also collect one that came in while the caller slept.
 void X11Desktop::BeginReading() {
     std::lock_guard lock(mutex_);
-    if (!watching_ || reading_query_) {
+    if (!watching_ || reading_query_ || Lost()) {
         return;
     }
     reading_query_ = SendPointerQuery();
@@ -386,6 +442,7 @@ unsigned X11Desktop::SendPointerQuery() {
 
 PointerReading X11Desktop::ReadPointer() {
     std::lock_guard lock(mutex_);
+    if (Lost()) return LostReading();
     if (!reading_query_) {
         reading_query_ = SendPointerQuery();
     }
@@ -400,12 +457,7 @@ PointerReading X11Desktop::ReadPointer() {
     TakeEvents();
     reading_query_.reset();
     const Presses presses = std::exchange(presses_, std::exchange(presses_after_query_, {}));
-    if (!answer) {
-        // The connection is gone: Xlib's own request ends the process, as it
-        // does for every client that loses its server.
-        XSync(display_, False);
-        return {};
-    }
+    if (!answer || Lost()) return LostReading();
     PointerReading reading;
     reading.left = (answer->mask & Button1Mask) != 0;
     reading.right = (answer->mask & Button3Mask) != 0;
@@ -422,6 +474,7 @@ PointerReading X11Desktop::ReadPointer() {
 
 bool X11Desktop::PlacePointer(Pixel target) {
     std::lock_guard lock(mutex_);
+    if (Lost()) return false;
     TakeEvents();
     MovePointerTo(target);
     XFlush(display_);
@@ -440,6 +493,7 @@ InjectionResult X11Desktop::Inject(const PointerEvent& event) {
     }};
 
     std::lock_guard lock(mutex_);
+    if (Lost()) return LostInjection();
     TakeEvents();
     // Every button is found before anything goes out, so a failed injection
     // leaves the desktop as it was.
@@ -489,12 +543,14 @@ void X11Desktop::TellGuardian(const std::bitset<256>& held) {
 // client.
 InjectionResult X11Desktop::ConfirmInjected() {
     std::lock_guard lock(mutex_);
-    XSync(display_, False);
+    if (!Lost()) XSync(display_, False);
+    if (Lost()) return LostInjection();
     return {};
 }
 
 bool X11Desktop::KeyDown(Key key) {
     std::lock_guard lock(mutex_);
+    if (Lost()) return false;
     TakeEvents();
     if (!watching_keys_) {
         return KeyCarryingDown(display_, KeysymsOf(key));
@@ -515,7 +571,7 @@ bool X11Desktop::KeyDown(Key key) {
 void X11Desktop::StartWatching(bool) {
     std::lock_guard lock(mutex_);
     watching_ = true;
-    if (!xi_opcode_ || !xkb_event_base_) {
+    if (!xi_opcode_ || !xkb_event_base_ || Lost()) {
         return;
     }
     SelectRawEvents(display_, true);
@@ -532,6 +588,7 @@ void X11Desktop::StartWatching(bool) {
 void X11Desktop::StopWatching() {
     std::lock_guard lock(mutex_);
     watching_ = false;
+    if (Lost()) return;
     if (reading_query_) {
         xcb_discard_reply(XGetXCBConnection(display_), *std::exchange(reading_query_, std::nullopt));
         presses_.left += std::exchange(presses_after_query_.left, 0);
@@ -547,6 +604,7 @@ void X11Desktop::StopWatching() {
 
 ScreenSize X11Desktop::PrimaryScreen() {
     std::lock_guard lock(mutex_);
+    if (Lost()) return primary_ ? ScreenSize{primary_->width, primary_->height} : ScreenSize{};
     TakeEvents();
     const Monitor primary = PrimaryMonitor();
     return {primary.width, primary.height};

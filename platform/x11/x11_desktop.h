@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <bitset>
 #include <cstdint>
 #include <memory>
@@ -39,8 +40,10 @@ namespace vellumar {
 // X errors: only requests that cannot fail on a server Open accepted are sent,
 // so the process-wide Xlib error handler, whose default ends the process, is
 // never reached, and none is installed: Xlib's handlers belong to the whole
-// program (the toolkit sets its own). Losing the server ends the process, as
-// Xlib does for every client.
+// program (the toolkit sets its own). Losing the server does not end the
+// process, as Xlib's default does: the connection counts as lost, a reading
+// or an injection then says so in one sentence naming the display, and the
+// I/O error handler keeps quiet for this backend's connections.
 class X11Desktop final : public Desktop {
 public:
     // Opens the display (nullptr: $DISPLAY) and checks that it can replay. On
@@ -108,6 +111,12 @@ private:
     void MovePointerTo(Pixel target);
     // Queues a QueryPointer of the root window; its sequence number.
     unsigned SendPointerQuery();
+    // Whether the connection is gone (Xlib or XCB met its loss). After that
+    // no call reaches Xlib, where the next request on a lost connection may
+    // wait for good.
+    bool Lost();
+    PointerReading LostReading() const;
+    InjectionResult LostInjection() const;
     // Tells the held-buttons guardian which physical buttons the injections
     // hold (platform/held_buttons_guardian.h).
     void TellGuardian(const std::bitset<256>& held);
@@ -146,6 +155,10 @@ private:
     std::bitset<256> keys_pressed_;
     // Asked at the first watched reading and again after the keymap changed.
     std::optional<KeyCarriers> key_carriers_;
+    // Set by Xlib's I/O error exit handler, on the thread that met the loss,
+    // while that thread holds mutex_.
+    std::atomic<bool> lost_{false};
+    const std::string lost_sentence_;
 };
 
 }  // namespace vellumar
