@@ -1,6 +1,8 @@
 #include "platform/x11/x11_desktop.h"
 
 #include "platform/held_buttons_guardian.h"
+#include "platform/x11/answer_deadline.h"
+#include "platform/x11/x11_replay_lock.h"
 
 #include <X11/XKBlib.h>
 #include <X11/Xlib-xcb.h>
@@ -217,6 +219,10 @@ X11Desktop::KeyCarriers AskKeyCarriers(Display* display) {
 // The connections of this backend, for which the process-wide I/O error
 // handler keeps quiet: each says its loss in one sentence of its own. Others
 // (a toolkit's) go to the handler that was there before.
+// How long a call waits for the server before the connection counts as
+// lost, as long as the Wayland desktops wait for their compositor.
+constexpr std::chrono::milliseconds kAnswerLimit{1000};
+
 std::mutex own_connections_mutex;
 std::set<Display*> own_connections;
 XIOErrorHandler handler_before = nullptr;
@@ -280,7 +286,7 @@ X11Desktop::X11Desktop(Display* display, std::optional<int> randr_event_base, st
       randr_event_base_(randr_event_base),
       xi_opcode_(xi_opcode),
       xkb_event_base_(xkb_event_base),
-      lost_sentence_(std::string("The X display \"") + DisplayString(display) + "\" went away.") {
+      deadline_(ConnectionNumber(display), kAnswerLimit) {
     AddOwnConnection(display_);
     // Xlib's default ends the process from whichever thread met the loss,
     // with the recording unwritten; returning marks the connection dead, and
@@ -292,24 +298,39 @@ X11Desktop::X11Desktop(Display* display, std::optional<int> randr_event_base, st
 // A lost connection is not closed: Xlib's close then waits for good. It
 // stays among the own connections until the process ends.
 X11Desktop::~X11Desktop() {
+    const AnswerDeadline::Armed armed(deadline_);
     if (Lost()) return;
     XCloseDisplay(display_);
     RemoveOwnConnection(display_);
 }
 
 bool X11Desktop::Lost() {
-    if (!lost_ && xcb_connection_has_error(XGetXCBConnection(display_)) != 0) lost_ = true;
+    if (!lost_ && (deadline_.Passed() || xcb_connection_has_error(XGetXCBConnection(display_)) != 0)) {
+        lost_ = true;
+    }
     return lost_;
+}
+
+std::string X11Desktop::LostSentence() const {
+    const std::string name = std::string("\"") + DisplayString(display_) + "\"";
+    if (deadline_.Passed()) {
+        return "The X server on " + name + " did not answer within " + std::to_string(kAnswerLimit.count()) +
+               " ms.";
+    }
+    return "The X display " + name + " went away.";
 }
 
 PointerReading X11Desktop::LostReading() const {
     PointerReading lost;
-    lost.lost = lost_sentence_;
+    lost.lost = LostSentence();
     return lost;
 }
 
 InjectionResult X11Desktop::LostInjection() const {
-    return {lost_sentence_ + " The buttons the replay held could not be released, as the desktop is gone."};
+    if (deadline_.Passed()) {
+        return {LostSentence() + " The release of the buttons the replay held was not confirmed."};
+    }
+    return {LostSentence() + " The buttons the replay held could not be released, as the desktop is gone."};
 }
 
 void X11Desktop::TakeEvents() {
@@ -429,6 +450,7 @@ void X11Desktop::MovePointerTo(Pixel target) {
 // can also collect one that came in while the caller slept.
 void X11Desktop::BeginReading() {
     std::lock_guard lock(mutex_);
+    const AnswerDeadline::Armed armed(deadline_);
     if (!watching_ || reading_query_ || Lost()) {
         return;
     }
@@ -442,6 +464,7 @@ unsigned X11Desktop::SendPointerQuery() {
 
 PointerReading X11Desktop::ReadPointer() {
     std::lock_guard lock(mutex_);
+    const AnswerDeadline::Armed armed(deadline_);
     if (Lost()) return LostReading();
     if (!reading_query_) {
         reading_query_ = SendPointerQuery();
@@ -450,6 +473,10 @@ PointerReading X11Desktop::ReadPointer() {
         xcb_query_pointer_reply(XGetXCBConnection(display_), xcb_query_pointer_cookie_t{*reading_query_},
                                 nullptr),
         &std::free);
+    if (!answer || Lost()) {
+        reading_query_.reset();
+        return LostReading();
+    }
     // Taken after the query: its reply may have brought a change along, and
     // the position it gave is already in the changed layout. The server sends
     // events in order with replies, so every press made before the query is
@@ -457,7 +484,6 @@ PointerReading X11Desktop::ReadPointer() {
     TakeEvents();
     reading_query_.reset();
     const Presses presses = std::exchange(presses_, std::exchange(presses_after_query_, {}));
-    if (!answer || Lost()) return LostReading();
     PointerReading reading;
     reading.left = (answer->mask & Button1Mask) != 0;
     reading.right = (answer->mask & Button3Mask) != 0;
@@ -474,6 +500,7 @@ PointerReading X11Desktop::ReadPointer() {
 
 bool X11Desktop::PlacePointer(Pixel target) {
     std::lock_guard lock(mutex_);
+    const AnswerDeadline::Armed armed(deadline_);
     if (Lost()) return false;
     TakeEvents();
     MovePointerTo(target);
@@ -493,6 +520,7 @@ InjectionResult X11Desktop::Inject(const PointerEvent& event) {
     }};
 
     std::lock_guard lock(mutex_);
+    const AnswerDeadline::Armed armed(deadline_);
     if (Lost()) return LostInjection();
     TakeEvents();
     // Every button is found before anything goes out, so a failed injection
@@ -500,6 +528,7 @@ InjectionResult X11Desktop::Inject(const PointerEvent& event) {
     std::vector<ButtonChange> changes;
     if (event.left != ButtonAction::Keep || event.right != ButtonAction::Keep) {
         const PhysicalButtons physical(display_);
+        if (Lost()) return LostInjection();
         for (const Wanted& w : wanted) {
             if (w.action == ButtonAction::Keep) {
                 continue;
@@ -543,6 +572,7 @@ void X11Desktop::TellGuardian(const std::bitset<256>& held) {
 // client.
 InjectionResult X11Desktop::ConfirmInjected() {
     std::lock_guard lock(mutex_);
+    const AnswerDeadline::Armed armed(deadline_);
     if (!Lost()) XSync(display_, False);
     if (Lost()) return LostInjection();
     return {};
@@ -550,6 +580,7 @@ InjectionResult X11Desktop::ConfirmInjected() {
 
 bool X11Desktop::KeyDown(Key key) {
     std::lock_guard lock(mutex_);
+    const AnswerDeadline::Armed armed(deadline_);
     if (Lost()) return false;
     TakeEvents();
     if (!watching_keys_) {
@@ -570,6 +601,7 @@ bool X11Desktop::KeyDown(Key key) {
 // reading is told as an event; those queued before it are in the reading.
 void X11Desktop::StartWatching(bool) {
     std::lock_guard lock(mutex_);
+    const AnswerDeadline::Armed armed(deadline_);
     watching_ = true;
     if (!xi_opcode_ || !xkb_event_base_ || Lost()) {
         return;
@@ -587,6 +619,7 @@ void X11Desktop::StartWatching(bool) {
 
 void X11Desktop::StopWatching() {
     std::lock_guard lock(mutex_);
+    const AnswerDeadline::Armed armed(deadline_);
     watching_ = false;
     if (Lost()) return;
     if (reading_query_) {
@@ -604,10 +637,15 @@ void X11Desktop::StopWatching() {
 
 ScreenSize X11Desktop::PrimaryScreen() {
     std::lock_guard lock(mutex_);
+    const AnswerDeadline::Armed armed(deadline_);
     if (Lost()) return primary_ ? ScreenSize{primary_->width, primary_->height} : ScreenSize{};
     TakeEvents();
     const Monitor primary = PrimaryMonitor();
     return {primary.width, primary.height};
+}
+
+std::unique_ptr<ReplayLock> X11Desktop::OpenReplayLock(const std::string& holder) {
+    return OpenX11ReplayLock(DisplayString(display_), holder);
 }
 
 }  // namespace vellumar

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/desktop.h"
+#include "platform/x11/answer_deadline.h"
 
 // Xlib's Display, named here so this header does not drag Xlib's macros
 // (None, Bool, Status...) into every file that picks the backend.
@@ -43,7 +44,9 @@ namespace vellumar {
 // program (the toolkit sets its own). Losing the server does not end the
 // process, as Xlib's default does: the connection counts as lost, a reading
 // or an injection then says so in one sentence naming the display, and the
-// I/O error handler keeps quiet for this backend's connections.
+// I/O error handler keeps quiet for this backend's connections. A server that
+// does not answer a call within a second (frozen) counts as lost too, so the
+// end of a replay waits no longer than that for its release.
 class X11Desktop final : public Desktop {
 public:
     // Opens the display (nullptr: $DISPLAY) and checks that it can replay. On
@@ -84,6 +87,8 @@ public:
     void StartWatching(bool escape) override;
     void StopWatching() override;
     ScreenSize PrimaryScreen() override;
+    // A selection on the server, through a connection of the lock's own.
+    std::unique_ptr<ReplayLock> OpenReplayLock(const std::string& holder) override;
 
     // Per key, one bit per keycode that carries it.
     using KeyCarriers = std::array<std::bitset<256>, 3>;
@@ -115,6 +120,7 @@ private:
     // no call reaches Xlib, where the next request on a lost connection may
     // wait for good.
     bool Lost();
+    std::string LostSentence() const;
     PointerReading LostReading() const;
     InjectionResult LostInjection() const;
     // Tells the held-buttons guardian which physical buttons the injections
@@ -158,7 +164,8 @@ private:
     // Set by Xlib's I/O error exit handler, on the thread that met the loss,
     // while that thread holds mutex_.
     std::atomic<bool> lost_{false};
-    const std::string lost_sentence_;
+    // Every call that may wait for the server is armed.
+    AnswerDeadline deadline_;
 };
 
 }  // namespace vellumar

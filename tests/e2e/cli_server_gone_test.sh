@@ -2,7 +2,10 @@
 # An X server killed (SIGKILL or SIGTERM) under a recording or a replay ends
 # the program with exit 1 and one line naming the display that went away: the
 # recording is written, the replay says its buttons could not be released.
-# Each case runs on an X server of its own, started and killed here by PID.
+# An X server stopped (SIGSTOP) holds neither: SIGTERM ends the program
+# within about a second and a half, saying the server did not answer, the
+# replay that its release was not confirmed. Each case runs on an X server
+# of its own, started and killed here by PID.
 # Usage (on its own X server): cli_server_gone_test.sh CLI WINDOW WATCHER ARTIFACT_DIR
 set -uo pipefail
 source "$(dirname "$0")/lib.sh"
@@ -52,5 +55,32 @@ for server_signal in KILL TERM; do
         { show_file "$log.err"; fail "the replay did not say its buttons could not be released"; }
     fi
   done
+done
+# A recording stopped between two readings ends as an interrupted one; one
+# caught waiting for a reading ends with the line of the server that did not
+# answer. Either way it is written.
+for command in record replay-loop; do
+  case $command in
+    record) arguments=(record frozen --interval 10 -f) ;;
+    replay-loop) arguments=(replay held --interval 10 --loop) ;;
+  esac
+  log=$command-STOP
+  start_server
+  DISPLAY=$SERVER_DISPLAY start_cli "$log" "${arguments[@]}"
+  sleep 0.2
+  kill -STOP "$SERVER_PID"
+  kill -TERM "$E2E_CLI_PID"
+  wait_cli 3
+  kill -CONT "$SERVER_PID"
+  end_process "$SERVER_PID"
+  no_answer="vellumar10-cli: The X server on \"$SERVER_DISPLAY\" did not answer within 1000 ms."
+  if [[ $command == record ]]; then
+    [[ $CLI_STATUS -eq 143 ]] || { expect_cli_status 1 "record with its X server stopped, then SIGTERM" "$log" &&
+      one_line "$log" "$no_answer" "record, SIGSTOP"; }
+    check_pair_format frozen.trc frozen.stp
+  else
+    expect_cli_status 143 "replay with its X server stopped, then SIGTERM" "$log"
+    one_line "$log" "$no_answer The release of the buttons the replay held was not confirmed." "replay, SIGSTOP"
+  fi
 done
 exit 0
