@@ -66,6 +66,8 @@ kill -INT "$E2E_CLI_PID"
 wait_cli 10
 expect_cli_status 130 "record ended by SIGINT" record
 check_pair_format cut.trc cut.stp
+[[ $(cat record.err) =~ ^vellumar10-cli:\ record\ interrupted\;\ [0-9,]+\ samples\ written\ to\ cut.trc\ and\ cut.stp$ ]] ||
+  { show_file record.err; fail "the interrupted recording did not say so in one line on stderr"; }
 [[ $(trace_states cut.trc | tr '\n' ' ') == "500,300,0 520,310,2 520,310,0 " ]] ||
   { show_file cut.trc; fail "the interrupted recording does not hold what was done"; }
 exit 0
