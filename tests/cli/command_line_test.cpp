@@ -192,6 +192,23 @@ TEST_F(ProgramExit, UsageErrorIsOneLineOnStderrNamingTheCommandsHelp) {
     EXPECT_EQ(Err(), "vellumar10-cli: unknown option \"--bogus\" (see 'vellumar10-cli --help')\n");
 }
 
+// UTF-8 is shown as UTF-8, as in every other message; control characters and
+// bytes that are no UTF-8 as "?".
+TEST_F(ProgramExit, UsageErrorsShowUtf8AsItIs) {
+    struct Case {
+        std::string option;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"--été", "\"--été\""},     {"--日本", "\"--日本\""}, {"--a\nb", "\"--a?b\""},
+        {"--\xff\xfe", "\"--??\""}, {"--\xc3", "\"--?\""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Run({c.option}), 2);
+        EXPECT_EQ(Err(), "vellumar10-cli: unknown option " + c.shown + " (see 'vellumar10-cli --help')\n");
+    }
+}
+
 TEST_F(ProgramExit, UnknownDesktopIsAUsageErrorListingTheKnownOnes) {
     WritePair("a", {{1, 2, 0}});
     EXPECT_EQ(Run({"--desktop", "wayland", "info", "a"}), 2);
