@@ -20,14 +20,21 @@
 #include <cstdlib>
 #include <limits>
 #include <memory>
+#include <condition_variable>
 #include <optional>
 #include <set>
+#include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
 namespace vellumar {
 
 namespace {
+
+// How long a call waits for the server before the connection counts as
+// lost, as long as the Wayland desktops wait for their compositor.
+constexpr std::chrono::milliseconds kAnswerLimit{1000};
 
 std::string CannotOpenReason(const char* display_name) {
     const char* name = display_name != nullptr ? display_name : std::getenv("DISPLAY");
@@ -36,6 +43,33 @@ std::string CannotOpenReason(const char* display_name) {
     }
     return std::string("No X display: cannot connect to \"") + name +
            "\" (is the X server running and DISPLAY right?).";
+}
+
+// Whether a server answers a new connection within the limit. XOpenDisplay
+// waits for that answer without a deadline, so a stopped server would hold
+// the program, its stop signals unanswered, for good; a connection of its
+// own, made on a thread that is left behind when it does not come back, asks
+// first. A failure to connect counts as an answer: XOpenDisplay then says
+// why.
+bool AnswersWithin(const char* display_name, std::chrono::milliseconds limit) {
+    struct Probe {
+        std::mutex mutex;
+        std::condition_variable done_changed;
+        bool done = false;
+    };
+    const auto probe = std::make_shared<Probe>();
+    std::optional<std::string> name;
+    if (display_name != nullptr) name = display_name;
+    std::thread([probe, name] {
+        xcb_disconnect(xcb_connect(name ? name->c_str() : nullptr, nullptr));
+        {
+            std::lock_guard lock(probe->mutex);
+            probe->done = true;
+        }
+        probe->done_changed.notify_one();
+    }).detach();
+    std::unique_lock lock(probe->mutex);
+    return probe->done_changed.wait_for(lock, limit, [&] { return probe->done; });
 }
 
 // RandR's first event number when the server has RandR 1.5 monitors.
@@ -219,10 +253,6 @@ X11Desktop::KeyCarriers AskKeyCarriers(Display* display) {
 // The connections of this backend, for which the process-wide I/O error
 // handler keeps quiet: each says its loss in one sentence of its own. Others
 // (a toolkit's) go to the handler that was there before.
-// How long a call waits for the server before the connection counts as
-// lost, as long as the Wayland desktops wait for their compositor.
-constexpr std::chrono::milliseconds kAnswerLimit{1000};
-
 std::mutex own_connections_mutex;
 std::set<Display*> own_connections;
 XIOErrorHandler handler_before = nullptr;
@@ -249,6 +279,12 @@ void RemoveOwnConnection(Display* display) {
 }  // namespace
 
 std::unique_ptr<X11Desktop> X11Desktop::Open(const char* display_name, std::string& why_not) {
+    if (!AnswersWithin(display_name, kAnswerLimit)) {
+        const char* name = display_name != nullptr ? display_name : std::getenv("DISPLAY");
+        why_not = std::string("The X server on \"") + (name != nullptr ? name : "") + "\" did not answer within " +
+                  std::to_string(kAnswerLimit.count()) + " ms (is it stopped?).";
+        return nullptr;
+    }
     Display* display = XOpenDisplay(display_name);
     if (display == nullptr) {
         why_not = CannotOpenReason(display_name);

@@ -4,7 +4,9 @@
 # recording is written, the replay says its buttons could not be released.
 # An X server stopped (SIGSTOP) holds neither: SIGTERM ends the program
 # within about a second and a half, saying the server did not answer, the
-# replay that its release was not confirmed. Each case runs on an X server
+# replay that its release was not confirmed; started while it is stopped,
+# replay and record refuse after a second, and info answers without the
+# desktop. Each case runs on an X server
 # of its own, started and killed here by PID.
 # Usage (on its own X server): cli_server_gone_test.sh CLI WINDOW WATCHER ARTIFACT_DIR
 set -uo pipefail
@@ -83,4 +85,22 @@ for command in record replay-loop; do
     one_line "$log" "$no_answer The release of the buttons the replay held was not confirmed." "replay, SIGSTOP"
   fi
 done
+start_server
+kill -STOP "$SERVER_PID"
+for command in record replay info; do
+  case $command in
+    record) arguments=(record unstarted --interval 10 -f) expected=1 ;;
+    replay) arguments=(replay held --interval 10) expected=1 ;;
+    info) arguments=(info held) expected=0 ;;
+  esac
+  log=$command-started-stopped
+  DISPLAY=$SERVER_DISPLAY start_cli "$log" "${arguments[@]}"
+  wait_cli 3
+  expect_cli_status "$expected" "$command started with its X server stopped" "$log"
+  [[ $command == info ]] ||
+    one_line "$log" "vellumar10-cli: The X server on \"$SERVER_DISPLAY\" did not answer within 1000 ms (is it stopped?)." \
+      "$command started with its X server stopped"
+done
+kill -CONT "$SERVER_PID"
+end_process "$SERVER_PID"
 exit 0
