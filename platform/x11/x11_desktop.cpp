@@ -281,8 +281,9 @@ void RemoveOwnConnection(Display* display) {
 std::unique_ptr<X11Desktop> X11Desktop::Open(const char* display_name, std::string& why_not) {
     if (!AnswersWithin(display_name, kAnswerLimit)) {
         const char* name = display_name != nullptr ? display_name : std::getenv("DISPLAY");
-        why_not = std::string("The X server on \"") + (name != nullptr ? name : "") + "\" did not answer within " +
-                  std::to_string(kAnswerLimit.count()) + " ms (is it stopped?).";
+        why_not = std::string("The X server on \"") + (name != nullptr ? name : "") +
+                  "\" did not answer within " + std::to_string(kAnswerLimit.count()) +
+                  " ms (is it stopped?).";
         return nullptr;
     }
     Display* display = XOpenDisplay(display_name);
