@@ -1,0 +1,80 @@
+# The words for people about the desktops, made from their rows
+# (cmake/desktop_rows.cmake): the configure summary, the package's
+# Description, the man pages and the AppStream metainfo say the same, and
+# tests/package/check_program_texts.py reads every text that describes
+# desktops back against the rows.
+
+# What a case of a row allows, in two clauses: OUT_WHAT ("records and
+# replays") and OUT_STOPS ("Esc stops a replay"). ABILITIES holds the row's
+# words: records, replays, esc (Esc stops a replay), mouse (moving the mouse
+# stops a replay); WHY_NOT is why it does not record, or "-".
+function(vellumar_desktop_case_clauses out_what out_stops abilities why_not)
+  string(REPLACE " " ";" able "${abilities}")
+  if("records" IN_LIST able)
+    set(what "records and replays")
+  else()
+    set(what "replays but does not record")
+    if(NOT why_not STREQUAL "-")
+      string(APPEND what ": ${why_not}")
+    endif()
+  endif()
+  if("esc" IN_LIST able AND "mouse" IN_LIST able)
+    set(stops "Esc or moving the mouse stops a replay")
+  elseif("esc" IN_LIST able)
+    set(stops "Esc stops a replay")
+  elseif("mouse" IN_LIST able)
+    set(stops "moving the mouse stops a replay, Esc does not")
+  else()
+    set(stops "Esc does not stop a replay, closing the window or a signal does")
+  endif()
+  set(${out_what} "${what}" PARENT_SCOPE)
+  set(${out_stops} "${stops}" PARENT_SCOPE)
+endfunction()
+
+# Every case of the rows in VELLUMAR_DESKTOPS that describe themselves to
+# people, as "LABEL: WHAT. STOPS." into OUT, a list in the rows' order.
+function(vellumar_desktop_sentences out)
+  set(sentences "")
+  foreach(name IN LISTS VELLUMAR_DESKTOPS)
+    vellumar_desktop_cases(${name} words labels abilities why_not)
+    list(LENGTH labels count)
+    if(count EQUAL 0)
+      continue()
+    endif()
+    math(EXPR last "${count} - 1")
+    foreach(index RANGE ${last})
+      list(GET labels ${index} label)
+      list(GET abilities ${index} able)
+      list(GET why_not ${index} reason)
+      vellumar_desktop_case_clauses(what stops "${able}" "${reason}")
+      string(SUBSTRING "${stops}" 0 1 first)
+      string(TOUPPER "${first}" first)
+      string(SUBSTRING "${stops}" 1 -1 rest)
+      list(APPEND sentences "${label}: ${what}. ${first}${rest}.")
+    endforeach()
+  endforeach()
+  set(${out} "${sentences}" PARENT_SCOPE)
+endfunction()
+
+# TEXT broken into lines of at most WIDTH characters at its spaces, each
+# after PREFIX, into OUT.
+function(vellumar_wrap out text width prefix)
+  string(REPLACE " " ";" words "${text}")
+  set(result "")
+  set(line "")
+  foreach(word IN LISTS words)
+    string(LENGTH "${line} ${word}" length)
+    if(line STREQUAL "")
+      set(line "${word}")
+    elseif(length GREATER width)
+      string(APPEND result "${prefix}${line}\n")
+      set(line "${word}")
+    else()
+      string(APPEND line " ${word}")
+    endif()
+  endforeach()
+  if(NOT line STREQUAL "")
+    string(APPEND result "${prefix}${line}\n")
+  endif()
+  set(${out} "${result}" PARENT_SCOPE)
+endfunction()
