@@ -3,7 +3,7 @@
 # text can tell another limit than the program keeps.
 function(vellumar_read_constant out header constant)
   file(STRINGS ${PROJECT_SOURCE_DIR}/${header} lines REGEX "constexpr [^=]* ${constant} = ")
-  if(NOT lines MATCHES "${constant} = ([0-9']+);")
+  if(NOT lines MATCHES "${constant} = ([0-9']+)")
     message(FATAL_ERROR "${header} holds no \"${constant} = NUMBER;\"")
   endif()
   string(REPLACE "'" "" value ${CMAKE_MATCH_1})
