@@ -25,23 +25,24 @@ packages=(
   libsystemd-dev dbus-daemon python3-dbus python3-gi rtkit polkitd
   clang libclang-rt-14-dev
 )
-options=()
-for option in "$@"; do
-  case $option in
-    --with-windows | --with-wayland | --with-gnome | --with-kde) options+=("$option") ;;
-    --with-packaging) packages+=(dpkg-dev file lintian appstream desktop-file-utils man-db mmdebstrap unzip zip) ;;
-    *)
-      echo "install-deps: unknown option $option" >&2
-      exit 2
-      ;;
-  esac
-done
-
 # The value of a row's FIELD line ("FIELD: value"), empty where it has none.
 row_field() {
   sed -n "s/^$2: *//p" "$1"
 }
-for row in "$top"/platform/*/desktop_row.txt "$top"/platform/*/*/desktop_row.txt; do
+rows=("$top"/platform/*/desktop_row.txt "$top"/platform/*/*/desktop_row.txt)
+row_options=" $(for row in "${rows[@]}"; do row_field "$row" install; done | tr '\n' ' ') "
+options=()
+for option in "$@"; do
+  if [[ $option == --with-packaging ]]; then
+    packages+=(dpkg-dev file lintian appstream desktop-file-utils man-db mmdebstrap unzip zip)
+  elif [[ $option == --with-* && $row_options == *" $option "* ]]; then
+    options+=("$option")
+  else
+    echo "install-deps: unknown option $option" >&2
+    exit 2
+  fi
+done
+for row in "${rows[@]}"; do
   install=$(row_field "$row" install)
   [[ $install == always || " ${options[*]} " == *" $install "* ]] || continue
   # A "build:" token is VARIABLE=package for the configure's check.

@@ -118,6 +118,12 @@ keys() {
   sleep 0.2
 }
 
+# Where a part of the window lies, from the window's layout table: its centre
+# ("X Y"), or with --rect its rectangle ("LEFT TOP WIDTH HEIGHT").
+part() {
+  "$E2E_TOOLS/panel_part" "$@" || fail "the window has no part $*"
+}
+
 # Client coordinates equal root coordinates: the window sits at the origin.
 click_at() {
   xdotool mousemove "$1" "$2" click 1
