@@ -43,8 +43,8 @@ std::unique_ptr<Desktop> Open(const DesktopRow& row, std::string& why_not) {
 
 DesktopOpening OpenByName(std::string_view requested) {
     const std::vector<DesktopRow>& rows = DesktopRows();
-    const auto row =
-        std::find_if(rows.begin(), rows.end(), [&](const DesktopRow& r) { return SameName(requested, r.name); });
+    const auto row = std::find_if(rows.begin(), rows.end(),
+                                  [&](const DesktopRow& r) { return SameName(requested, r.name); });
     if (row == rows.end()) {
         return Refused("There is no desktop backend named \"" + std::string(requested) +
                        "\"; the known ones are " + ListOfNames() + ".");

@@ -29,6 +29,7 @@ void FitToSession(std::unique_ptr<Desktop>& desktop, std::string& why) {
 }  // namespace
 
 extern const DesktopHooks kX11Hooks;
-const DesktopHooks kX11Hooks{.called_for = CalledFor, .place = Place, .open = Open, .fit_to_session = FitToSession};
+const DesktopHooks kX11Hooks{
+    .called_for = CalledFor, .place = Place, .open = Open, .fit_to_session = FitToSession};
 
 }  // namespace vellumar

@@ -7,9 +7,7 @@ namespace vellumar {
 
 namespace {
 
-std::string Place() {
-    return "on Wayland display " + VariableValue("WAYLAND_DISPLAY").value_or("wayland-0");
-}
+std::string Place() { return "on Wayland display " + VariableValue("WAYLAND_DISPLAY").value_or("wayland-0"); }
 
 }  // namespace
 
