@@ -103,6 +103,30 @@ def check_names_every_desktop(where, text, words, problems):
             problems.append(f"{where} does not describe {word}")
 
 
+def constant(source, header, name):
+    text = open(os.path.join(source, header), encoding="utf-8").read()
+    return int(re.search(rf"\b{name} = ([0-9']+);", text).group(1).replace("'", ""))
+
+
+def check_numbers(where, text, source, problems):
+    """The interval limits and the largest sample count a text tells, against
+    the constants that hold them."""
+    low = constant(source, "engine/interval_limits.h", "kMinIntervalMs")
+    high = constant(source, "engine/interval_limits.h", "kMaxIntervalMs")
+    default = constant(source, "engine/interval_limits.h", "kDefaultIntervalMs")
+    most = constant(source, "trace/trace_file_pair.h", "kMaxStepCount")
+    flat = " ".join(text.split())
+    for found in re.finditer(r"(\d+) to (\d+) (?:ms|milliseconds)\b(?:, (\d+) (?:at start|by default))?|"
+                             r"(?:samples|for), (\d+) to (\d+) \(default (\d+)\)", flat):
+        told = [int(n) for n in found.groups() if n is not None]
+        if told != [low, high, default][:len(told)]:
+            problems.append(f"{where} tells the interval as {found.group(0)!r}, the program keeps "
+                            f"{low} to {high} ms, {default} at start")
+    for found in re.finditer(r"(?:negative or above|more than) ([\d,]+)", flat):
+        if int(found.group(1).replace(",", "")) != most:
+            problems.append(f"{where} tells the largest sample count as {found.group(1)}, the program keeps {most}")
+
+
 def check_readme_table(readme, rows, problems):
     """Each line of the README's Desktops table (record and Esc columns)
     against the cases of the row its backticked name names, in order."""
@@ -193,6 +217,9 @@ def main():
     for where, text in described.items():
         check_claims(where, text, all_words, problems)
     check_readme_table(readme, rows, problems)
+    behaviour = open(os.path.join(source, "docs", "behaviour.md"), encoding="utf-8").read()
+    for where, text in list(described.items()) + [("docs/behaviour.md", behaviour)]:
+        check_numbers(where, text, source, problems)
     for false_text in ("only through XWayland", "Could NOT"):
         if false_text in description:
             problems.append(f"the package's Description says {false_text!r}")
