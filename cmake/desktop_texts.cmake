@@ -31,11 +31,14 @@ function(vellumar_desktop_case_clauses out_what out_stops abilities why_not)
   set(${out_stops} "${stops}" PARENT_SCOPE)
 endfunction()
 
-# Every case of the rows in VELLUMAR_DESKTOPS that describe themselves to
-# people, as "LABEL: WHAT. STOPS." into OUT, a list in the rows' order.
+# Every case of the rows in VELLUMAR_DESKTOPS the automatic choice tries, as "LABEL: WHAT. STOPS." into OUT, a list in the rows' order.
 function(vellumar_desktop_sentences out)
   set(sentences "")
   foreach(name IN LISTS VELLUMAR_DESKTOPS)
+    vellumar_desktop_fact(chosen ${name} chosen)
+    if(NOT chosen STREQUAL "automatic")
+      continue()
+    endif()
     vellumar_desktop_cases(${name} words labels abilities why_not)
     list(LENGTH labels count)
     if(count EQUAL 0)

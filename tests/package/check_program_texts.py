@@ -51,10 +51,13 @@ def read_rows(source):
 
 
 def desktop_words(rows, names):
-    """The case words of the named desktops, longest first, each with its cases."""
+    """The case words of the named desktops the automatic choice tries (the
+    others are for tests), longest first, each with its cases."""
     words = {}
     for name in names:
-        for word, _, abilities in rows.get(name, {"cases": []})["cases"]:
+        if not rows.get(name, {}).get("automatic"):
+            continue
+        for word, _, abilities in rows[name]["cases"]:
             words.setdefault(word, []).append(abilities)
     return sorted(words.items(), key=lambda item: -len(item[0]))
 
