@@ -130,6 +130,13 @@ click_at() {
   sleep 0.2
 }
 
+# Clicks the centre of a part of the window.
+click_part() {
+  local x y
+  read -r x y <<<"$(part "$1")"
+  click_at "$x" "$y"
+}
+
 screenshot() {
   timeout 10 import -window "$E2E_APP_WIN" "$1.png" || fail "screenshot $1 failed"
 }
