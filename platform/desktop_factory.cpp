@@ -125,28 +125,50 @@ std::string HintsOfUntried(const std::vector<Candidate>& candidates, std::string
     return hints;
 }
 
+// A desktop the session calls for may outrank others (its row's
+// "outranks:"): a session that names GNOME or KDE runs their compositor, which
+// offers no virtual pointer, so the wlroots refusal would only be advice for
+// another desktop.
+void DropOutranked(std::vector<Candidate>& candidates) {
+    std::vector<std::string_view> outranked;
+    for (const Candidate& candidate : candidates) {
+        if (!candidate.called_for) continue;
+        outranked.insert(outranked.end(), candidate.row->outranks.begin(), candidate.row->outranks.end());
+    }
+    std::erase_if(candidates, [&](const Candidate& c) {
+        return std::find(outranked.begin(), outranked.end(), c.row->name) != outranked.end();
+    });
+}
+
 DesktopOpening OpenForSession() {
-    const std::vector<Candidate> candidates = CandidatesForSession();
+    std::vector<Candidate> candidates = CandidatesForSession();
     if (candidates.empty()) {
         return Refused("This build has no desktop backend for this system, only the simulated one.");
     }
+    const std::vector<Candidate> tried_or_outranked = candidates;
+    DropOutranked(candidates);
     std::vector<Refusal> refusals;
     for (const Candidate& candidate : candidates) {
         const DesktopRow& row = *candidate.row;
         std::string why_not;
         if (std::unique_ptr<Desktop> desktop = Open(row, why_not)) {
             std::string why = candidate.why;
-            if (row.hooks->fit_to_session) row.hooks->fit_to_session(desktop, why);
+            if (row.hooks->fit_to_session) {
+                if (std::optional<std::string> refusal =
+                        row.hooks->fit_to_session(desktop, why, !refusals.empty())) {
+                    return Refused(InReadingOrder(refusals) + " " + *refusal);
+                }
+            }
             std::string explanation = Chosen(*desktop, row.hooks->place(), why);
             if (!refusals.empty()) {
                 explanation += " Not opened: " + InReadingOrder(refusals);
             }
             return {std::move(desktop), row.kind, row.home, std::move(explanation)};
         }
-        why_not += HintsOfUntried(candidates, why_not);
+        why_not += HintsOfUntried(tried_or_outranked, why_not);
         refusals.push_back({RefusalRank(row, candidate.called_for), std::move(why_not)});
     }
-    return Refused(InReadingOrder(refusals));
+    return Refused(InReadingOrder(refusals) + AdviceWithoutADisplay());
 }
 
 }  // namespace

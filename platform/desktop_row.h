@@ -31,8 +31,11 @@ struct DesktopHooks {
     std::unique_ptr<Desktop> (*open)(std::string& why_not) = nullptr;
     // Where the automatic choice opened it: what it becomes in this session,
     // and why added to the reason it was chosen (X11 under a Wayland session
-    // becomes XWayland). Nothing to do where null.
-    void (*fit_to_session)(std::unique_ptr<Desktop>& desktop, std::string& why) = nullptr;
+    // becomes XWayland); or, where others_refused tells that desktops the
+    // session called for before it refused, a sentence saying why it is not
+    // used by itself, said after their refusals. Nothing to do where null.
+    std::optional<std::string> (*fit_to_session)(std::unique_ptr<Desktop>& desktop, std::string& why,
+                                                 bool others_refused) = nullptr;
     // A sentence to add to another desktop's refusal where this desktop was
     // not tried and may be what the person meant, or empty.
     std::string (*hint_for_refusal)(std::string_view refusal) = nullptr;
@@ -50,6 +53,8 @@ struct DesktopRow {
     bool automatic;
     RefusalPlace refusals;
     const DesktopHooks* hooks;
+    // The desktops not tried where the session calls for this one.
+    std::vector<std::string_view> outranks;
 };
 
 // The desktops this build holds, in the order the automatic choice tries

@@ -40,4 +40,10 @@ std::optional<std::string> WaylandSessionOf(std::string_view desktop) {
     return std::nullopt;
 }
 
+std::string AdviceWithoutADisplay() {
+    if (VariableValue("DISPLAY") || VariableValue("WAYLAND_DISPLAY")) return "";
+    return " Run it inside a desktop session, or set DISPLAY (DISPLAY=:0 is the first X display) or "
+           "WAYLAND_DISPLAY to the display to use.";
+}
+
 }  // namespace vellumar

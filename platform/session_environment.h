@@ -22,4 +22,9 @@ std::optional<std::string> WaylandCalledFor();
 // XDG_CURRENT_DESKTOP names it ("ubuntu:GNOME"), or nothing.
 std::optional<std::string> WaylandSessionOf(std::string_view desktop);
 
+// Where neither DISPLAY nor WAYLAND_DISPLAY is set, the sentence (after a
+// space) that says what to do, added to the refusals of every desktop; else
+// empty.
+std::string AdviceWithoutADisplay();
+
 }  // namespace vellumar
