@@ -604,9 +604,8 @@ void X11Desktop::TellGuardian(const std::bitset<256>& held) {
 }
 
 // XSync waits for the answer to a request sent after the events, which the
-// server answers once it has handled them. It has no deadline, as no other
-// request of this backend has: a server that stops answering stops every
-// client.
+// server answers once it has handled them; for at most a second, as every
+// call of this backend (AnswerDeadline).
 InjectionResult X11Desktop::ConfirmInjected() {
     std::lock_guard lock(mutex_);
     const AnswerDeadline::Armed armed(deadline_);
