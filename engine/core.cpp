@@ -25,8 +25,11 @@ void Core::Require(Activity activity, const char* refusal) const {
 void Core::RequireRecordingPossible() const {
     if (!desktop_.Abilities().reads_pointer) {
         if (std::string how = desktop_.HowToReadPointer(); !how.empty()) throw std::runtime_error(how);
-        throw std::runtime_error("Recording is not possible on this desktop (" + desktop_.Name() +
-                                 "): it does not let a program read the pointer and the buttons.");
+        throw std::runtime_error(
+            "Recording is not possible on this desktop (" + desktop_.Name() +
+            "): it does not let a program read the pointer and the buttons. Record on an "
+            "X11 session (or on GNOME with the program's Shell extension); the pair then "
+            "replays here.");
     }
 }
 

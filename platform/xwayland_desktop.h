@@ -18,6 +18,11 @@ public:
     std::string Name() const override { return x11_->Name() + " (XWayland)"; }
     DesktopAbilities Abilities() const override { return {false, false}; }
     PointerReading ReadPointer() override { return {}; }
+    std::string HowToReadPointer() const override {
+        return "Recording is not possible through XWayland: it sees the pointer and the buttons only over "
+               "X11 windows. Start the program with --desktop x11 to record over them alone, or record on an "
+               "X11 session; the pair then replays here.";
+    }
     bool PlacePointer(Pixel target) override { return x11_->PlacePointer(target); }
     InjectionResult Inject(const PointerEvent& event) override { return x11_->Inject(event); }
     InjectionResult ConfirmInjected() override { return x11_->ConfirmInjected(); }

@@ -35,7 +35,8 @@ for option in "$@"; do
                  mutter gnome-shell gjs pipewire pipewire-bin wireplumber dbus-daemon dbus-bin python3-dbus python3-gi) ;;
     --with-kde)
       packages+=(libsystemd-dev libwayland-dev libwayland-bin wayland-protocols plasma-wayland-protocols
-                 kwin-wayland libkf5service-bin libgl1-mesa-dri dbus-daemon dbus-bin qt6-wayland) ;;
+                 kwin-wayland libkf5service-bin libgl1-mesa-dri dbus-daemon dbus-bin qt6-wayland
+                 kwin-dev extra-cmake-modules libkf5notifications-dev iproute2) ;;
     *)
       echo "install-deps: unknown option $option" >&2
       exit 2

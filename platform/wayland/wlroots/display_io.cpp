@@ -84,14 +84,13 @@ std::string LostConnection(wl_display* display, const std::string& compositor) {
 }
 
 std::string ConfirmTaken(wl_display* display, std::chrono::milliseconds timeout,
-                         const std::string& compositor) {
+                         const std::string& compositor, bool buttons_at_stake) {
     if (RoundTrip(display, timeout)) return {};
     if (wl_display_get_error(display) != 0) return LostConnection(display, compositor);
     std::string sentence = compositor;
     sentence.front() = static_cast<char>(std::toupper(static_cast<unsigned char>(sentence.front())));
-    return sentence +
-           " has not confirmed for a second that it took the pointer's events, so a button may still be held "
-           "down.";
+    return sentence + " has not confirmed for a second that it took the pointer's events" +
+           (buttons_at_stake ? ", so a button may still be held down." : ".");
 }
 
 EventsTaken TakeEventsWithOutputPlaces(wl_display* display, const std::function<std::uint64_t()>& announced,
