@@ -15,6 +15,7 @@
 #include "app/x11_window_name.h"
 #endif
 #include "platform/desktop_factory.h"
+#include "platform/held_buttons_guardian.h"
 #include "platform/replay_lock.h"
 #include "platform/standard_descriptors.h"
 #include "timer/scheduling_report.h"
@@ -23,23 +24,6 @@
 namespace {
 
 constexpr int kExitUsage = 2;
-
-// Without a default, so that a new kind of desktop is a warning here until
-// its window's home is said.
-vellumar::DesktopHome HomeOf(vellumar::DesktopKind kind) {
-    switch (kind) {
-        // The X11 desktop, also as XWayland: the window must live on the
-        // display it reads and drives.
-        case vellumar::DesktopKind::X11: return vellumar::DesktopHome::XDisplay;
-        case vellumar::DesktopKind::Wlroots:
-        case vellumar::DesktopKind::Gnome: return vellumar::DesktopHome::Wayland;
-        // KDE's window goes where Qt's own choice puts it.
-        case vellumar::DesktopKind::Kde:
-        case vellumar::DesktopKind::Simulated:
-        case vellumar::DesktopKind::Win32: return vellumar::DesktopHome::Anywhere;
-    }
-    return vellumar::DesktopHome::Anywhere;
-}
 
 }  // namespace
 
@@ -55,6 +39,8 @@ int main(int argc, char* argv[]) {
         std::fputs(options.answer.c_str(), stdout);
         return EXIT_SUCCESS;
     }
+    // Forks, so before any thread: the desktop's and Qt's start threads.
+    vellumar::StartHeldButtonsGuardian(vellumar::BuiltHeldButtonsReleasers());
     auto opening = vellumar::OpenDesktop(options.desktop);
     if (!opening.desktop) {
         std::fprintf(stderr, "Vellumar10: %s\n", opening.explanation.c_str());
@@ -62,7 +48,7 @@ int main(int argc, char* argv[]) {
     }
     if (options.verbose) std::fprintf(stderr, "Vellumar10: %s\n", opening.explanation.c_str());
     const vellumar::QtPlatformChoice platform =
-        vellumar::ChooseQtPlatform(vellumar::ThisDisplayEnvironment(), HomeOf(opening.kind));
+        vellumar::ChooseQtPlatform(vellumar::ThisDisplayEnvironment(), opening.home);
     if (!platform.refusal.empty()) {
         std::fprintf(stderr, "Vellumar10: %s\n", platform.refusal.c_str());
         return EXIT_FAILURE;

@@ -48,7 +48,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    void CreateControls();
+    // The hints say what the desktop lets stop a replay.
+    void CreateControls(const DesktopAbilities& abilities);
     QWidget* CreatePart(const PartLayout& row);
     void ConnectControls();
     void ConnectButton(Part part, void (Engine::*handler)());
@@ -62,6 +63,7 @@ private:
     // Owned by the window, as Qt's children.
     std::array<QWidget*, kPartCount> parts_{};
     QLabel* status_panel_ = nullptr;
+    bool digits_share_one_width_ = false;
 
     std::unique_ptr<Engine> engine_;
 };

@@ -1,8 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
+
+#include "platform/replay_lock.h"
 
 namespace vellumar {
 
@@ -177,6 +180,11 @@ public:
     // The primary monitor as it is now: a change of layout shows in the next
     // call.
     virtual ScreenSize PrimaryScreen() = 0;
+
+    // The replay lock the desktop itself arbitrates, the same for every
+    // program and user on it (an X server's selection); nothing where it has
+    // none.
+    virtual std::unique_ptr<ReplayLock> OpenReplayLock(const std::string& /*holder*/) { return nullptr; }
 };
 
 }  // namespace vellumar

@@ -8,6 +8,8 @@
 #include <optional>
 #include <vector>
 
+#include "platform/desktop_row_cases.h"
+#include "platform/session_environment.h"
 #include "tests/platform/desktop_contract.h"
 
 namespace vellumar::testing {
@@ -64,6 +66,25 @@ std::vector<Pixel> EdgeTargets(ScreenSize screen) {
 TEST_P(DesktopContractTest, SaysItsNameAndAbilities) {
     EXPECT_EQ(desktop().Name(), backend().ExpectedName());
     EXPECT_EQ(desktop().Abilities(), backend().ExpectedAbilities());
+}
+
+// What the desktop's row tells the texts for people (platform/README.md, "A
+// desktop's row") is what the desktop does: one of its row's cases.
+TEST_P(DesktopContractTest, DoesWhatOneOfItsRowsCasesSays) {
+    const DesktopAbilities abilities = desktop().Abilities();
+    bool has_row = false;
+    bool agrees = false;
+    for (const DesktopRowCase& row_case : kDesktopRowCases) {
+        if (!SameName(row_case.desktop, desktop().Name())) continue;
+        has_row = true;
+        agrees = agrees || (row_case.records == abilities.reads_pointer &&
+                            row_case.esc_stops_replay == abilities.reads_keys &&
+                            row_case.mouse_stops_replay == abilities.stops_when_taken_back);
+    }
+    EXPECT_TRUE(has_row) << desktop().Name() << " has no row";
+    EXPECT_TRUE(agrees) << desktop().Name() << ": reads_pointer " << abilities.reads_pointer
+                        << ", reads_keys " << abilities.reads_keys << ", stops_when_taken_back "
+                        << abilities.stops_when_taken_back << " is none of its row's cases";
 }
 
 TEST_P(DesktopContractTest, PrimaryScreenIsTheSystems) {
