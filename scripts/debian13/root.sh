@@ -43,9 +43,12 @@ debian_mirror() {
 }
 
 # What the root must hold: the packages of root-packages and what
-# install-deps.sh (with its options) asks for. A change makes the root anew.
+# install-deps.sh (with its options) asks for, from the desktops' rows. A
+# change makes the root anew.
 root_recipe() {
-  cat "$debian13_here/root-packages" "$debian13_here/../install-deps.sh"
+  local top=$debian13_here/../..
+  cat "$debian13_here/root-packages" "$top/scripts/install-deps.sh" "$top"/platform/*/desktop_row.txt \
+    "$top"/platform/*/*/desktop_row.txt
   echo "install-deps options: ${root_deps_options[*]}"
 }
 
@@ -66,13 +69,15 @@ keep_root() {
   echo "making the Debian 13 root $root from $mirror"
   rm -rf "$root" "$root.recipe" "$root.new"
   mkdir -p "$(dirname "$root")"
-  # The hook installs the rest with install-deps.sh as a person would on
-  # Debian 13; mmdebstrap binds /proc, /sys and /dev for it (and expands $1).
+  # The hooks install the rest with install-deps.sh (and the rows it reads) as
+  # a person would on Debian 13; mmdebstrap binds /proc, /sys and /dev for
+  # them (and expands $1).
   # shellcheck disable=SC2016
-  if ! timeout 1200 mmdebstrap --variant=apt --mode=root --include="$packages" \
-    --customize-hook="copy-in $debian13_here/../install-deps.sh /tmp" \
-    --customize-hook="chroot \"\$1\" /tmp/install-deps.sh ${root_deps_options[*]}" \
-    --customize-hook='rm "$1/tmp/install-deps.sh"' \
+  if ! VELLUMAR_TREE=$(cd "$debian13_here/../.." && pwd) timeout 1200 mmdebstrap --variant=apt --mode=root \
+    --include="$packages" \
+    --customize-hook='mkdir "$1/tmp/vellumar10" && cp -r "$VELLUMAR_TREE/scripts" "$VELLUMAR_TREE/platform" "$1/tmp/vellumar10/"' \
+    --customize-hook="chroot \"\$1\" /tmp/vellumar10/scripts/install-deps.sh ${root_deps_options[*]}" \
+    --customize-hook='rm -r "$1/tmp/vellumar10"' \
     "$debian13_suite" "$root.new" \
     "deb [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] $mirror $debian13_suite main" >"$log" 2>&1; then
     tail -n 20 "$log" >&2
