@@ -11,15 +11,23 @@ root=$(realpath -m "${VELLUMAR_DEBIAN13_ROOT:-/var/cache/vellumar10-debian13/roo
 [[ $# -gt 0 ]] || { echo "usage: scripts/debian13/enter.sh COMMAND [ARGS...]" >&2; exit 2; }
 [[ $(id -u) -eq 0 ]] || { echo "debian13: making and entering a Debian root needs root" >&2; exit 1; }
 
-# Other runs on this machine wait for the root; the root's mounts live in a
-# mount namespace of this run's own, so they end with it whatever happens.
+# Other runs on this machine wait for the root. Once it is made, what runs
+# in it has a mount namespace of its own, so that the root's mounts end with
+# it whatever happens, and a network namespace of its own with loopback
+# alone: the X servers and compositors started in the root take display
+# numbers by the root's own /tmp, and abstract sockets (where X clients look
+# first) are shared by a network namespace, so the machine's own displays
+# would otherwise answer for the root's.
 if [[ ${VELLUMAR_DEBIAN13_ENTERED:-} != "$root" ]]; then
   mkdir -p "$(dirname "$root")"
-  exec env VELLUMAR_DEBIAN13_ENTERED="$root" flock "$(dirname "$root")/lock" \
-    unshare --mount --propagation private "$0" "$@"
+  exec env VELLUMAR_DEBIAN13_ENTERED="$root" flock "$(dirname "$root")/lock" "$0" "$@"
 fi
-mkdir -p "$top/build-debian13"
-keep_root "$root" "$top/build-debian13/mmdebstrap.log"
+if [[ ${VELLUMAR_DEBIAN13_ISOLATED:-} != "$root" ]]; then
+  mkdir -p "$top/build-debian13"
+  keep_root "$root" "$top/build-debian13/mmdebstrap.log"
+  exec env VELLUMAR_DEBIAN13_ISOLATED="$root" unshare --mount --net --propagation private "$0" "$@"
+fi
+ip link set lo up
 trap 'leave_root "$root"' EXIT
 enter_root "$root" "$top" "$top/build-debian13"
 in_root "$root" "$@"
