@@ -227,13 +227,25 @@ class Programs:
         self.running.append(process)
         wait_for(lambda: "mapped" in self.log(), 10, "the pointer log client's window was not shown")
         # GNOME Shell starts in the overview; Esc leaves it, and the window
-        # then has the keyboard focus.
-        for _ in range(5):
-            if "focus" in self.log():
-                return process
-            hand.escape()
+        # then has the keyboard focus. GNOME Shell 48 may still show the
+        # overview at the end of its start after the window was focused: the
+        # focus counts once it has been kept for a second.
+        focused_since = None
+        deadline = time.monotonic() + 15
+        while time.monotonic() < deadline:
+            if self.focused():
+                focused_since = focused_since or time.monotonic()
+                if time.monotonic() - focused_since >= 1:
+                    return process
+            else:
+                focused_since = None
+                hand.escape()
             time.sleep(0.5)
-        raise Failure("the pointer log client's window did not get the keyboard focus")
+        raise Failure("the pointer log client's window did not keep the keyboard focus")
+
+    def focused(self):
+        changes = [line for line in self.log().splitlines() if line in ("focus", "no focus")]
+        return bool(changes) and changes[-1] == "focus"
 
     def log(self):
         with open(os.path.join(self.work, "pointer.log")) as log:
