@@ -134,7 +134,7 @@ int RunRecord(CommandContext& context, const RecordOptions& options) {
     const std::optional<std::uint32_t> wanted = WantedSamples(options);
     SampleCollector collector(context.wake_up, wanted);
     try {
-        core.StartRecording({options.interval_ms, desktop->Abilities().reads_keys}, collector);
+        core.StartRecording({.interval_ms = options.interval_ms, .stop_on_escape = true}, collector);
     } catch (const std::exception& error) {
         return Fail(context, error.what());
     }

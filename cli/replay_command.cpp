@@ -116,7 +116,6 @@ int RunReplay(CommandContext& context, const ReplayOptions& options) {
     parameters.interval_ms = options.interval_ms;
     parameters.start = options.from;
     parameters.passes = options.passes;
-    parameters.stop_on_escape = desktop->Abilities().reads_keys;
     try {
         core.StartReplay(std::move(recording.table), parameters, watch);
     } catch (const std::exception& error) {

@@ -1,11 +1,11 @@
 #include "platform/replay_lock.h"
 
-#include "platform/simulated/simulated_desktop.h"
+#include "platform/desktop.h"
 
 namespace vellumar {
 
 std::unique_ptr<ReplayLock> ReplayLockFor(Desktop& desktop, const std::string& holder) {
-    if (dynamic_cast<SimulatedDesktop*>(&desktop) != nullptr) return nullptr;
+    if (!desktop.DrivesSessionPointer()) return nullptr;
     return OpenSessionReplayLock(holder);
 }
 

@@ -41,7 +41,7 @@ namespace vellumar {
 // never reached, and none is installed: Xlib's handlers belong to the whole
 // program (the toolkit sets its own). Losing the server ends the process, as
 // Xlib does for every client.
-class X11Desktop final : public Desktop {
+class X11Desktop final : public Desktop, public PointerReader {
 public:
     // Opens the display (nullptr: $DISPLAY) and checks that it can replay. On
     // failure returns nullptr and puts into why_not one sentence a person can
@@ -53,14 +53,15 @@ public:
     X11Desktop& operator=(const X11Desktop&) = delete;
 
     std::string Name() const override { return "X11"; }
-    DesktopAbilities Abilities() const override { return {.reads_pointer = true, .reads_keys = true}; }
+    DesktopAbilities Abilities() const override { return {.reads_keys = true, .watches_escape = true}; }
+    PointerReaderOrWhyNot Reader() override { return {this, {}}; }
     // One QueryPointer: the position and the button mask come in one reply.
     // Buttons are logical ones, as the pointer mapping gives them to clients.
     // Presses are counted from XInput 2 raw events, where the server has XI
-    // 2.1, else 0.
+    // 2.1, else 0. While a watch reads each tick, every reading sends the
+    // next one's QueryPointer as it returns, and the next reading takes its
+    // reply.
     PointerReading ReadPointer() override;
-    // Sends the next reading's QueryPointer; ReadPointer takes its reply.
-    void BeginReading() override;
     // An XTest motion, so other clients see it as any pointer motion. Off-screen
     // targets are clamped to the screen, as the server does for any motion.
     bool PlacePointer(Pixel target) override;
@@ -72,20 +73,21 @@ public:
     InjectionResult Inject(const PointerEvent& event) override;
     // XSync.
     InjectionResult ConfirmInjected() override;
-    // XTest events take effect at once.
-    InjectionResult PrepareReplay(Pixel) override { return {}; }
     // Either key of a pair counts, wherever the keymap of this moment puts it.
-    // While watching, the keys are followed through raw key events, so a
+    // While a watch runs, the keys are followed through raw key events, so a
     // reading asks the server nothing; otherwise each reading asks it.
     bool KeyDown(Key key) override;
-    void StartWatching(bool escape) override;
-    void StopWatching() override;
+    // Raw key events where the server has XI 2.1 and XKB, so a press of Esc
+    // between two calls is not lost; else Esc held at the call.
+    std::unique_ptr<Watch> StartWatch(const WatchRequest& request) override;
     ScreenSize PrimaryScreen() override;
 
     // Per key, one bit per keycode that carries it.
     using KeyCarriers = std::array<std::bitset<256>, 3>;
 
 private:
+    class X11Watch;
+
     struct Monitor {
         std::int32_t x = 0;
         std::int32_t y = 0;
@@ -108,6 +110,9 @@ private:
     void MovePointerTo(Pixel target);
     // Queues a QueryPointer of the root window; its sequence number.
     unsigned SendPointerQuery();
+    void BeginWatch(bool each_tick);
+    void EndWatch();
+    bool EscapePressed();
 
     std::mutex mutex_;
     _XDisplay* display_;
@@ -130,9 +135,9 @@ private:
     Presses presses_after_query_;
     // Set when the server tells keymap changes through XKB.
     std::optional<int> xkb_event_base_;
-    // Between StartWatching and StopWatching; the keys then come from raw
-    // events where the server sends them.
-    bool watching_ = false;
+    // While a watch runs; the keys then come from raw events where the
+    // server sends them.
+    bool watching_each_tick_ = false;
     bool watching_keys_ = false;
     // The sequence number of the QueryPointer of the reading on its way.
     std::optional<unsigned> reading_query_;

@@ -202,7 +202,7 @@ TEST_F(CoreTest, RecordingStopsAtEscWhenAskedAndTakesOneReadingATick) {
 }
 
 TEST_F(CoreTest, RecordingIsRefusedInWordsWhereThePointerCannotBeRead) {
-    desktop_.SetAbilities({false, false});
+    desktop_.SetReader(false);
     try {
         core_.StartRecording({}, reports_);
         FAIL() << "recorded";

@@ -65,8 +65,7 @@ TEST_P(ReleaseAtTheEndTest, ReleasesOnlyWhatTheReplayHoldsWhereAnUpButtonsReleas
     const ReleaseCase& c = GetParam();
     for (const bool drops : {false, true}) {
         SCOPED_TRACE(drops ? "drops the release of an up button" : "passes it on");
-        desktop_.SetAbilities(
-            {.reads_pointer = true, .reads_keys = true, .drops_release_of_up_button = drops});
+        desktop_.SetAbilities({.drops_release_of_up_button = drops});
         desktop_.ClearActions();
         Replayer replayer(desktop_, timers_);
         replayer.Start(TableOfCodes(c.codes), {}, ends_);

@@ -167,14 +167,15 @@ void RecordingFidelity(vellumar::Desktop& desktop, Hand& hand, int interval_ms) 
 // The pointer's position as the program can read it now: through the
 // desktop's reading, or on GNOME without the extension the screen cast's.
 std::function<std::optional<Pixel>()> PositionSource(vellumar::Desktop& desktop) {
-    if (desktop.Abilities().reads_pointer) return [&desktop] { return desktop.ReadPointer().position; };
+    if (vellumar::PointerReader* reader = desktop.Reader().reader)
+        return [reader] { return reader->ReadPointer().position; };
     auto* gnome = dynamic_cast<vellumar::GnomeDesktop*>(&desktop);
     return [gnome] { return gnome->CursorPosition(); };
 }
 
 const char* SourceName(vellumar::Desktop& desktop) {
     if (desktop.Name() != "GNOME") return "reading";
-    return desktop.Abilities().reads_pointer ? "extension" : "screen cast";
+    return desktop.Reader().reader != nullptr ? "extension" : "screen cast";
 }
 
 void MoveToReadingDelay(vellumar::Desktop& desktop, Hand& hand) {
@@ -279,7 +280,7 @@ int main(int argc, char* argv[]) {
         }
     };
     const auto idle = [] { std::this_thread::sleep_for(5s); };
-    const bool reads = desktop.Abilities().reads_pointer;
+    const bool reads = desktop.Reader().reader != nullptr;
     for (Hand* moving : {static_cast<Hand*>(nullptr), hand.get()}) {
         const std::string still = moving == nullptr ? ", the hand still:" : ", the hand moving:";
         Cpu(desktop, moving, ("the desktop open" + still).c_str(), idle);

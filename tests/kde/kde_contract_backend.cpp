@@ -22,11 +22,12 @@ public:
 
     std::string ExpectedName() const override { return "KDE"; }
     DesktopAbilities ExpectedAbilities() const override {
-        return {.reads_pointer = false,
-                .reads_keys = true,
+        return {.reads_keys = false,
+                .watches_escape = true,
                 .stops_when_taken_back = true,
                 .drops_release_of_up_button = false};
     }
+    bool ExpectsReader() const override { return false; }
     ScreenSize ExpectedScreen() const override { return kScreen; }
     // A target beyond every output goes to the nearest output's nearest pixel.
     Pixel Lands(Pixel target) const override {

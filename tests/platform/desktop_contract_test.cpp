@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -64,6 +65,12 @@ std::vector<Pixel> EdgeTargets(ScreenSize screen) {
 TEST_P(DesktopContractTest, SaysItsNameAndAbilities) {
     EXPECT_EQ(desktop().Name(), backend().ExpectedName());
     EXPECT_EQ(desktop().Abilities(), backend().ExpectedAbilities());
+    const PointerReaderOrWhyNot access = desktop().Reader();
+    EXPECT_EQ(access.reader != nullptr, backend().ExpectsReader());
+    EXPECT_EQ(desktop().Reader().reader, access.reader) << "the same reader at every call";
+    if (access.reader != nullptr) {
+        EXPECT_EQ(access.why_not, "");
+    }
 }
 
 TEST_P(DesktopContractTest, PrimaryScreenIsTheSystems) {
@@ -103,7 +110,7 @@ TEST_P(DesktopContractTest, InjectedMovesReachThePixel) {
 // where the desktop cannot read the pointer.
 TEST_P(DesktopContractTest, InjectedMovesLandExactlyOnEveryColumnAndRow) {
     const ScreenSize screen = backend().ExpectedScreen();
-    const bool reads_pointer = backend().ExpectedAbilities().reads_pointer;
+    const bool reads_pointer = backend().ExpectsReader();
     const auto lands_exactly = [&](Pixel target) -> ::testing::AssertionResult {
         const InjectionResult result = desktop().Inject({target});
         if (!result.ok()) {
@@ -112,7 +119,7 @@ TEST_P(DesktopContractTest, InjectedMovesLandExactlyOnEveryColumnAndRow) {
         if (!reads_pointer) {
             return backend().SeenFromOutside({target});
         }
-        if (desktop().ReadPointer().position != target) {
+        if (reader().ReadPointer().position != target) {
             return ::testing::AssertionFailure() << "read elsewhere";
         }
         return ::testing::AssertionSuccess();
@@ -199,22 +206,22 @@ TEST_P(DesktopContractTest, ReleasingAButtonThatIsUpIsHarmless) {
 // A click between two readings is told by the second one as a press of that
 // button, once, though the button is up again (the recorder's latch).
 TEST_P(DesktopContractTest, AClickBetweenTwoReadingsCountsOnePress) {
-    if (!desktop().Abilities().reads_pointer) GTEST_SKIP() << "reads no buttons";
+    if (!backend().ExpectsReader()) GTEST_SKIP() << "reads no buttons";
     for (const MouseButton button : kButtons) {
         SCOPED_TRACE(NameOf(button));
-        static_cast<void>(desktop().ReadPointer());
+        static_cast<void>(reader().ReadPointer());
         InjectionResult result = desktop().Inject(ButtonEvent(button, ButtonAction::Press, Pixel{40, 50}));
         ASSERT_TRUE(result.ok()) << result.failure;
         result = desktop().Inject(ButtonEvent(button, ButtonAction::Release));
         ASSERT_TRUE(result.ok()) << result.failure;
         result = desktop().ConfirmInjected();
         ASSERT_TRUE(result.ok()) << result.failure;
-        PointerReading reading = desktop().ReadPointer();
+        PointerReading reading = reader().ReadPointer();
         EXPECT_FALSE(reading.left || reading.right);
         const bool left = button == MouseButton::Left;
         EXPECT_EQ(reading.left_presses, left ? 1U : 0U);
         EXPECT_EQ(reading.right_presses, left ? 0U : 1U);
-        reading = desktop().ReadPointer();
+        reading = reader().ReadPointer();
         EXPECT_EQ(reading.left_presses + reading.right_presses, 0U) << "counted again by the next reading";
     }
 }
@@ -240,6 +247,25 @@ TEST_P(DesktopContractTest, KeysReadDownOnlyWhileHeld) {
         EXPECT_EQ(down_pattern(), only_this);
         ASSERT_TRUE(HoldKey(kKeys[i], false));
         EXPECT_EQ(down_pattern(), "000");
+    }
+}
+
+// A watch asked for Esc tells it held, where the desktop watches Esc; one
+// not asked for it never does. Ends with the watch, which gives Esc back.
+TEST_P(DesktopContractTest, AWatchTellsEscOnlyWhereAskedForIt) {
+    const DesktopAbilities abilities = backend().ExpectedAbilities();
+    if (!abilities.reads_keys) GTEST_SKIP() << "the test cannot press a key this desktop reads";
+    for (const bool asked : {true, false}) {
+        SCOPED_TRACE(asked ? "asked for Esc" : "not asked for Esc");
+        const std::unique_ptr<Watch> watch = desktop().StartWatch({.escape = asked});
+        EXPECT_FALSE(watch->EscapePressed());
+        ASSERT_TRUE(HoldKey(Key::Escape, true));
+        EXPECT_EQ(watch->EscapePressed(), asked && abilities.watches_escape);
+        EXPECT_EQ(watch->EscapePressed(), asked && abilities.watches_escape) << "held still";
+        ASSERT_TRUE(HoldKey(Key::Escape, false));
+        // A desktop that counts presses may tell the last one once more.
+        static_cast<void>(watch->EscapePressed());
+        EXPECT_FALSE(watch->EscapePressed());
     }
 }
 

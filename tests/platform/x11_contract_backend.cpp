@@ -37,7 +37,10 @@ public:
 
     Desktop& Subject() override { return *desktop_; }
     std::string ExpectedName() const override { return "X11"; }
-    DesktopAbilities ExpectedAbilities() const override { return {true, true}; }
+    DesktopAbilities ExpectedAbilities() const override {
+        return {.reads_keys = true, .watches_escape = true};
+    }
+    bool ExpectsReader() const override { return true; }
     ScreenSize ExpectedScreen() const override { return kScreen; }
     // The server keeps the pointer on the screen.
     Pixel Lands(Pixel target) const override {

@@ -151,15 +151,17 @@ TEST(X11DesktopChoice, OnAWaylandSessionXWaylandReadsNothingUnlessAskedFor) {
     EXPECT_EQ(automatic.desktop->Name(), "X11 (XWayland)");
     // Still the X11 backend, so the window goes on the X display with it.
     EXPECT_EQ(automatic.kind, DesktopKind::X11);
-    EXPECT_EQ(automatic.desktop->Abilities(), (DesktopAbilities{false, false}));
-    EXPECT_FALSE(automatic.desktop->ReadPointer().position.has_value());
+    EXPECT_EQ(automatic.desktop->Abilities(),
+              (DesktopAbilities{.reads_keys = false, .watches_escape = false}));
+    EXPECT_EQ(automatic.desktop->Reader().reader, nullptr);
     EXPECT_NE(automatic.explanation.find("--desktop x11"), std::string::npos) << automatic.explanation;
     EXPECT_TRUE(automatic.desktop->PlacePointer({10, 20})) << "it still drives the pointer";
 
     const DesktopOpening asked = OpenDesktop("x11");
     ASSERT_NE(asked.desktop, nullptr) << asked.explanation;
-    EXPECT_EQ(asked.desktop->Abilities(), (DesktopAbilities{true, true}));
-    EXPECT_EQ(asked.desktop->ReadPointer().position, (Pixel{10, 20}));
+    EXPECT_EQ(asked.desktop->Abilities(), (DesktopAbilities{.reads_keys = true, .watches_escape = true}));
+    ASSERT_NE(asked.desktop->Reader().reader, nullptr);
+    EXPECT_EQ(asked.desktop->Reader().reader->ReadPointer().position, (Pixel{10, 20}));
 }
 
 // The list names what this build has: the Wayland backends where their

@@ -81,7 +81,15 @@ GnomeDesktop::GnomeDesktop(std::unique_ptr<gnome::SessionBus> bus,
 }
 
 DesktopAbilities GnomeDesktop::Abilities() const {
-    return DesktopAbilities{shell_ != nullptr, shell_ != nullptr, true, false};
+    return DesktopAbilities{.reads_keys = false,
+                            .watches_escape = shell_ != nullptr,
+                            .stops_when_taken_back = true,
+                            .drops_release_of_up_button = false};
+}
+
+PointerReaderOrWhyNot GnomeDesktop::Reader() {
+    if (shell_) return {this, {}};
+    return {nullptr, why_not_read_};
 }
 
 std::optional<PointerReading> GnomeDesktop::ReadIntoTrack() {
@@ -99,23 +107,34 @@ PointerReading GnomeDesktop::ReadPointer() {
     return lost;
 }
 
-bool GnomeDesktop::KeyDown(Key key) {
-    std::lock_guard lock(mutex_);
-    return shell_ && key == Key::Escape && shell_->TakeEscape();
-}
+class GnomeDesktop::ShellWatch final : public Watch {
+public:
+    ShellWatch(GnomeDesktop& desktop, bool escape) : desktop_(desktop) {
+        std::lock_guard lock(desktop_.mutex_);
+        escape_ = desktop_.shell_ && desktop_.shell_->Watch() && escape;
+        if (escape_) desktop_.shell_->HoldEscape();
+    }
+    ~ShellWatch() override {
+        std::lock_guard lock(desktop_.mutex_);
+        if (!desktop_.shell_) return;
+        desktop_.shell_->ReleaseEscape();
+        desktop_.shell_->Close();
+    }
+    ShellWatch(const ShellWatch&) = delete;
+    ShellWatch& operator=(const ShellWatch&) = delete;
 
-// A failed watch shows at the first reading, where a recording ends with its
-// sentence.
-void GnomeDesktop::StartWatching(bool escape) {
-    std::lock_guard lock(mutex_);
-    if (shell_ && shell_->Watch() && escape) shell_->HoldEscape();
-}
+    bool EscapePressed() override {
+        std::lock_guard lock(desktop_.mutex_);
+        return escape_ && desktop_.shell_->TakeEscape();
+    }
 
-void GnomeDesktop::StopWatching() {
-    std::lock_guard lock(mutex_);
-    if (!shell_) return;
-    shell_->ReleaseEscape();
-    shell_->Close();
+private:
+    GnomeDesktop& desktop_;
+    bool escape_ = false;
+};
+
+std::unique_ptr<Watch> GnomeDesktop::StartWatch(const WatchRequest& request) {
+    return std::make_unique<ShellWatch>(*this, request.escape);
 }
 
 GnomeDesktop::~GnomeDesktop() = default;

@@ -37,15 +37,12 @@ class KwinScripts;
 // sentence instead of being sent, so the replay ends and releases what it
 // holds.
 //
-// Escape: between StartWatching(true) and StopWatching (a replay), a second
-// KWin script takes it as a global shortcut, and KeyDown(Key::Escape) tells
-// whether it was pressed since the last call; no other program gets Escape
-// then. That is all reads_keys stands for here: Ctrl and Shift cannot be read,
-// and KeyDown is false for them.
+// Escape: during a watch asked for it (a replay), a second KWin script takes
+// it as a global shortcut, and the watch tells every press; no other program
+// gets Escape then. No key can be read otherwise, so KeyDown is always false.
 //
 // What KDE does not give: no script or protocol open to a program reads the
-// buttons, so reads_pointer is off and ReadPointer gives no position and both
-// buttons up (HowToReadPointer says why).
+// buttons, so the desktop has no reader (Reader says why).
 //
 // Buttons: KWin keeps a button its fake input pressed down after the program
 // has gone, so destroying the object releases the ones it holds, and only
@@ -66,13 +63,12 @@ public:
 
     std::string Name() const override { return "KDE"; }
     DesktopAbilities Abilities() const override {
-        return DesktopAbilities{.reads_pointer = false,
-                                .reads_keys = true,
+        return DesktopAbilities{.reads_keys = false,
+                                .watches_escape = true,
                                 .stops_when_taken_back = true,
                                 .drops_release_of_up_button = false};
     }
-    std::string HowToReadPointer() const override;
-    PointerReading ReadPointer() override { return PointerReading{}; }
+    PointerReaderOrWhyNot Reader() override;
     // True once KWin reports the pointer where the motion lands; false when
     // the connection is lost or no report says so within a second.
     bool PlacePointer(Pixel target) override;
@@ -80,12 +76,8 @@ public:
     InjectionResult Inject(const PointerEvent& event) override;
     // A round trip of at most a second.
     InjectionResult ConfirmInjected() override;
-    // KWin applies fake input as it reads it.
-    InjectionResult PrepareReplay(Pixel) override { return {}; }
-    bool KeyDown(Key key) override;
-    // Takes Escape when escape is true; StopWatching gives it back.
-    void StartWatching(bool escape) override;
-    void StopWatching() override;
+    // Takes Escape where asked; its end gives it back.
+    std::unique_ptr<Watch> StartWatch(const WatchRequest& request) override;
     // Once the connection is lost, the last layout known.
     ScreenSize PrimaryScreen() override;
 
@@ -93,6 +85,8 @@ public:
     std::optional<Pixel> CursorPosition();
 
 private:
+    class EscapeShortcutWatch;
+
     KdeDesktop(wl_display* display, std::unique_ptr<kde::KwinGlobals> globals);
 
     // All of these expect mutex_ held.

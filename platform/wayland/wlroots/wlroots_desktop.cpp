@@ -60,10 +60,9 @@ WlrootsDesktop::~WlrootsDesktop() {
 }
 
 DesktopAbilities WlrootsDesktop::Abilities() const {
-    return DesktopAbilities{.reads_pointer = false, .reads_keys = false, .drops_release_of_up_button = false};
+    return DesktopAbilities{
+        .reads_keys = false, .watches_escape = false, .drops_release_of_up_button = false};
 }
-
-PointerReading WlrootsDesktop::ReadPointer() { return PointerReading{}; }
 
 bool WlrootsDesktop::PlacePointer(Pixel target) {
     std::lock_guard lock(mutex_);
@@ -92,8 +91,6 @@ InjectionResult WlrootsDesktop::ConfirmInjected() {
     std::lock_guard lock(mutex_);
     return {wlroots::ConfirmTaken(display_, kSendTimeout, kCompositor)};
 }
-
-bool WlrootsDesktop::KeyDown(Key) { return false; }
 
 ScreenSize WlrootsDesktop::PrimaryScreen() {
     std::lock_guard lock(mutex_);
