@@ -11,8 +11,8 @@ namespace {
 // would put a landing on its output's edge: a pixel inwards on each axis
 // where the landing is on the edge (docs/behaviour.md, "Taking the mouse back
 // stops a replay on KDE").
-LayoutPoint PushedInwards(LayoutPoint landing, const std::vector<wlroots::OutputBox>& outputs) {
-    for (const wlroots::OutputBox& box : outputs) {
+LayoutPoint PushedInwards(LayoutPoint landing, const std::vector<wayland::OutputBox>& outputs) {
+    for (const wayland::OutputBox& box : outputs) {
         const std::int64_t right = static_cast<std::int64_t>(box.x) + box.width - 1;
         const std::int64_t bottom = static_cast<std::int64_t>(box.y) + box.height - 1;
         if (landing.x < box.x || landing.x > right || landing.y < box.y || landing.y > bottom) continue;
@@ -31,7 +31,7 @@ bool MotionCheck::Landing::Shows(LayoutPoint position) const {
            (position.y == point.y || position.y == pushed.y);
 }
 
-void MotionCheck::Sent(LayoutPoint landing, const std::vector<wlroots::OutputBox>& outputs) {
+void MotionCheck::Sent(LayoutPoint landing, const std::vector<wayland::OutputBox>& outputs) {
     running_ = true;
     awaited_.push_back({landing, PushedInwards(landing, outputs)});
     if (awaited_.size() > kKept) {

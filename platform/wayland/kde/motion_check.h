@@ -26,7 +26,7 @@ namespace vellumar::kde {
 class MotionCheck {
 public:
     // A motion that lands there was sent; starts a run where none is going.
-    void Sent(LayoutPoint landing, const std::vector<wlroots::OutputBox>& outputs);
+    void Sent(LayoutPoint landing, const std::vector<wayland::OutputBox>& outputs);
     void Seen(LayoutPoint position);
 
     bool TakenBack() const { return taken_back_; }
