@@ -14,6 +14,7 @@
 #ifdef VELLUMAR_X11_WINDOW_NAME
 #include "app/x11_window_name.h"
 #endif
+#include "engine/exit_status.h"
 #include "platform/desktop_factory.h"
 #include "platform/replay_lock.h"
 #include "platform/standard_descriptors.h"
@@ -21,8 +22,6 @@
 #include "timer/timer_service.h"
 
 namespace {
-
-constexpr int kExitUsage = 2;
 
 // Without a default, so that a new kind of desktop is a warning here until
 // its window's home is said.
@@ -49,7 +48,7 @@ int main(int argc, char* argv[]) {
         vellumar::ParseWindowOptions(std::vector<std::string>(argv + 1, argv + argc));
     if (!options.error.empty()) {
         std::fprintf(stderr, "Vellumar10: %s (see 'vellumar10 --help')\n", options.error.c_str());
-        return kExitUsage;
+        return vellumar::kExitUsage;
     }
     if (!options.answer.empty()) {
         std::fputs(options.answer.c_str(), stdout);

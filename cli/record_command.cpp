@@ -8,7 +8,7 @@
 #include <string>
 
 #include "cli/commands.h"
-#include "cli/exit_status.h"
+#include "engine/exit_status.h"
 #include "cli/help_texts.h"
 #include "cli/progress_line.h"
 #include "cli/recording_files.h"

@@ -114,7 +114,7 @@ TEST_F(CoreTest, RepeatedPassesWrapWithOneQuietTickAndKeepTheButtons) {
         return f;
     }();
     // Pass one from sample 1, the wrap, pass two, then the release.
-    EXPECT_EQ(flags, (std::vector<std::uint32_t>{0x8001, 0x8003, 0x8005, 0x0014}));
+    EXPECT_EQ(flags, (std::vector<std::uint32_t>{kMove, kMove | kLeftDown, kMove | kLeftUp, kReleaseBoth}));
     EXPECT_EQ(reports_.progress, (std::vector<std::uint32_t>{2, 0, 1, 2}));
     ASSERT_EQ(reports_.replay_ends.size(), 1U);
     EXPECT_EQ(reports_.replay_ends[0].first, ReplayEnd::Completed);
