@@ -58,7 +58,7 @@ protected:
     Reports reports_;
 };
 
-const PointerEvent kReleaseBoth{std::nullopt, ButtonAction::Release, ButtonAction::Release};
+const PointerEvent kBothReleased{std::nullopt, ButtonAction::Release, ButtonAction::Release};
 
 struct Refusal {
     const char* name;
@@ -140,7 +140,7 @@ TEST_F(CoreTest, StoppingMidReplayReleasesBothButtonsAndTheTable) {
     ASSERT_TRUE(desktop_.ButtonDown(MouseButton::Left) && desktop_.ButtonDown(MouseButton::Right));
     EXPECT_EQ(core_.StopReplay(), ReplayEnd::Stopped);
     EXPECT_FALSE(desktop_.ButtonDown(MouseButton::Left) || desktop_.ButtonDown(MouseButton::Right));
-    EXPECT_EQ(Injected().back(), kReleaseBoth);
+    EXPECT_EQ(Injected().back(), kBothReleased);
     EXPECT_EQ(core_.replayer().Table().CapacityBytes(), 0U);
     EXPECT_TRUE(reports_.replay_ends.empty()) << "the owner ended it and knows how";
 }
@@ -154,7 +154,7 @@ TEST_F(CoreTest, AFailedInjectionEndsTheReplayWithItsReason) {
                                            ReplayEnd::Failed, "No button is mapped to the left button."}));
     // The failed event, then the release tried all the same; no tick after.
     EXPECT_EQ(Injected().size(), 2U);
-    EXPECT_EQ(Injected().back(), kReleaseBoth);
+    EXPECT_EQ(Injected().back(), kBothReleased);
     EXPECT_EQ(core_.StopReplay(), ReplayEnd::Failed);
 }
 
@@ -166,7 +166,7 @@ TEST_F(CoreTest, ARefusedReleaseAtTheOwnersStopIsReported) {
     EXPECT_EQ(core_.StopReplay(), ReplayEnd::Failed);
     EXPECT_EQ(core_.replayer().Failure(),
               "The X server's pointer mapping gives no physical button for the left button.");
-    EXPECT_EQ(Injected().back(), kReleaseBoth) << "the release was tried";
+    EXPECT_EQ(Injected().back(), kBothReleased) << "the release was tried";
 }
 
 // Beyond +-32768 the normalised product would wrap to the far side of the
