@@ -34,7 +34,7 @@
 #include "platform/desktop_factory.h"
 #include "platform/wayland/gnome/gnome_desktop.h"
 #include "platform/wayland/gnome/mutter_session.h"
-#include "platform/wayland/gnome/session_bus.h"
+#include "dbus/bus.h"
 #include "timer/posix/posix_timer_service.h"
 
 namespace {
@@ -52,11 +52,11 @@ public:
 
 class GnomeHand final : public Hand {
 public:
-    GnomeHand() : bus_(vellumar::gnome::SessionBus::Open()), session_(*bus_) {}
+    GnomeHand() : bus_(vellumar::dbus::Bus::OpenSession()), session_(*bus_) {}
     void Move(Pixel target) override { session_.MovePointer(target.x, target.y); }
 
 private:
-    std::unique_ptr<vellumar::gnome::SessionBus> bus_;
+    std::unique_ptr<vellumar::dbus::Bus> bus_;
     vellumar::gnome::MutterSession session_;
 };
 
@@ -218,7 +218,7 @@ double CpuMilliseconds(pid_t pid) {
 // desktop; 0 on X11.
 pid_t CompositorPid(vellumar::Desktop& desktop) {
     if (desktop.Name() != "GNOME") return 0;
-    auto bus = vellumar::gnome::SessionBus::Open();
+    auto bus = vellumar::dbus::Bus::OpenSession();
     auto call = bus->NewCall("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
                              "GetConnectionUnixProcessID");
     sd_bus_message_append(call.get(), "s", "org.gnome.Mutter.RemoteDesktop");

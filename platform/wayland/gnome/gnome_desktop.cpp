@@ -12,7 +12,7 @@
 #include "platform/wayland/gnome/portal_session.h"
 #include "platform/wayland/gnome/remote_session.h"
 #include "platform/wayland/gnome/restore_token_store.h"
-#include "platform/wayland/gnome/session_bus.h"
+#include "dbus/bus.h"
 #include "platform/wayland/gnome/shell_pointer.h"
 
 namespace vellumar {
@@ -41,7 +41,7 @@ InjectionResult BusLost() {
 // The portal where there is one, since it is how the person's desktop wants
 // to be asked; mutter's own interfaces where there is none (a headless
 // mutter).
-std::unique_ptr<gnome::RemoteSession> OpenSession(gnome::SessionBus& bus) {
+std::unique_ptr<gnome::RemoteSession> OpenSession(dbus::Bus& bus) {
     if (const auto version = gnome::PortalSession::Available(bus)) {
         return std::make_unique<gnome::PortalSession>(bus, *version, gnome::RestoreTokenStore::ForUser());
     }
@@ -56,7 +56,7 @@ std::unique_ptr<gnome::RemoteSession> OpenSession(gnome::SessionBus& bus) {
 
 std::unique_ptr<GnomeDesktop> GnomeDesktop::Open(std::string& why_not) {
     try {
-        auto bus = gnome::SessionBus::Open();
+        auto bus = dbus::Bus::OpenSession();
         auto session = OpenSession(*bus);
         return std::unique_ptr<GnomeDesktop>(new GnomeDesktop(std::move(bus), std::move(session)));
     } catch (const std::runtime_error& failure) {
@@ -65,8 +65,7 @@ std::unique_ptr<GnomeDesktop> GnomeDesktop::Open(std::string& why_not) {
     }
 }
 
-GnomeDesktop::GnomeDesktop(std::unique_ptr<gnome::SessionBus> bus,
-                           std::unique_ptr<gnome::RemoteSession> session)
+GnomeDesktop::GnomeDesktop(std::unique_ptr<dbus::Bus> bus, std::unique_ptr<gnome::RemoteSession> session)
     : bus_(std::move(bus)), session_(std::move(session)), track_(std::make_unique<gnome::CursorTrack>()) {
     shell_ = gnome::ShellPointer::Open(*bus_, why_not_read_);
     // The stream still tells the monitor's size; its cursor only where the

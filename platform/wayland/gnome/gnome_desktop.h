@@ -11,8 +11,11 @@
 
 namespace vellumar {
 
+namespace dbus {
+class Bus;
+}  // namespace dbus
+
 namespace gnome {
-class SessionBus;
 class RemoteSession;
 class CursorTrack;
 class CursorStream;
@@ -91,7 +94,7 @@ public:
 private:
     class ShellWatch;
 
-    GnomeDesktop(std::unique_ptr<gnome::SessionBus> bus, std::unique_ptr<gnome::RemoteSession> session);
+    GnomeDesktop(std::unique_ptr<dbus::Bus> bus, std::unique_ptr<gnome::RemoteSession> session);
 
     // With mutex_ held: the sentence for a session that can take no events.
     std::string SessionGone();
@@ -106,7 +109,7 @@ private:
     // stops before the track it reports into, and the session ends on the bus
     // it uses.
     std::mutex mutex_;
-    std::unique_ptr<gnome::SessionBus> bus_;
+    std::unique_ptr<dbus::Bus> bus_;
     std::unique_ptr<gnome::RemoteSession> session_;
     // Nothing where the extension does not read for this program.
     std::unique_ptr<gnome::ShellPointer> shell_;

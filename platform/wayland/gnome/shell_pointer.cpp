@@ -19,7 +19,7 @@ constexpr auto kCallTimeout = 2s;
 
 // The extension's own sentence when it refuses this program; else how to
 // enable it, since it is then absent or not enabled.
-std::string RefusalOf(const BusError& error) {
+std::string RefusalOf(const dbus::BusError& error) {
     if (error.name == std::string(kWatchInterface) + ".Refused") return error.message;
     return std::string(
                "GNOME lets a program read the pointer only through the Vellumar10 GNOME Shell extension: "
@@ -28,18 +28,18 @@ std::string RefusalOf(const BusError& error) {
 }
 
 // The answer, or an empty message and the refusal in why_not.
-BusMessage OpenWatch(SessionBus& bus, std::string& why_not) {
-    BusError error;
-    BusMessage reply = bus.CallOrError(bus.NewCall(kShellName, kWatchPath, kWatchInterface, "OpenWatch"),
-                                       kCallTimeout, error);
+dbus::BusMessage OpenWatch(dbus::Bus& bus, std::string& why_not) {
+    dbus::BusError error;
+    dbus::BusMessage reply = bus.CallOrError(
+        bus.NewCall(kShellName, kWatchPath, kWatchInterface, "OpenWatch"), kCallTimeout, error);
     if (!reply) why_not = RefusalOf(error);
     return reply;
 }
 
 }  // namespace
 
-std::unique_ptr<ShellPointer> ShellPointer::Open(SessionBus& bus, std::string& why_not) {
-    const BusMessage reply = OpenWatch(bus, why_not);
+std::unique_ptr<ShellPointer> ShellPointer::Open(dbus::Bus& bus, std::string& why_not) {
+    const dbus::BusMessage reply = OpenWatch(bus, why_not);
     if (!reply) return nullptr;
     auto pointer =
         std::unique_ptr<ShellPointer>(new ShellPointer(bus, sd_bus_message_get_sender(reply.get())));
@@ -48,7 +48,7 @@ std::unique_ptr<ShellPointer> ShellPointer::Open(SessionBus& bus, std::string& w
     return pointer;
 }
 
-ShellPointer::ShellPointer(SessionBus& bus, std::string shell) : bus_(bus), shell_(std::move(shell)) {
+ShellPointer::ShellPointer(dbus::Bus& bus, std::string shell) : bus_(bus), shell_(std::move(shell)) {
     escape_match_ = bus_.MatchSignal(shell_, kWatchPath, kWatchInterface, "EscapePressed",
                                      [this](sd_bus_message*) { escape_pressed_ = true; });
 }
@@ -76,10 +76,10 @@ void ShellPointer::Close() {
     bus_.Send(bus_.NewCall(kShellName, kWatchPath, kWatchInterface, "CloseWatch"));
 }
 
-bool ShellPointer::CallWatch(const char* member, BusMessage* reply) {
+bool ShellPointer::CallWatch(const char* member, dbus::BusMessage* reply) {
     if (!watching_) return false;
-    BusError error;
-    BusMessage answer =
+    dbus::BusError error;
+    dbus::BusMessage answer =
         bus_.CallOrError(bus_.NewCall(kShellName, kWatchPath, kWatchInterface, member), kCallTimeout, error);
     if (!answer) {
         ended_ = "The Vellumar10 GNOME Shell extension stopped answering (" +
@@ -94,7 +94,7 @@ bool ShellPointer::CallWatch(const char* member, BusMessage* reply) {
 }
 
 std::optional<PointerReading> ShellPointer::Read() {
-    BusMessage reply;
+    dbus::BusMessage reply;
     if (!Watch() || !CallWatch("ReadPointer", &reply)) return std::nullopt;
     std::int32_t x = 0;
     std::int32_t y = 0;
