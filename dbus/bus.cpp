@@ -20,13 +20,8 @@ std::uint64_t MicrosecondsUntil(Deadline deadline) {
     return static_cast<std::uint64_t>(std::max<std::int64_t>(left.count(), 0));
 }
 
-int RunObjectHandler(sd_bus_message* message, void* userdata, sd_bus_error*) {
-    return (*static_cast<ServedObject::Handler*>(userdata))(message);
-}
-
 int RunHandler(sd_bus_message* message, void* userdata, sd_bus_error*) {
-    (*static_cast<SignalMatch::Handler*>(userdata))(message);
-    return 0;
+    return (*static_cast<BusSlot::Handler*>(userdata))(message);
 }
 
 // what, followed by what the service or sd-bus said; frees the error.
@@ -54,10 +49,10 @@ void CheckBus(int result, std::string_view what) {
 
 void BusMessage::Unref::operator()(sd_bus_message* message) const { sd_bus_message_unref(message); }
 
-SignalMatch::SignalMatch(SignalMatch&& other) noexcept
+BusSlot::BusSlot(BusSlot&& other) noexcept
     : handler_(std::move(other.handler_)), slot_(std::exchange(other.slot_, nullptr)) {}
 
-SignalMatch& SignalMatch::operator=(SignalMatch&& other) noexcept {
+BusSlot& BusSlot::operator=(BusSlot&& other) noexcept {
     if (this != &other) {
         Release();
         handler_ = std::move(other.handler_);
@@ -66,28 +61,9 @@ SignalMatch& SignalMatch::operator=(SignalMatch&& other) noexcept {
     return *this;
 }
 
-SignalMatch::~SignalMatch() { Release(); }
+BusSlot::~BusSlot() { Release(); }
 
-void SignalMatch::Release() {
-    slot_ = sd_bus_slot_unref(slot_);
-    handler_.reset();
-}
-
-ServedObject::ServedObject(ServedObject&& other) noexcept
-    : handler_(std::move(other.handler_)), slot_(std::exchange(other.slot_, nullptr)) {}
-
-ServedObject& ServedObject::operator=(ServedObject&& other) noexcept {
-    if (this != &other) {
-        Release();
-        handler_ = std::move(other.handler_);
-        slot_ = std::exchange(other.slot_, nullptr);
-    }
-    return *this;
-}
-
-ServedObject::~ServedObject() { Release(); }
-
-void ServedObject::Release() {
+void BusSlot::Release() {
     slot_ = sd_bus_slot_unref(slot_);
     handler_.reset();
 }
@@ -197,18 +173,22 @@ Bus::Woken Bus::WaitUnless(int stop_fd) {
     return Woken::Message;
 }
 
-ServedObject Bus::ServeObject(const std::string& path, ServedObject::Handler handler) {
+ServedObject Bus::ServeObject(const std::string& path, BusSlot::Handler handler) {
     ServedObject object;
-    object.handler_ = std::make_unique<ServedObject::Handler>(std::move(handler));
-    CheckBus(sd_bus_add_object(bus_, &object.slot_, path.c_str(), RunObjectHandler, object.handler_.get()),
+    object.handler_ = std::make_unique<BusSlot::Handler>(std::move(handler));
+    CheckBus(sd_bus_add_object(bus_, &object.slot_, path.c_str(), RunHandler, object.handler_.get()),
              "The session bus refused to pass on calls to " + path);
     return object;
 }
 
 SignalMatch Bus::MatchSignal(const std::string& sender, const std::string& path, const char* interface,
-                             const char* member, SignalMatch::Handler handler) {
+                             const char* member, std::function<void(sd_bus_message*)> handler) {
     SignalMatch match;
-    match.handler_ = std::make_unique<SignalMatch::Handler>(std::move(handler));
+    match.handler_ =
+        std::make_unique<BusSlot::Handler>([handler = std::move(handler)](sd_bus_message* signal) {
+            handler(signal);
+            return 0;
+        });
     CheckBus(sd_bus_match_signal(bus_, &match.slot_, sender.empty() ? nullptr : sender.c_str(), path.c_str(),
                                  interface, member, RunHandler, match.handler_.get()),
              std::string("The session bus refused to pass on the signal ") + member);

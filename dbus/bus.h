@@ -46,16 +46,19 @@ private:
     std::unique_ptr<sd_bus_message, Unref> message_;
 };
 
-// A signal subscription; it ends when this is destroyed. The handler runs
-// inside Bus::Dispatch calls, on the thread that makes them.
-class SignalMatch {
+// What the bus calls this connection back for, a signal subscribed to or an
+// object served at a path, until this is destroyed. The handler runs inside
+// Bus::DispatchPending and DispatchUntil calls, on the thread that makes
+// them, and returns what an sd-bus handler does (negative: an error; 0: not
+// handled; else handled, a method call's reply sent).
+class BusSlot {
 public:
-    using Handler = std::function<void(sd_bus_message*)>;
+    using Handler = std::function<int(sd_bus_message*)>;
 
-    SignalMatch() = default;
-    SignalMatch(SignalMatch&& other) noexcept;
-    SignalMatch& operator=(SignalMatch&&) noexcept;
-    ~SignalMatch();
+    BusSlot() = default;
+    BusSlot(BusSlot&& other) noexcept;
+    BusSlot& operator=(BusSlot&&) noexcept;
+    ~BusSlot();
 
 private:
     friend class Bus;
@@ -66,26 +69,8 @@ private:
     sd_bus_slot* slot_ = nullptr;
 };
 
-// An object this connection serves at a path; served until this is destroyed.
-// The handler runs inside Bus::DispatchPending calls, on the thread that
-// makes them, and returns what an sd-bus method handler does (negative: an
-// error; 0: not handled; else handled, its reply sent).
-class ServedObject {
-public:
-    using Handler = std::function<int(sd_bus_message*)>;
-
-    ServedObject() = default;
-    ServedObject(ServedObject&& other) noexcept;
-    ServedObject& operator=(ServedObject&&) noexcept;
-    ~ServedObject();
-
-private:
-    friend class Bus;
-    void Release();
-
-    std::unique_ptr<Handler> handler_;
-    sd_bus_slot* slot_ = nullptr;
-};
+using SignalMatch = BusSlot;
+using ServedObject = BusSlot;
 
 // A connection to the session or the system bus, through sd-bus (libsystemd),
 // for every part of the program that speaks D-Bus (GNOME's remote desktop and
@@ -138,10 +123,10 @@ public:
     Woken WaitUnless(int stop_fd);
 
     // Serves calls to path; throws with a sentence where the bus refuses.
-    ServedObject ServeObject(const std::string& path, ServedObject::Handler handler);
+    ServedObject ServeObject(const std::string& path, BusSlot::Handler handler);
 
     SignalMatch MatchSignal(const std::string& sender, const std::string& path, const char* interface,
-                            const char* member, SignalMatch::Handler handler);
+                            const char* member, std::function<void(sd_bus_message*)> handler);
 
     // Asks for a property: the answer, positioned at its variant, or an empty
     // message and error set, as CallOrError.
