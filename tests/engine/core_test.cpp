@@ -188,6 +188,28 @@ TEST_F(CoreTest, AnEmptyTableLoopedForeverStillEnds) {
     EXPECT_EQ(reports_.replay_ends[0].first, ReplayEnd::Completed);
 }
 
+// Whether Esc stops a replay is the core's to say from the desktop, whatever
+// the front end's parameters ask.
+TEST_F(CoreTest, EscStopsAReplayExactlyWhereTheDesktopWatchesIt) {
+    for (const bool watches : {true, false}) {
+        for (const bool asked : {true, false}) {
+            SCOPED_TRACE(::testing::Message() << (watches ? "watches Esc" : "watches no Esc")
+                                              << ", front end " << (asked ? "asks" : "does not ask"));
+            desktop_.SetAbilities({.reads_keys = false, .watches_escape = watches});
+            desktop_.SetKey(Key::Escape, false);
+            reports_ = Reports();
+            core_.StartReplay(TableOf({{1, 1, 0}, {2, 2, 0}, {3, 3, 0}}), {20, 0, 1, asked}, reports_);
+            EXPECT_EQ(desktop_.EscapeWatched(), watches);
+            Tick(1);
+            desktop_.SetKey(Key::Escape, true);
+            Tick(4);
+            ASSERT_EQ(reports_.replay_ends.size(), 1U);
+            EXPECT_EQ(reports_.replay_ends[0].first, watches ? ReplayEnd::Escape : ReplayEnd::Completed);
+            core_.StopReplay();
+        }
+    }
+}
+
 TEST_F(CoreTest, RecordingStopsAtEscWhenAskedAndTakesOneReadingATick) {
     desktop_.SetPointer({4, 5});
     desktop_.SetButton(MouseButton::Right, true);
