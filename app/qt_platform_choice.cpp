@@ -46,10 +46,10 @@ QtPlatformChoice ChooseQtPlatform(const DisplayEnvironment& environment, Desktop
     }
     if (environment.wayland_display) return ForWayland(environment);
     if (environment.x_display) return {"xcb", "", ""};
-    return {
-        "", "",
-        "The window needs a display: neither DISPLAY nor WAYLAND_DISPLAY is set (QT_QPA_PLATFORM=offscreen "
-        "runs it unseen)."};
+    return {"", "",
+            "The window needs a display: neither DISPLAY nor WAYLAND_DISPLAY is set. Start it from a desktop "
+            "session, or set DISPLAY (DISPLAY=:0 is the first X display) or WAYLAND_DISPLAY to the display "
+            "to use (QT_QPA_PLATFORM=offscreen runs it unseen)."};
 }
 
 DisplayEnvironment ThisDisplayEnvironment() {

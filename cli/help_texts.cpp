@@ -16,6 +16,35 @@ constexpr std::string_view kDesktopOptions =
 
 constexpr std::string_view kGlobalOptions = "Global options (before or after the command):\n";
 
+// What interrupts a run, and its exit status, in the words of each system: on
+// Windows Ctrl+C and Ctrl+Break, and the console closed or the session ended.
+#ifdef _WIN32
+constexpr std::string_view kRecordEnds =
+    "Samples the pointer and both mouse buttons every interval until the duration\n"
+    "has passed, Esc is held down, or the program is interrupted (Ctrl+C,\n"
+    "Ctrl+Break, its console closed), then writes NAME.trc and NAME.stp.\n";
+constexpr std::string_view kReplayEnds =
+    "until the end, Esc held down, or an interruption (Ctrl+C, Ctrl+Break, its\n"
+    "console closed).\n";
+constexpr std::string_view kExitStatuses =
+    "Exit status: 0 success, 1 failure (one line on stderr says why), 2 wrong\n"
+    "command line, 130 when interrupted by Ctrl+C or Ctrl+Break, 129 when its\n"
+    "console is closed or the session ends (each after the buttons are released).\n";
+#else
+constexpr std::string_view kRecordEnds =
+    "Samples the pointer and both mouse buttons every interval until the duration\n"
+    "has passed, Esc is held down, or the program is interrupted (Ctrl+C, SIGTERM,\n"
+    "SIGHUP), then writes NAME.trc and NAME.stp.\n";
+constexpr std::string_view kReplayEnds =
+    "until the end, Esc held down, or an interruption (Ctrl+C, SIGTERM, SIGHUP).\n";
+constexpr std::string_view kExitStatuses =
+    "Exit status: 0 success, 1 failure (one line on stderr says why), 2 wrong\n"
+    "command line, 128 + the signal's number when interrupted (130 Ctrl+C,\n"
+    "143 SIGTERM, 129 SIGHUP; also SIGQUIT, SIGPIPE, SIGALRM, SIGUSR1 and\n"
+    "SIGUSR2, each after the buttons are released). Ctrl+Z releases the\n"
+    "buttons before the program stops; fg or bg takes the replay up again.\n";
+#endif
+
 constexpr std::string_view kAnswerOptions =
     "  --help           this help; with a command, that command's help\n"
     "  --version        print the version\n";
@@ -84,26 +113,21 @@ std::string ProgramHelp() {
         "\n"
         "On success record, replay and plot print one line on stdout saying what\n"
         "they did; failures and interruptions are told in one line on stderr.\n"
-        "\n"
-        "Exit status: 0 success, 1 failure (one line on stderr says why), 2 wrong\n"
-        "command line, 128 + the signal's number when interrupted (130 Ctrl+C,\n"
-        "143 SIGTERM, 129 SIGHUP; also SIGQUIT, SIGPIPE, SIGALRM, SIGUSR1 and\n"
-        "SIGUSR2, each after the buttons are released). Ctrl+Z releases the\n"
-        "buttons before the program stops; fg or bg takes the replay up again.\n";
+        "\n";
+    text += kExitStatuses;
     return text;
 }
 
 std::string RecordHelp() {
-    return WithCommonParts(
+    std::string body =
         "Usage: vellumar10-cli record NAME [--interval MS] [--duration SECONDS]\n"
         "                      [--delay SECONDS] [--overwrite]\n"
-        "\n"
-        "Samples the pointer and both mouse buttons every interval until the duration\n"
-        "has passed, Esc is held down, or the program is interrupted (Ctrl+C, SIGTERM,\n"
-        "SIGHUP), then writes NAME.trc and NAME.stp. An existing pair of that name\n"
-        "(in either letter case) is replaced only with --overwrite. An interrupted\n"
-        "recording is written all the same. Prints the number of samples, the\n"
-        "recording's length and the names of the files written.\n"
+        "\n";
+    body += kRecordEnds;
+    body +=
+        "An existing pair of that name (in either letter case) is replaced only with\n"
+        "--overwrite. An interrupted recording is written all the same. Prints the\n"
+        "number of samples, the recording's length and the names of the files written.\n"
         "\n"
         "  --interval MS       milliseconds between samples, 5 to 100 (default 20)\n"
         "  --duration SECONDS  how long to record, fractions allowed (2.5); the\n"
@@ -114,17 +138,19 @@ std::string RecordHelp() {
         "  -f, --overwrite     replace an existing pair of the name\n"
         "\n"
         "Esc works only on a desktop that lets the program read the keyboard;\n"
-        "Ctrl+C works everywhere.\n");
+        "Ctrl+C works everywhere.\n";
+    return WithCommonParts(body);
 }
 
 std::string ReplayHelp() {
-    return WithCommonParts(
+    std::string body =
         "Usage: vellumar10-cli replay NAME [--interval MS] [--from SAMPLE]\n"
         "                      [--offset X,Y] [--repeat N | --loop]\n"
         "\n"
         "Replays a recording as the window does: the pointer goes to every sample's\n"
-        "pixel and the buttons change at their samples, one sample every interval,\n"
-        "until the end, Esc held down, or an interruption (Ctrl+C, SIGTERM, SIGHUP).\n"
+        "pixel and the buttons change at their samples, one sample every interval,\n";
+    body += kReplayEnds;
+    body +=
         "Both buttons are released at every end. While stderr is a terminal, a\n"
         "progress bar there shows the sample, the total and the time left. Only one\n"
         "replay runs on a desktop at a time: a second one, from either program, is\n"
@@ -141,7 +167,8 @@ std::string ReplayHelp() {
         "  --loop          play it again and again until stopped\n"
         "\n"
         "Esc works only on a desktop that lets the program read the keyboard;\n"
-        "Ctrl+C works everywhere.\n");
+        "Ctrl+C works everywhere.\n";
+    return WithCommonParts(body);
 }
 
 std::string InfoHelp() {

@@ -1,9 +1,19 @@
 # The Linux edition as a desktop and Debian want it.
 include(GNUInstallDirs)
 
-# AppStream needs the screenshot on the web; the picture is screenshot.png here.
-set(VELLUMAR_SCREENSHOT_URL "https://vellumar10.example.org/screenshots/window.png"
-    CACHE STRING "Where the window's screenshot is published, for the AppStream metainfo")
+# AppStream takes a screenshot only from the web: where screenshot.png is
+# published, the metainfo names it; without a place it names none.
+set(VELLUMAR_SCREENSHOT_PUBLISHED_AT "" CACHE STRING "Where packaging/screenshot.png is published, for the AppStream metainfo")
+set(VELLUMAR_SCREENSHOTS "")
+if(VELLUMAR_SCREENSHOT_PUBLISHED_AT)
+  set(VELLUMAR_SCREENSHOTS "
+  <screenshots>
+    <screenshot type=\"default\">
+      <caption>The window after recording a path and replaying it</caption>
+      <image type=\"source\" width=\"250\" height=\"323\">${VELLUMAR_SCREENSHOT_PUBLISHED_AT}</image>
+    </screenshot>
+  </screenshots>")
+endif()
 
 set(VELLUMAR_PROVIDED_BINARIES "")
 foreach(program IN LISTS programs)
@@ -54,7 +64,12 @@ foreach(line IN LISTS licence_lines)
 endforeach()
 file(GENERATE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/debian/copyright CONTENT "${copyright_text}")
 set(changelog ${CMAKE_CURRENT_BINARY_DIR}/debian/changelog.Debian)
-configure_file(changelog ${changelog} COPYONLY)
+file(READ changelog changelog_text)
+if(VELLUMAR_MAINTAINER)
+  string(REGEX REPLACE "\n -- [^\n<]* <>  " "\n -- ${VELLUMAR_MAINTAINER}  " changelog_text "${changelog_text}")
+endif()
+file(GENERATE OUTPUT ${changelog} CONTENT "${changelog_text}")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS changelog)
 add_custom_command(OUTPUT ${changelog}.gz COMMAND ${GZIP} -9nkf ${changelog} DEPENDS ${changelog} VERBATIM)
 add_custom_target(debian_changelog ALL DEPENDS ${changelog}.gz)
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/debian/copyright ${changelog}.gz
@@ -110,6 +125,35 @@ if(TARGET vellumar10-cli)
 The command-line program vellumar10-cli records, replays, checks and
 draws recordings without a window.")
 endif()
+# Debian wants the lines of the extended Description at most 80 columns
+# wide, whatever the sentences above make of them: each paragraph is filled
+# again to 79.
+function(vellumar_fill_paragraphs out text width)
+  string(REPLACE ";" "@SEMICOLON@" text "${text}")
+  string(REGEX REPLACE "\n\n+" " @PARAGRAPH@ " text "${text}")
+  string(REGEX MATCHALL "[^ \n]+" words "${text}")
+  set(filled "")
+  set(line "")
+  foreach(word IN LISTS words)
+    string(REPLACE "@SEMICOLON@" ";" longer "${line} ${word}")
+    string(LENGTH "${longer}" length)
+    if(word STREQUAL "@PARAGRAPH@")
+      string(APPEND filled "${line}\n\n")
+      set(line "")
+    elseif(line STREQUAL "")
+      set(line "${word}")
+    elseif(length GREATER width)
+      string(APPEND filled "${line}\n")
+      set(line "${word}")
+    else()
+      string(APPEND line " ${word}")
+    endif()
+  endforeach()
+  string(APPEND filled "${line}")
+  string(REPLACE "@SEMICOLON@" ";" filled "${filled}")
+  set(${out} "${filled}" PARENT_SCOPE)
+endfunction()
+vellumar_fill_paragraphs(CPACK_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}" 79)
 # For the test that reads the programs' texts back against each other.
 file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/package_description.txt "${CPACK_PACKAGE_DESCRIPTION}\n")
 get_cmake_property(CPACK_COMPONENTS_ALL COMPONENTS)
@@ -132,4 +176,7 @@ set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_VELLUMAR_STRIP ${CMAKE_STRIP})
 set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_SOURCE_DIR}/debian_strip.cmake)
+# The package installs under /usr staged by DESTDIR, so that what names the
+# installed programs (programs_named_when_installed.cmake) names /usr/bin.
+set(CPACK_SET_DESTDIR ON)
 include(CPack)

@@ -1,5 +1,6 @@
 # The Windows edition as one zip holding one folder: the programs, which need
-# nothing else to run, the README and the licences as Windows text files.
+# nothing else to run, the README of the Windows edition and the licences as
+# Windows text files.
 # The same commit gives the same bytes: the entries in one fixed order, all
 # dated the release date (in UTC, as the zip's DOS times are local times),
 # without the extra fields that would carry the build's access and change
@@ -23,12 +24,12 @@ add_custom_command(
   COMMAND ${CMAKE_COMMAND} -E rm -rf ${stage} ${zip}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${stage}/${zip_folder}
   ${copy_programs}
-  COMMAND ${crlf_text} ${stage}/${zip_folder}/README.txt ${PROJECT_SOURCE_DIR}/README.md
+  COMMAND ${crlf_text} ${stage}/${zip_folder}/README.txt ${CMAKE_CURRENT_SOURCE_DIR}/windows-readme.txt
   COMMAND ${crlf_text} ${stage}/${zip_folder}/LICENSE.txt ${PROJECT_SOURCE_DIR}/LICENSE
           ${CMAKE_CURRENT_SOURCE_DIR}/windows-runtime-notices.txt
   COMMAND find ${stage} -exec touch -h -d "${VELLUMAR_RELEASE_DATE} 00:00:00 UTC" {} +
   COMMAND ${CMAKE_COMMAND} -E chdir ${stage} ${CMAKE_COMMAND} -E env TZ=UTC ${ZIP} -X -D -q ${zip} ${entries}
-  DEPENDS ${programs} ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE
+  DEPENDS ${programs} ${CMAKE_CURRENT_SOURCE_DIR}/windows-readme.txt ${PROJECT_SOURCE_DIR}/LICENSE
           ${CMAKE_CURRENT_SOURCE_DIR}/windows-runtime-notices.txt ${CMAKE_CURRENT_SOURCE_DIR}/crlf_text.cmake
   COMMENT "Packing the Windows zip"
   VERBATIM)

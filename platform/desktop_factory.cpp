@@ -317,10 +317,28 @@ DesktopOpening OpenForSession() {
     const bool gnome_tried = std::any_of(candidates.begin(), candidates.end(), [](const Candidate& c) {
         return c.backend->kind == DesktopKind::Gnome;
     });
+    // A session that names GNOME or KDE runs their compositor, which offers
+    // no virtual pointer: the wlroots backend's refusal would only be advice
+    // for another desktop.
+    if (std::any_of(candidates.begin(), candidates.end(), [](const Candidate& c) {
+            return c.called_for &&
+                   (c.backend->kind == DesktopKind::Gnome || c.backend->kind == DesktopKind::Kde);
+        })) {
+        std::erase_if(candidates, [](const Candidate& c) { return c.backend->kind == DesktopKind::Wlroots; });
+    }
     std::vector<Refusal> refusals;
     for (const Candidate& candidate : candidates) {
         std::string why_not;
         if (std::unique_ptr<Desktop> desktop = candidate.backend->open(why_not)) {
+            // XWayland's replay reaches only X11 windows: where the session's
+            // own desktop refused, that refusal is the answer
+            // (docs/behaviour.md, "XWayland").
+            if (candidate.backend->kind == DesktopKind::X11 && WaylandCalledFor() && !refusals.empty()) {
+                return Refused(
+                    InReadingOrder(refusals) + " The X display " + VariableValue("DISPLAY").value_or("") +
+                    " is XWayland's, where a replay reaches only X11 windows, so it is not used by "
+                    "itself; --desktop x11 asks for it.");
+            }
             std::string why = candidate.why;
             if (candidate.backend->kind == DesktopKind::X11 && WaylandCalledFor()) {
                 desktop = std::make_unique<XWaylandDesktop>(std::move(desktop));
@@ -338,7 +356,13 @@ DesktopOpening OpenForSession() {
         if (!gnome_tried) why_not += GnomeHint(why_not);
         refusals.push_back({RefusalRank(*candidate.backend, candidate.called_for), std::move(why_not)});
     }
-    return Refused(InReadingOrder(refusals));
+    std::string why_not = InReadingOrder(refusals);
+    if (!VariableValue("DISPLAY") && !VariableValue("WAYLAND_DISPLAY")) {
+        why_not +=
+            " Run it inside a desktop session, or set DISPLAY (DISPLAY=:0 is the first X display) or "
+            "WAYLAND_DISPLAY to the display to use.";
+    }
+    return Refused(why_not);
 }
 
 }  // namespace

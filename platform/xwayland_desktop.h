@@ -17,6 +17,13 @@ public:
 
     std::string Name() const override { return x11_->Name() + " (XWayland)"; }
     DesktopAbilities Abilities() const override { return {.reads_keys = false, .watches_escape = false}; }
+    PointerReaderOrWhyNot Reader() override {
+        return {
+            nullptr,
+            "Recording is not possible through XWayland: it sees the pointer and the buttons only over X11 "
+            "windows. Start the program with --desktop x11 to record over them alone, or record on an X11 "
+            "session; the pair then replays here."};
+    }
     bool PlacePointer(Pixel target) override { return x11_->PlacePointer(target); }
     InjectionResult Inject(const PointerEvent& event) override { return x11_->Inject(event); }
     InjectionResult ConfirmInjected() override { return x11_->ConfirmInjected(); }

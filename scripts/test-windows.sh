@@ -3,9 +3,19 @@
 # program and its tests in build-win32/, and runs them under Wine in a
 # throwaway prefix: the unit, engine, timer and window tests, then the program
 # end to end on a throwaway X server.
+#   scripts/test-windows.sh [--programs-only]
+# --programs-only builds only the two programs, as the tests leave them in
+# build-win32/, and runs nothing (the package check builds a zip from them).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
+targets=()
+if [[ ${1:-} == --programs-only ]]; then
+  targets=(--target vellumar10 vellumar10-cli)
+elif [[ $# -gt 0 ]]; then
+  echo "usage: scripts/test-windows.sh [--programs-only]" >&2
+  exit 2
+fi
 "$top/scripts/install-deps.sh" --with-windows
 
 echo "== Windows build (mingw-w64 i686, static)"
@@ -14,7 +24,8 @@ echo "== Windows build (mingw-w64 i686, static)"
 cmake -S "$top" -B "$top/build-win32" -DCMAKE_TOOLCHAIN_FILE="$top/cmake/mingw-i686.cmake" \
   -DCMAKE_BUILD_TYPE=Release -DVELLUMAR_SANITIZE= -DVELLUMAR_BUILD_APP=ON -DVELLUMAR_BUILD_TESTS=ON \
   -DVELLUMAR_BUILD_BENCH=OFF -DVELLUMAR_FUZZ=OFF >/dev/null
-cmake --build "$top/build-win32" -j"$jobs"
+cmake --build "$top/build-win32" -j"$jobs" "${targets[@]}"
+[[ ${#targets[@]} -eq 0 ]] || exit 0
 
 echo "== Windows tests under Wine"
 "$top/tests/wine/with-wine-prefix.sh" \

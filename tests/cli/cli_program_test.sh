@@ -65,10 +65,29 @@ expect_status 0 "--version"
 run --help
 expect_status 0 "--help"
 [[ $out == *"Commands:"* && $out == *"Exit status"* ]] || fail "--help does not list the commands"
-for command in record replay info plot; do
-  run "$command" --help
-  expect_status 0 "$command --help"
-  [[ $out == "Usage: vellumar10-cli $command NAME"* && -z $err ]] || fail "$command --help shows no usage"
+# What interrupts a run in the words of the system it runs on.
+if [[ ${#runner[@]} -gt 0 ]]; then
+  interruptions=("Ctrl+Break" "console")
+  foreign=(SIGHUP SIGTERM Ctrl+Z fg)
+else
+  interruptions=(SIGHUP SIGTERM)
+  foreign=(Ctrl+Break console)
+fi
+for command in "" record replay info plot; do
+  # shellcheck disable=SC2086 # no command is no word
+  run $command --help
+  [[ -z $command ]] || {
+    expect_status 0 "$command --help"
+    [[ $out == "Usage: vellumar10-cli $command NAME"* && -z $err ]] || fail "$command --help shows no usage"
+  }
+  [[ $command == info || $command == plot ]] && continue
+  asked="vellumar10-cli${command:+ $command} --help"
+  for word in "${interruptions[@]}"; do
+    [[ $out == *"$word"* ]] || fail "$asked does not name $word"
+  done
+  for word in "${foreign[@]}"; do
+    [[ $out != *"$word"* ]] || fail "$asked names $word, which this system does not have"
+  done
 done
 
 echo "== usage errors"

@@ -183,7 +183,8 @@ TEST_F(RecordCommand, NeedsADesktopThatReadsThePointer) {
     EXPECT_EQ(
         Err(),
         "vellumar10-cli: Recording is not possible on this desktop (simulated): it does not let a program "
-        "read the pointer and the buttons.\n");
+        "read the pointer and the buttons. Record on an X11 session (or on GNOME with the program's Shell "
+        "extension); the pair then replays here.\n");
     EXPECT_FALSE(std::filesystem::exists("rec.trc"));
     EXPECT_FALSE(std::filesystem::exists("rec.stp"));
 }

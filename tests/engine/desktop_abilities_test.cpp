@@ -53,7 +53,9 @@ TEST_F(InjectOnlyDesktopTest, StartSaysInOneSentenceThatRecordingIsNotPossible) 
     EXPECT_EQ(
         panel_.Errors()[0],
         "Recording is not possible on this desktop (simulated): it does not let a program read the pointer "
-        "and the buttons.");
+        "and the buttons. Record on an X11 session (or on GNOME with the program's Shell extension); the "
+        "pair "
+        "then replays here.");
     EXPECT_EQ(panel_.EnabledControls(), before);
     EXPECT_EQ(engine_->State(), Activity::Idle);
 }

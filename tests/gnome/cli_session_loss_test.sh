@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # mutter killed during the command-line program's replay on a headless GNOME
 # desktop: the program notices the lost session at its next tick and ends with
-# one line and exit 1, also when it loops forever.
+# one line and exit 1, also when it loops forever. Before that, mutter frozen
+# under a replay holding no button: SIGTERM ends it saying its end is not
+# confirmed, without warning of a button held.
 #
 # Usage (inside with-headless-mutter.sh): cli_session_loss_test.sh CLI [--loop]
 set -uo pipefail
@@ -25,6 +27,24 @@ fail() {
 # Ten seconds of samples at 20 ms, moving so that every tick injects.
 awk 'BEGIN { for (i = 0; i < 500; i++) printf "%d,%d,0\r\n", 100 + i % 400, 100 + i % 300 }' >path.trc
 printf '500\r\n' >path.stp
+
+# Frozen first (SIGSTOP) under a replay that holds no button, which SIGTERM
+# then ends: the end is not confirmed, and nothing warns of a button held.
+"$cli" replay path --desktop gnome --interval 20 "$@" >replay.out 2>replay.err &
+CLI_PID=$!
+sleep 1
+kill -STOP "$VELLUMAR_MUTTER_PID"
+sleep 0.2
+kill -TERM "$CLI_PID"
+wait_until 10 has_ended "$CLI_PID" || { kill -CONT "$VELLUMAR_MUTTER_PID"; fail "the replay did not end while mutter was frozen"; }
+kill -CONT "$VELLUMAR_MUTTER_PID"
+wait "$CLI_PID"
+status=$?
+CLI_PID=
+[[ $status -eq 143 ]] || fail "the replay stopped by SIGTERM while mutter was frozen ended with $status, not 143"
+[[ $(wc -l <replay.err) -eq 1 ]] || fail "the replay stopped while mutter was frozen said other than one line"
+grep -q 'has not confirmed' replay.err || fail "the replay stopped while mutter was frozen did not say its end is unconfirmed"
+grep -q 'held' replay.err && fail "the replay holding no button warned of a button held"
 
 "$cli" replay path --desktop gnome --interval 20 "$@" >replay.out 2>replay.err &
 CLI_PID=$!

@@ -69,8 +69,9 @@ TEST_F(GnomeInjection, PressesAndReleasesHappenAtTheirSamples) {
 }
 
 TEST_F(GnomeInjection, ButtonEventsWithoutAMoveHappenWhereThePointerIs) {
+    const std::size_t start = window_->Count();
     InjectOk(MoveTo(300, 310));
-    std::size_t from = ExpectSeen({"motion", "", {300, 310}}, window_->Count());
+    std::size_t from = ExpectSeen({"motion", "", {300, 310}}, start);
     InjectOk(PointerEvent{std::nullopt, ButtonAction::Press, ButtonAction::Press});
     InjectOk(PointerEvent{std::nullopt, ButtonAction::Release, ButtonAction::Release});
     for (const PointerSeen& wanted : std::vector<PointerSeen>{{"press", "left", {300, 310}},

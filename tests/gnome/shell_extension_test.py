@@ -9,12 +9,13 @@ client, tries what any other program could.
 
   shell_extension_test.py GROUP CLI POINTER_LOG_CLIENT WORK_DIR [WINDOW]
 
-GROUP is one of: record, window, escape, privacy, disable (on GNOME Shell
+GROUP is one of: record, window, escape, privacy, forked, disable, lost (on GNOME Shell
 with the extension), absent (on a bare mutter, without it). WINDOW, for the
 window group, is the window program.
 """
 
 import os
+import select
 import signal
 import subprocess
 import sys
@@ -115,9 +116,12 @@ class Hand:
         time.sleep(HOLD)
 
     def leave(self):
+        if self.session is None:
+            return
         for number in list(self.held):
             self.button(number, False)
         self.session.Stop()
+        self.session = None
 
 
 def path_states(path):
@@ -355,7 +359,13 @@ def privacy_cases(bus, programs, hand):
     watch = watch_calls(bus)
     refused = f"{WATCH_INTERFACE}.Refused"
     no_watch = f"{WATCH_INTERFACE}.NoWatch"
-    check(refusal_of(watch.OpenWatch) == refused, "a program not ours (python3) was given a watch")
+    try:
+        watch.OpenWatch()
+        raise Failure("a program not ours (python3) was given a watch")
+    except dbus.DBusException as error:
+        check(error.get_dbus_name() == refused, f"a program not ours was answered {error.get_dbus_name()}")
+        for path in [os.readlink("/proc/self/exe"), os.path.realpath(programs.cli)]:
+            check(path in error.get_dbus_message(), f"the refusal does not name {path}: {error.get_dbus_message()}")
     programs.start_log_client(hand)
     hand.move(300, 300)
     record = programs.start_cli("record", "watched", "--interval", "20", name="record")
@@ -383,6 +393,83 @@ def privacy_cases(bus, programs, hand):
              "Esc stayed taken after the program holding it died")
 
 
+def forked_reader(connection, granted_pid, cli, report):
+    """A fork of the allowed program's process, on the connection it inherited: what it is given."""
+    watch = dbus.Interface(connection.get_object("org.gnome.Shell", WATCH_PATH), WATCH_INTERFACE)
+
+    def outcome(name, call):
+        try:
+            call(timeout=2)
+            os.write(report, f"{name} answered\n".encode())
+        except dbus.DBusException as error:
+            os.write(report, f"{name} {error.get_dbus_name()} {error.get_dbus_message()}\n".encode())
+
+    deadline = time.monotonic() + 10
+    while os.path.realpath(f"/proc/{granted_pid}/exe") != cli and time.monotonic() < deadline:
+        time.sleep(0.01)
+    outcome("running-open", watch.OpenWatch)
+    outcome("running-read", watch.ReadPointer)
+    # The allowed program ends; this process, its fork, is handed to another
+    # parent.
+    while os.getppid() == granted_pid and time.monotonic() < deadline + 10:
+        time.sleep(0.01)
+    outcome("ended-read", watch.ReadPointer)
+    outcome("ended-escape", watch.GrabEscape)
+    outcome("ended-open", watch.OpenWatch)
+
+
+def forked_cases(bus, programs, hand):
+    """A watch serves the process it was granted to: a fork sharing its connection loses it when it ends."""
+    write_trace(os.path.join(programs.work, "idle"), [(300 + index % 50, 300, 0) for index in range(150)])
+    cli = os.path.realpath(programs.cli)
+    results, report = os.pipe()
+    granted = os.fork()
+    if granted == 0:
+        # This process connects, keeps a fork of itself on the connection,
+        # then becomes the allowed program: the bus daemon names it as the
+        # connection's process.
+        code = 1
+        try:
+            os.close(results)
+            connection = dbus.bus.BusConnection(os.environ["DBUS_SESSION_BUS_ADDRESS"])
+            parent = os.getpid()
+            if os.fork() == 0:
+                forked_reader(connection, parent, cli, report)
+                code = 0
+            else:
+                os.chdir(programs.work)
+                output = os.open("granted.out", os.O_WRONLY | os.O_CREAT | os.O_TRUNC)
+                os.dup2(output, 1)
+                os.dup2(output, 2)
+                os.execv(cli, [cli, "--desktop", "simulated", "replay", "idle", "--interval", "20"])
+        finally:
+            os._exit(code)
+    os.close(report)
+    _, status = os.waitpid(granted, 0)
+    check(os.waitstatus_to_exitcode(status) == 0, "the allowed program the fork's parent became failed")
+    said = b""
+    deadline = time.monotonic() + 20
+    while said.count(b"\n") < 5 and time.monotonic() < deadline:
+        ready, _, _ = select.select([results], [], [], 1)
+        if ready:
+            chunk = os.read(results, 4096)
+            if not chunk:
+                break
+            said += chunk
+    os.close(results)
+    lines = dict(line.split(" ", 1) for line in said.decode().splitlines())
+    check(lines.get("running-open") == "answered" and lines.get("running-read") == "answered",
+          f"the fork was not given a watch while the allowed program ran (the case shows nothing): {lines}")
+    # The first call after the end is told why; the watch is gone after it.
+    for name, error in [("ended-read", "Ended"), ("ended-escape", "NoWatch")]:
+        check(lines.get(name, "").startswith(f"{WATCH_INTERFACE}.{error} "),
+              f"{name}: the watch went on serving the fork after the allowed program had ended: {lines}")
+    check(lines.get("ended-open", "").startswith(f"{WATCH_INTERFACE}.Refused "),
+          f"the fork was given a new watch after the allowed program had ended: {lines}")
+    check("not a process that has ended" in lines["ended-open"],
+          f"the refusal does not say the process has ended: {lines['ended-open']}")
+
+
 def disable_cases(bus, programs, hand):
     """Disabling the extension ends a recording with one line and the pair written; enable works again."""
     hand.move(200, 200)
@@ -398,6 +485,10 @@ def disable_cases(bus, programs, hand):
     samples = read_trace(os.path.join(programs.work, "cut"))
     check(f"; {len(samples):,} sample" in lines[0], f"the line does not give the {len(samples)} samples written")
     check((210, 220, 0) in samples, "the pair lost what was recorded before the extension was disabled")
+    # The headless Shell has no screen shield to ask whether the screen is
+    # locked.
+    check("extension was disabled" in lines[0] and "gnome-extensions disable" in lines[0],
+          f"the line does not say the extension was disabled: {lines[0]!r}")
     # Quickly in a row, as the screen lock does.
     for verb in ["enable", "disable", "enable"]:
         subprocess.run(["gnome-extensions", verb, UUID], check=True)
@@ -420,6 +511,31 @@ def disable_cases(bus, programs, hand):
           f"the replay did not end with one line once the extension was disabled: {status} {err!r}")
 
 
+def lost_cases(bus, programs, hand):
+    """A recording ends saying what became of GNOME Shell: frozen, then killed."""
+    shell = int(os.environ["VELLUMAR_MUTTER_PID"])
+    for case, stop, seen in [("frozen", signal.SIGSTOP, "did not answer"),
+                             ("killed", signal.SIGKILL, "left the session bus")]:
+        record = programs.start_cli("record", case, "--interval", "20", name=case)
+        time.sleep(1.5)
+        hand.step("move", 250, 260)
+        if stop == signal.SIGKILL:
+            # The hand's session goes with the Shell.
+            hand.leave()
+        os.kill(shell, stop)
+        try:
+            status, _, err = programs.finish_cli(record, 10, case)
+        finally:
+            if stop == signal.SIGSTOP:
+                os.kill(shell, signal.SIGCONT)
+        lines = err.strip().split("\n")
+        check(status == 1 and len(lines) == 1, f"the {case} Shell did not end the recording with one line: {err!r}")
+        check(seen in lines[0] and "screen" not in lines[0],
+              f"the line for the {case} Shell does not say what was seen: {lines[0]!r}")
+        check((250, 260, 0) in read_trace(os.path.join(programs.work, case)),
+              f"the pair lost what was recorded before the Shell was {case}")
+
+
 def absent_cases(bus, programs, hand):
     """Without the extension the refusal says how to enable it."""
     record = programs.start_cli("record", "none", "--interval", "20", name="none")
@@ -432,7 +548,7 @@ def absent_cases(bus, programs, hand):
 
 
 GROUPS = {"record": record_cases, "window": window_cases, "escape": escape_cases, "privacy": privacy_cases,
-          "disable": disable_cases, "absent": absent_cases}
+          "forked": forked_cases, "disable": disable_cases, "lost": lost_cases, "absent": absent_cases}
 
 
 def main():

@@ -7,6 +7,8 @@
 #     sample on its pixel, the presses and releases at their samples;
 #   - SIGTERM while it holds the left button ends it with that button up,
 #     and KWin no longer holds the script it loaded to read the pointer;
+#   - SIGKILL while it holds the left button leaves that button down, until
+#     another fake input releases it;
 #   - Esc stops a replay, exit 0, the button let go, and is KWin's global
 #     shortcut only while the replay runs;
 #   - the mouse moved by hand (a second fake input, kwin_input_driver) stops
@@ -15,7 +17,8 @@
 #     read the buttons;
 #   - KWin killed during a replay ends it with one line and status 1;
 #   - without a grant KWin does not offer fake input, and the program says so
-#     in one line.
+#     in one line, without advice for other desktops, and does not replay
+#     into KWin's Xwayland instead unless asked for x11 by name.
 #
 # Usage (on the KWin with-kwin.sh starts): cli_on_kwin_test.sh CLI UNGRANTED_CLI WATCHER INPUT_DRIVER
 # UNGRANTED_CLI is a copy of the program no desktop entry names.
@@ -126,6 +129,30 @@ nothing_held || fail "a button is held after SIGTERM"
 end_process "$WATCHER_PID"
 WATCHER_PID=
 
+echo "== SIGKILL with the left button down"
+# Measured: KWin keeps the button of a fake input whose program was killed
+# held, and another fake input's release lets it go (docs/behaviour.md,
+# "What a killed program leaves held").
+start_watcher
+start_held_replay
+wait_until 5 grep -q '^press 300 310 1' watch.log || fail "the replay did not press the left button"
+wait_until 3 escape_registered || fail "the replay to be killed did not take Esc"
+kill -KILL "$CLI_PID"
+await_replay_end 5 SIGKILL
+wait_until_quiet watch.log 1
+grep -q '^release' watch.log && fail "KWin released the killed program's button by itself; the documented behaviour has changed"
+"$hand" ~500 B-272 || fail "kwin_input_driver could not release the left button"
+wait_until 3 grep -q '^release [0-9]* 310 1' watch.log || fail "another fake input's release did not let the button go"
+nothing_held || fail "a button is held after another fake input released it"
+end_process "$WATCHER_PID"
+WATCHER_PID=
+# Its Esc stays KWin's global shortcut until the next replay takes Esc over
+# and gives it back at its end; the Esc case below then finds Esc the next
+# replay's, and free again after it.
+escape_registered || fail "KWin let the killed program's Esc go by itself; the documented behaviour has changed"
+"$cli" replay across --interval 5 >cli.log 2>&1 || fail "the replay after the killed one failed"
+wait_until 3 escape_gone || fail "Esc stayed KWin's after the replay that followed the killed one"
+
 echo "== Esc, taken only while the replay runs"
 start_watcher
 escape_registered && fail "Esc is taken before the replay"
@@ -167,12 +194,27 @@ status=$?
 grep -q 'KWin lets no program read the mouse buttons' cli.log || fail "record did not say why KDE cannot record"
 [[ ! -e taken.trc && ! -e taken.stp ]] || fail "the refused recording wrote a pair"
 
-echo "== without a grant"
+echo "== without a grant, beside KWin's Xwayland"
+[[ ${DISPLAY:-} == :* ]] || fail "with-kwin.sh gave no DISPLAY of KWin's Xwayland"
+start_watcher
 "$ungranted" replay across >cli.log 2>&1
 status=$?
 [[ $status -eq 1 ]] || fail "the ungranted program ended with $status, not 1"
 [[ $(wc -l <cli.log) -eq 1 ]] || fail "the ungranted program said more than one line"
 grep -q 'X-KDE-Wayland-Interfaces' cli.log || fail "the ungranted program did not say how KWin grants fake input"
+grep -q -- "The X display $DISPLAY is XWayland's.*--desktop x11" cli.log ||
+  fail "the refusal does not say why XWayland was not used"
+grep -q -i 'sway\|gnome\|wlroots\|zwlr' cli.log && fail "the refusal on KDE gives advice for other desktops"
+wait_until_quiet watch.log 1
+[[ -z $(seen_events 40 700) ]] || fail "the refused program moved the pointer"
+end_process "$WATCHER_PID"
+WATCHER_PID=
+# Asked for by name, XWayland is used: what it replays reaches only X11
+# windows.
+"$ungranted" --desktop x11 --verbose replay across --interval 5 >cli.log 2>&1 ||
+  fail "the replay into XWayland asked for by name failed"
+grep -q "^vellumar10-cli: Desktop: X11 on display $DISPLAY (asked for by name)" cli.log ||
+  fail "the replay asked for x11 did not take KWin's Xwayland"
 
 echo "== KWin killed during a replay"
 start_held_replay

@@ -4,9 +4,13 @@
 //
 // Usage: kwin_input_driver INPUT...
 // Each INPUT is +CODE (press) or -CODE (release), CODE a Linux key code
-// (linux/input-event-codes.h: 56 left Alt, 30 A), or @X,Y, a move to that
-// layout pixel. Exits 0 once KWin has read them all, 1 with one line when it
+// (linux/input-event-codes.h: 56 left Alt, 30 A), B+CODE or B-CODE, the same
+// for a pointer button (272 left, 273 right), @X,Y, a move to that layout
+// pixel, or ~MS, a wait of MS milliseconds once KWin has read what came
+// before (a client sees the seat's pointer only a while after a first fake
+// input appears). Exits 0 once KWin has read them all, 1 with one line when it
 // cannot.
+#include <unistd.h>
 #include <wayland-client.h>
 
 #include <cstdio>
@@ -51,18 +55,34 @@ int main(int argc, char** argv) {
         const char* key = argv[i];
         int x = 0;
         int y = 0;
+        int wait = 0;
+        if (std::sscanf(key, "~%d", &wait) == 1) {
+            if (wl_display_roundtrip(display) < 0) break;
+            usleep(static_cast<useconds_t>(wait) * 1000);
+            continue;
+        }
         if (std::sscanf(key, "@%d,%d", &x, &y) == 2) {
             org_kde_kwin_fake_input_pointer_motion_absolute(fake_input, wl_fixed_from_int(x),
                                                             wl_fixed_from_int(y));
             continue;
         }
-        if ((key[0] != '+' && key[0] != '-') || std::strlen(key) < 2) {
-            std::fprintf(stderr, "kwin_input_driver: %s is not +CODE, -CODE or @X,Y\n", key);
+        const bool button = key[0] == 'B';
+        const char* change = button ? key + 1 : key;
+        if ((change[0] != '+' && change[0] != '-') || std::strlen(change) < 2) {
+            std::fprintf(stderr, "kwin_input_driver: %s is not +CODE, -CODE, B+CODE, B-CODE, @X,Y or ~MS\n",
+                         key);
             return 1;
         }
-        org_kde_kwin_fake_input_keyboard_key(
-            fake_input, static_cast<std::uint32_t>(std::atoi(key + 1)),
-            key[0] == '+' ? WL_KEYBOARD_KEY_STATE_PRESSED : WL_KEYBOARD_KEY_STATE_RELEASED);
+        const auto code = static_cast<std::uint32_t>(std::atoi(change + 1));
+        const bool pressed = change[0] == '+';
+        if (button) {
+            org_kde_kwin_fake_input_button(
+                fake_input, code,
+                pressed ? WL_POINTER_BUTTON_STATE_PRESSED : WL_POINTER_BUTTON_STATE_RELEASED);
+        } else {
+            org_kde_kwin_fake_input_keyboard_key(
+                fake_input, code, pressed ? WL_KEYBOARD_KEY_STATE_PRESSED : WL_KEYBOARD_KEY_STATE_RELEASED);
+        }
     }
     const bool read = wl_display_roundtrip(display) >= 0;
     wl_display_disconnect(display);

@@ -4,7 +4,7 @@
 # own, with the programs named by --grant granted KWin's fake input the way an
 # installed program is: through a desktop entry.
 #
-# Usage: with-kwin.sh [--grant DESKTOP_FILE PROGRAM]... [--share FOLDER] COMMAND [ARGS...]
+# Usage: with-kwin.sh [--grant DESKTOP_FILE PROGRAM]... [--share FOLDER] [--xwayland] COMMAND [ARGS...]
 #   --grant  installs a copy of DESKTOP_FILE whose Exec= is PROGRAM's
 #            absolute path into the session's own data folder (KWin grants
 #            the interfaces an entry lists only to the program its Exec=
@@ -12,6 +12,8 @@
 #            cache before KWin starts.
 #   --share  FOLDER (made when missing) belongs to the command's user while it
 #            runs; afterwards it is the caller's again.
+#   --xwayland  KWin starts its own Xwayland, as a Plasma session does, and
+#            the command sees its display in DISPLAY.
 #
 # /usr/bin/kwin_wayland carries the file capability cap_sys_resource, which a
 # container may refuse to grant ("Operation not permitted"); a copy (cp drops
@@ -28,6 +30,7 @@ set -uo pipefail
 
 grants=()
 shared=
+xwayland=()
 while [[ $# -gt 0 ]]; do
   case $1 in
     --grant)
@@ -40,12 +43,13 @@ while [[ $# -gt 0 ]]; do
       shared=$2
       shift
       ;;
+    --xwayland) xwayland=(--xwayland) ;;
     *) break ;;
   esac
   shift
 done
 if [[ $# -eq 0 ]]; then
-  echo "usage: with-kwin.sh [--grant DESKTOP_FILE PROGRAM]... [--share FOLDER] COMMAND [ARGS...]" >&2
+  echo "usage: with-kwin.sh [--grant DESKTOP_FILE PROGRAM]... [--share FOLDER] [--xwayland] COMMAND [ARGS...]" >&2
   exit 2
 fi
 for tool in kwin_wayland kbuildsycoca5 dbus-daemon setpriv timeout; do
@@ -57,7 +61,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/../support/end_process.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/../support/waiting.sh"
 
 source "$(dirname "${BASH_SOURCE[0]}")/../support/test_user.sh"
-use_test_user with-kwin.sh
+use_test_user with-kwin.sh --reaching-the-tree
 
 KWIN_PID=
 BUS_PID=
@@ -82,7 +86,11 @@ printf '[Windows]\nElectricBorderPushbackPixels=0\n' >"$dir/config/kwinrc"
 cp /usr/bin/kwin_wayland "$dir/kwin_wayland"
 for ((i = 0; i < ${#grants[@]}; i += 2)); do
   entry=$dir/share/applications/vellumar-test-$(basename "${grants[i + 1]}").desktop
-  sed "s|^Exec=.*|Exec=${grants[i + 1]}|" "${grants[i]}" >"$entry"
+  # Quoted, as the desktop entry specification wants a path with a space.
+  while IFS= read -r line; do
+    [[ $line == Exec=* ]] && line="Exec=\"${grants[i + 1]}\""
+    printf '%s\n' "$line"
+  done <"${grants[i]}" >"$entry"
   grep -q '^X-KDE-Wayland-Interfaces=' "$entry" ||
     { echo "with-kwin.sh: ${grants[i]} grants no Wayland interfaces" >&2; exit 1; }
 done
@@ -106,8 +114,9 @@ run_as_user kbuildsycoca5 --noincremental >"$dir/kbuildsycoca.log" 2>&1 ||
 BUS_PID=$!
 wait_until 5 test -S "$dir/bus" || { cat "$dir/bus.log" >&2; echo "with-kwin.sh: the session bus did not start" >&2; exit 1; }
 
-"${as_user[@]}" env -i "${session_env[@]}" sh -c 'exec "$1/kwin_wayland" --virtual --no-lockscreen --socket wayland-kde \
-  --width 1024 --height 768 --output-count 2 >"$1/kwin.log" 2>&1' sh "$dir" &
+"${as_user[@]}" env -i "${session_env[@]}" sh -c 'dir=$1; shift; exec "$dir/kwin_wayland" --virtual "$@" \
+  --no-lockscreen --socket wayland-kde --width 1024 --height 768 --output-count 2 >"$dir/kwin.log" 2>&1' \
+  sh "$dir" "${xwayland[@]}" &
 KWIN_PID=$!
 kwin_is_up() {
   kill -0 "$KWIN_PID" 2>/dev/null && [[ -S $dir/wayland-kde ]] &&
@@ -120,7 +129,27 @@ if ! wait_until 20 kwin_is_up; then
   exit 1
 fi
 
-run_as_user WAYLAND_DISPLAY=wayland-kde VELLUMAR_KWIN_PID="$KWIN_PID" TMPDIR="$dir" \
+# KWin's Xwayland is its child, started on the display KWin chose.
+x_display=()
+if [[ ${#xwayland[@]} -gt 0 ]]; then
+  xwayland_display() {
+    local stat pid name parent
+    for stat in /proc/[0-9]*/stat; do
+      read -r pid name _ parent _ <"$stat" 2>/dev/null || continue
+      [[ $name == "(Xwayland)" && $parent == "$KWIN_PID" ]] || continue
+      x_display=("DISPLAY=$(tr '\0' '\n' <"/proc/$pid/cmdline" | sed -n 2p)")
+      [[ ${x_display[0]} == DISPLAY=:* ]] && return 0
+    done
+    return 1
+  }
+  if ! wait_until 20 xwayland_display; then
+    echo "with-kwin.sh: KWin started no Xwayland; its log:" >&2
+    tail -n 20 "$dir/kwin.log" >&2
+    exit 1
+  fi
+fi
+
+run_as_user "${x_display[@]}" WAYLAND_DISPLAY=wayland-kde VELLUMAR_KWIN_PID="$KWIN_PID" TMPDIR="$dir" \
   timeout --kill-after=5 "${VELLUMAR_KWIN_TIMEOUT:-120}" "$(realpath "$1")" "${@:2}"
 status=$?
 if [[ $status -ne 0 ]]; then

@@ -35,9 +35,16 @@ for package in fonts-ipafont-gothic libqt6svg6 libqt6widgets6 libc6 libx11-6 lib
   [[ ", $depends," == *", $package"[\ ,]* ]] || fail "Depends lacks $package: $depends"
 done
 [[ $(field Description | wc -l) -gt 2 ]] || fail "the Description has no long part"
+# The packager, with an address (the project has none of its own), also
+# signs the changelog's unsigned entries.
+contact='^[^<]+ <[^@>]+@[^>]+>$'
+[[ $(field Maintainer) =~ $contact ]] || fail "Maintainer is \"$(field Maintainer)\", no NAME <ADDRESS>"
+zcat "$tree/usr/share/doc/vellumar10/changelog.Debian.gz" | grep -q '^ -- .* <>  ' &&
+  fail "the package's changelog has an entry signed with no address"
 # The window falls back to XWayland without Qt's Wayland plugin.
 [[ $(field Recommends) == qt6-wayland ]] || fail "Recommends is \"$(field Recommends)\", not qt6-wayland"
 echo "Version: $(field Version)"
+echo "Maintainer: $(field Maintainer)"
 echo "Depends: $depends"
 
 echo "== files"
@@ -102,7 +109,8 @@ appstreamcli validate --no-net "$metainfo" >"$artifacts/appstream.txt" 2>&1 || t
 grep -E '^[EWIP]:' "$artifacts/appstream.txt" || echo "(no issues)"
 grep -q '^E:' "$artifacts/appstream.txt" && fail "appstreamcli reports errors"
 grep -qF "<release version=\"$project_version\"" "$metainfo" || fail "the metainfo has no release $project_version"
-grep -q '<caption>.' "$metainfo" || fail "the metainfo's screenshot has no caption"
+! grep -q '<screenshot[ >]' "$metainfo" || grep -q '<caption>.' "$metainfo" ||
+  fail "the metainfo's screenshot has no caption"
 
 echo "== lintian"
 # lintian complains when run as root, which CI is; its checks are the same.

@@ -1,21 +1,31 @@
 #!/usr/bin/env bash
 # The releases as a person gets them: scripts/package.sh builds them into
-# dist/, twice, to the same bytes; then the Debian package is checked as a file (fields, files,
+# dist/, and again in a copy of the tree in a folder of another name (with a
+# space in it) whose build-win32/ the Windows test stage's build made first,
+# without a release date: both give the same bytes. Then the Debian package
+# is checked as a file (fields, files,
 # desktop-file-validate, appstreamcli, lintian, man), installed, run and
 # removed in a minimal Debian 12 root made for the test, and the Windows zip's
 # program started under Wine. The command-line program is checked where the
 # packages hold it. What each part saw is kept in build-package/.
 # Usage: tests/package/package_test.sh
 set -uo pipefail
+# A packager of the test's own where none is given (scripts/package.sh).
+[[ -n ${DEBEMAIL:-} ]] || export DEBEMAIL="Vellumar10 package test <package-test@example.org>"
 here=$(cd "$(dirname "$0")" && pwd)
 top=$(cd "$here/../.." && pwd)
 work=$top/build-package
 
 "$top/scripts/package.sh" || exit 1
 mkdir -p "$work"
-cp "$top/dist/SHA256SUMS" "$work/SHA256SUMS.first"
-# The second run packs the same commit again: the sums must not change.
-"$top/scripts/package.sh" >"$work/package-again.log" 2>&1 || { cat "$work/package-again.log"; exit 1; }
+# The files of the tree as they are now, committed or not.
+copy="$work/another clone/vellumar10 copy"
+rm -rf "$work/another clone"
+mkdir -p "$copy"
+git -C "$top" ls-files -z --cached --others --exclude-standard |
+  tar -C "$top" --null -T - -cf - | tar -C "$copy" -xf - || { echo "cannot copy the tree to $copy" >&2; exit 1; }
+{ env -u SOURCE_DATE_EPOCH "$copy/scripts/test-windows.sh" --programs-only && "$copy/scripts/package.sh"; } \
+  >"$work/package-again.log" 2>&1 || { cat "$work/package-again.log"; exit 1; }
 deb=$(ls "$top"/dist/vellumar10_*.deb)
 zip=$(ls "$top"/dist/vellumar10-*-win32.zip)
 cli=no
@@ -36,7 +46,7 @@ part() {
     echo "FAIL $name"
   fi
 }
-part "the packages built twice are the same bytes" diff "$work/SHA256SUMS.first" "$top/dist/SHA256SUMS"
+part "the packages built in two folders are the same bytes" diff "$top/dist/SHA256SUMS" "$copy/dist/SHA256SUMS"
 part "the Debian package as a file" "$here/check_deb.sh" "$deb" "$work/deb"
 part "the Debian package installed, run and removed in a minimal Debian 12 root" \
   "$top/tests/support/with-xvfb.sh" unshare --mount --propagation private \

@@ -42,6 +42,9 @@ cd "$unpacked/$folder"
 for text in README.txt LICENSE.txt; do
   [[ $(grep -c $'[^\r]$\|^$' "$text") -eq 0 ]] || fail "$text has lines without CR LF"
 done
+# The README of the Windows edition, not of the Linux source tree.
+grep -qF 'Start Vellumar10.exe' README.txt && ! grep -qE 'apt-get|scripts/|cmake' README.txt ||
+  fail "README.txt is not the Windows edition's own"
 for notice in "Copyright (c) 2026 the Vellumar10 authors" "Copyright (c) 2009-2016 the mingw-w64 project" \
   "Copyright (c) 1997-2001 Lucent Technologies" "Copyright (c) 2011-2016 mingw-w64 project"; do
   grep -qF "$notice" LICENSE.txt || fail "LICENSE.txt lacks \"$notice\""

@@ -1,10 +1,12 @@
 // Opening the X11 backend, directly and through the factory's choice.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/desktop_factory.h"
 #include "platform/x11/x11_desktop.h"
@@ -139,27 +141,55 @@ TEST(X11DesktopChoice, AServerWithoutXtestIsRefused) {
                                        "\" has no XTEST extension, which replaying needs.");
 }
 
-// XWayland sees the pointer only over X11 windows: chosen by itself on a
-// Wayland session the X11 desktop offers neither recording nor Esc; asked for
-// by name it is the whole X11 desktop.
-TEST(X11DesktopChoice, OnAWaylandSessionXWaylandReadsNothingUnlessAskedFor) {
+bool BuildHasAWaylandBackend() {
+    const std::vector<std::string> names = DesktopBackendNames();
+    return std::any_of(names.begin(), names.end(), [](const std::string& name) {
+        return name == "wlroots" || name == "gnome" || name == "kde";
+    });
+}
+
+// XWayland's replay reaches only X11 windows, so on a Wayland session whose own
+// desktop refuses, the automatic choice refuses with that desktop's reason
+// instead of replaying where a Wayland application sees nothing. Where the
+// build has no Wayland backend, XWayland is all there is: chosen by itself it
+// offers neither recording nor Esc. Asked for by name it is the whole X11
+// desktop either way.
+TEST(X11DesktopChoice, OnAWaylandSessionXWaylandIsUsedByItselfOnlyWithoutAWaylandBackend) {
     XvfbServer server;
     const ScopedVariable display("DISPLAY", server.DisplayName());
     const ScopedVariable wayland_display("WAYLAND_DISPLAY", "vellumar-no-such-compositor");
-    const DesktopOpening automatic = OpenDesktop("");
-    ASSERT_NE(automatic.desktop, nullptr) << automatic.explanation;
-    EXPECT_EQ(automatic.desktop->Name(), "X11 (XWayland)");
-    // Still the X11 backend, so the window goes on the X display with it.
-    EXPECT_EQ(automatic.kind, DesktopKind::X11);
-    EXPECT_EQ(automatic.desktop->Abilities(),
-              (DesktopAbilities{.reads_keys = false, .watches_escape = false}));
-    EXPECT_EQ(automatic.desktop->Reader().reader, nullptr);
-    EXPECT_NE(automatic.explanation.find("--desktop x11"), std::string::npos) << automatic.explanation;
-    EXPECT_TRUE(automatic.desktop->PlacePointer({10, 20})) << "it still drives the pointer";
+    for (const char* session : {"", "KDE", "sway"}) {
+        SCOPED_TRACE(std::string("XDG_CURRENT_DESKTOP=") + session);
+        const ScopedVariable current_desktop("XDG_CURRENT_DESKTOP", session);
+        const DesktopOpening automatic = OpenDesktop("");
+        EXPECT_NE(automatic.explanation.find("--desktop x11"), std::string::npos) << automatic.explanation;
+        if (BuildHasAWaylandBackend()) {
+            EXPECT_EQ(automatic.desktop, nullptr) << automatic.explanation;
+            EXPECT_NE(automatic.explanation.find("No Wayland "), std::string::npos)
+                << "the native refusal is not given: " << automatic.explanation;
+            EXPECT_NE(automatic.explanation.find("The X display " + server.DisplayName() + " is XWayland's"),
+                      std::string::npos)
+                << automatic.explanation;
+            continue;
+        }
+        ASSERT_NE(automatic.desktop, nullptr) << automatic.explanation;
+        EXPECT_EQ(automatic.desktop->Name(), "X11 (XWayland)");
+        // Still the X11 backend, so the window goes on the X display with it.
+        EXPECT_EQ(automatic.kind, DesktopKind::X11);
+        EXPECT_EQ(automatic.desktop->Abilities(),
+                  (DesktopAbilities{.reads_keys = false, .watches_escape = false}));
+        const PointerReaderOrWhyNot access = automatic.desktop->Reader();
+        EXPECT_EQ(access.reader, nullptr);
+        EXPECT_NE(access.why_not.find("--desktop x11"), std::string::npos)
+            << "a refused Start does not say what to do next";
+        EXPECT_TRUE(automatic.desktop->PlacePointer({10, 20})) << "it still drives the pointer";
+    }
 
     const DesktopOpening asked = OpenDesktop("x11");
     ASSERT_NE(asked.desktop, nullptr) << asked.explanation;
+    EXPECT_EQ(asked.kind, DesktopKind::X11);
     EXPECT_EQ(asked.desktop->Abilities(), (DesktopAbilities{.reads_keys = true, .watches_escape = true}));
+    ASSERT_TRUE(asked.desktop->PlacePointer({10, 20}));
     ASSERT_NE(asked.desktop->Reader().reader, nullptr);
     EXPECT_EQ(asked.desktop->Reader().reader->ReadPointer().position, (Pixel{10, 20}));
 }

@@ -3,7 +3,8 @@
 # client: an end releases only the buttons the replay holds (sway logs
 # "Pressed button count was wrong" for a release without a press), and a
 # program stopped by a signal while sway is frozen says that the release could
-# not be confirmed instead of saying the buttons are up.
+# not be confirmed instead of saying the buttons are up, and warns of a button
+# held only where it held one.
 #
 # Usage (on headless sway, as with-sway.sh runs it):
 #   cli_buttons_on_sway_test.sh CLI WATCHER
@@ -64,23 +65,37 @@ wait_until_quiet watch.log 5
   fail "the watcher saw other presses and releases than the one click"
 grep -q 'Pressed button count was wrong' "$sway_log" && fail "sway was sent a release of a button that was up"
 
-# Frozen with the left button held: the end's release stays unread in the
-# socket, so the program must not say the buttons are up.
-write_pair held 500 1
-"$cli" replay held --interval 10 2>held.err &
-CLI_PID=$!
+# NAME PRESSES: replays the pair NAME; once the watcher has seen PRESSES
+# presses in all, and half a second later, stops sway, then the program with
+# SIGTERM; leaves what the program said in NAME.err.
 presses_reach() { [[ $(grep -c '^press ' watch.log) -ge $1 ]]; }
-wait_until 5 presses_reach 2 || fail "the held replay pressed nothing"
-kill -STOP "$SWAY_PID"
-sleep 0.2
-kill -TERM "$CLI_PID"
-wait_until 10 has_ended "$CLI_PID" || fail "the program did not end while sway was frozen"
-wait "$CLI_PID"
-status=$?
-CLI_PID=
-kill -CONT "$SWAY_PID"
-[[ $status -eq 143 ]] || fail "the replay stopped by SIGTERM while sway was frozen exited $status"
-[[ $(wc -l <held.err) -eq 1 ]] || fail "the program said more than one line"
-grep -q 'both buttons are up' held.err && fail "the program said the buttons are up, but sway never took the release"
-grep -q 'has not confirmed' held.err || fail "the program did not say the release could not be confirmed"
+replay_stopped_while_frozen() {
+  "$cli" replay "$1" --interval 10 2>"$1.err" &
+  CLI_PID=$!
+  wait_until 5 presses_reach "$2" || fail "the replay of $1 did not press as its pair says"
+  sleep 0.5
+  kill -STOP "$SWAY_PID"
+  sleep 0.2
+  kill -TERM "$CLI_PID"
+  wait_until 10 has_ended "$CLI_PID" || fail "the replay of $1 did not end while sway was frozen"
+  wait "$CLI_PID"
+  status=$?
+  CLI_PID=
+  kill -CONT "$SWAY_PID"
+  [[ $status -eq 143 ]] || fail "the replay of $1 stopped by SIGTERM while sway was frozen exited $status"
+  [[ $(wc -l <"$1.err") -eq 1 ]] || fail "the replay of $1 said more than one line"
+  grep -q 'both buttons are up' "$1.err" && fail "the replay of $1 said the buttons are up, but sway never took its end"
+  grep -q 'has not confirmed' "$1.err" || fail "the replay of $1 did not say sway has not confirmed its end"
+}
+
+# Frozen with nothing held: the end sends no release, so the program must not
+# warn that a button may be held.
+replay_stopped_while_frozen idle 1
+grep -q 'held' idle.err && fail "the replay holding nothing warned of a button held"
+
+# Frozen with the left button held: the end's release stays unread in the
+# socket, so the program must not say the buttons are up, and warns.
+write_pair held 500 1
+replay_stopped_while_frozen held 2
+grep -q 'a button may still be held down' held.err || fail "the replay holding the left button did not warn of it"
 exit 0

@@ -15,7 +15,9 @@
 #                look at; afterwards it is the caller's again.
 #
 # sway refuses to run as root, so as root sway and the command run as the
-# system user vellumar-test (created when missing); otherwise as the caller.
+# system user vellumar-test (created when missing), which may read the tree
+# and its build wherever they lie (tests/support/test_user.sh); otherwise as
+# the caller.
 # Each sway gets its own XDG_RUNTIME_DIR (0700, owned by that user). The
 # command sees WAYLAND_DISPLAY, XDG_RUNTIME_DIR and SWAYSOCK of the sway it
 # runs on, VELLUMAR_SWAY_OUTPUT (the first output's name) and, nested,
@@ -49,7 +51,7 @@ for tool in sway swaymsg setpriv timeout; do
 done
 
 source "$(dirname "${BASH_SOURCE[0]}")/../support/test_user.sh"
-use_test_user with-sway.sh
+use_test_user with-sway.sh --reaching-the-tree
 
 SWAY_PIDS=()
 SWAY_DIRS=()

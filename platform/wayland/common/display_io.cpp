@@ -90,12 +90,11 @@ std::string LostConnection(wl_display* display, const std::string& compositor) {
 }
 
 std::string ConfirmTaken(wl_display* display, std::chrono::milliseconds timeout,
-                         const std::string& compositor) {
+                         const std::string& compositor, bool buttons_at_stake) {
     if (RoundTrip(display, timeout)) return {};
     if (wl_display_get_error(display) != 0) return LostConnection(display, compositor);
-    return StartOfSentence(compositor) +
-           " has not confirmed for a second that it took the pointer's events, so a button may still be held "
-           "down.";
+    return StartOfSentence(compositor) + " has not confirmed for a second that it took the pointer's events" +
+           (buttons_at_stake ? ", so a button may still be held down." : ".");
 }
 
 std::string SendEvents(wl_display* display, std::chrono::milliseconds timeout,

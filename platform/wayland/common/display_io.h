@@ -32,9 +32,11 @@ std::string LostConnection(wl_display* display, const std::string& compositor);
 // A sent request says nothing: a compositor that has stopped leaves it in the
 // socket. Its answer to a sync, which comes after every request before it,
 // says it has taken them. Empty once it has answered within the timeout (a
-// second where the backends use it), else why not in one sentence.
+// second where the backends use it), else why not in one sentence, which
+// says a button may still be held down where buttons_at_stake (one is held,
+// or a release is not yet confirmed).
 std::string ConfirmTaken(wl_display* display, std::chrono::milliseconds timeout,
-                         const std::string& compositor);
+                         const std::string& compositor, bool buttons_at_stake);
 
 // Sends the pointer's events made so far, as Flush does: empty once sent,
 // else why not in one sentence (the connection lost, or the compositor has

@@ -215,8 +215,9 @@ InjectionResult GnomeDesktop::Inject(const PointerEvent& event) {
         if (!session_->MovePointer(event.move_to->x, event.move_to->y)) return BusLost();
     }
     for (const auto& [action, code] : {std::pair{event.left, BTN_LEFT}, std::pair{event.right, BTN_RIGHT}}) {
-        if (action != ButtonAction::Keep && !session_->SetButton(code, action == ButtonAction::Press))
-            return BusLost();
+        if (action == ButtonAction::Keep) continue;
+        buttons_unconfirmed_ = true;
+        if (!session_->SetButton(code, action == ButtonAction::Press)) return BusLost();
     }
     return InjectionResult{};
 }
@@ -224,10 +225,14 @@ InjectionResult GnomeDesktop::Inject(const PointerEvent& event) {
 InjectionResult GnomeDesktop::ConfirmInjected() {
     std::lock_guard lock(mutex_);
     if (std::string gone = SessionGone(); !gone.empty()) return InjectionResult{gone};
-    if (session_->Confirm(kConfirmTimeout)) return InjectionResult{};
+    if (session_->Confirm(kConfirmTimeout)) {
+        buttons_unconfirmed_ = false;
+        return InjectionResult{};
+    }
     return InjectionResult{
-        "GNOME's remote desktop has not confirmed for a second that it took the pointer's events, so a "
-        "button may still be held down."};
+        std::string("GNOME's remote desktop has not confirmed for a second that it took the "
+                    "pointer's events") +
+        (buttons_unconfirmed_ ? ", so a button may still be held down." : ".")};
 }
 
 ScreenSize GnomeDesktop::PrimaryScreen() { return track_->Size(); }

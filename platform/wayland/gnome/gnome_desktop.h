@@ -118,6 +118,9 @@ private:
     std::unique_ptr<gnome::CursorStream> stream_;
     // Set once a motion was seen to land: the session's pointer is live.
     std::atomic<bool> live_{false};
+    // With mutex_ held: a button was pressed or released since mutter last
+    // confirmed taking the events, so one may be down.
+    bool buttons_unconfirmed_ = false;
 };
 
 // Opens the GNOME desktop; nullptr with a sentence in why_not when that fails.

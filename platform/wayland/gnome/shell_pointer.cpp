@@ -3,6 +3,7 @@
 #include <systemd/sd-bus.h>
 
 #include <chrono>
+#include <optional>
 
 namespace vellumar::gnome {
 
@@ -25,6 +26,54 @@ std::string RefusalOf(const dbus::BusError& error) {
                "GNOME lets a program read the pointer only through the Vellumar10 GNOME Shell extension: "
                "run \"gnome-extensions enable ") +
            kExtensionUuid + "\", then log out and in again.";
+}
+
+// Whether GNOME Shell's screen shield is up; nothing when the Shell does not
+// say.
+std::optional<bool> ScreenLocked(dbus::Bus& bus) {
+    dbus::BusError error;
+    const dbus::BusMessage reply = bus.CallOrError(
+        bus.NewCall("org.gnome.ScreenSaver", "/org/gnome/ScreenSaver", "org.gnome.ScreenSaver", "GetActive"),
+        kCallTimeout, error);
+    int active = 0;
+    if (!reply || sd_bus_message_read(reply.get(), "b", &active) < 0) return std::nullopt;
+    return active != 0;
+}
+
+// What a failed call of a watch shows, in one sentence: the extension's
+// object gone (disabled, by the screen lock or by hand), the watch gone (an
+// enable in between), the Shell gone from the bus, or the Shell silent.
+std::string WhyWatchEnded(dbus::Bus& bus, const dbus::BusError& error) {
+    const std::string& name = error.name;
+    if (name == std::string(kWatchInterface) + ".Ended") return error.message;
+    if (name == SD_BUS_ERROR_UNKNOWN_METHOD || name == SD_BUS_ERROR_UNKNOWN_OBJECT ||
+        name == SD_BUS_ERROR_UNKNOWN_INTERFACE) {
+        const std::optional<bool> locked = ScreenLocked(bus);
+        if (locked == true)
+            return "GNOME Shell disabled the Vellumar10 extension, as it does while the screen is locked.";
+        if (locked == false)
+            return "The Vellumar10 GNOME Shell extension was disabled while the screen is not locked (by "
+                   "gnome-extensions disable or the Extensions app).";
+        return "The Vellumar10 GNOME Shell extension was disabled (GNOME Shell does that while the screen is "
+               "locked, gnome-extensions disable at any time).";
+    }
+    if (name == std::string(kWatchInterface) + ".NoWatch") {
+        return "The Vellumar10 GNOME Shell extension was disabled and enabled again, which ended the watch "
+               "(GNOME Shell does that when the screen locks and unlocks).";
+    }
+    const bool silent = name.empty() || name == SD_BUS_ERROR_NO_REPLY || name == SD_BUS_ERROR_TIMEOUT;
+    if (name == SD_BUS_ERROR_SERVICE_UNKNOWN || name == SD_BUS_ERROR_NAME_HAS_NO_OWNER ||
+        (silent && !bus.Reachable(kShellName))) {
+        return "GNOME Shell left the session bus (it ended or is restarting), and the Vellumar10 extension "
+               "with it.";
+    }
+    if (silent) {
+        return "GNOME Shell did not answer the Vellumar10 extension's call within " +
+               std::to_string(std::chrono::duration_cast<std::chrono::seconds>(kCallTimeout).count()) +
+               " seconds: it is frozen or starved of the processor.";
+    }
+    return "The Vellumar10 GNOME Shell extension stopped answering (" +
+           (error.message.empty() ? error.name : error.message) + ").";
 }
 
 // The answer, or an empty message and the refusal in why_not.
@@ -82,9 +131,7 @@ bool ShellPointer::CallWatch(const char* member, dbus::BusMessage* reply) {
     dbus::BusMessage answer =
         bus_.CallOrError(bus_.NewCall(kShellName, kWatchPath, kWatchInterface, member), kCallTimeout, error);
     if (!answer) {
-        ended_ = "The Vellumar10 GNOME Shell extension stopped answering (" +
-                 (error.message.empty() ? error.name : error.message) +
-                 "); GNOME Shell disables it while the screen is locked.";
+        ended_ = WhyWatchEnded(bus_, error);
         watching_ = false;
         escape_held_ = false;
         return false;

@@ -103,6 +103,8 @@ private:
     std::unique_ptr<kde::KwinGlobals> globals_;
     bool left_held_ = false;
     bool right_held_ = false;
+    // A release sent that the compositor has not yet confirmed taking.
+    bool release_unconfirmed_ = false;
 
     // The script's reports, guarded by seen_mutex_ (taken after mutex_ where
     // both are).

@@ -38,11 +38,16 @@ workspace.cursorPosChanged.connect(report);
 report();
 )";
 
-// One name for every run: kglobalaccel keeps what a script registers, and
-// the program unregisters it again once it gives Escape back.
-constexpr const char* kEscapeAction = "Vellumar10: stop the replay";
+// kglobalaccel keeps what a script registers, and the program unregisters
+// it again once it gives Escape back. A killed program cannot: its script
+// stays loaded and its shortcut keeps Esc from the other programs and from a
+// later script of the same name. So each connection's shortcut has a name
+// of its own (the unique name follows), and a replay unregisters those left
+// over before it takes Esc (one replay runs on a desktop at a time;
+// docs/behaviour.md, "What a killed program leaves held").
+constexpr std::string_view kEscapeAction = "Vellumar10: stop the replay";
 constexpr const char* kEscapeSource = R"(// Takes Escape while a Vellumar10 replay runs.
-registerShortcut("Vellumar10: stop the replay", "Stops a Vellumar10 replay", "Escape", function() {
+registerShortcut("Vellumar10: stop the replay %s", "Stops a Vellumar10 replay", "Escape", function() {
     callDBus("%s", "/org/vellumar10/Kwin", "org.vellumar10.Kwin", "Escape");
 });
 callDBus("%s", "/org/vellumar10/Kwin", "org.vellumar10.Kwin", "EscapeTaken");
@@ -149,6 +154,7 @@ bool KwinScripts::TakeEscape() {
         return true;
     }
     escape_taken_ = false;
+    ForgetLeftOverEscapes();
     try {
         Load(escape_name_, kEscapeSource, escape_taken_, "take Escape");
     } catch (const std::runtime_error&) {
@@ -170,8 +176,34 @@ void KwinScripts::GiveBackEscape() {
 void KwinScripts::ForgetEscape() {
     // KWin's scripts' shortcuts belong to KWin's component; unregistered, the
     // key is no longer KWin's, and no trace stays in the person's settings.
+    const std::string action = std::string(kEscapeAction) + " " + unique_name_;
     control_->Send(KwinCall(*control_, "org.kde.kglobalaccel", "/kglobalaccel", "org.kde.KGlobalAccel",
-                            "unregister", "ss", "kwin", kEscapeAction));
+                            "unregister", "ss", "kwin", action.c_str()));
+}
+
+// Waited for, so that Esc is free before this program's script asks for it.
+// The scripts stay loaded, holding a shortcut without a key: KWin numbers a
+// script by how many are loaded, so unloading another program's would give
+// the next one loaded the number of one still there.
+void KwinScripts::ForgetLeftOverEscapes() {
+    dbus::BusError error;
+    const dbus::BusMessage names =
+        control_->CallOrError(KwinCall(*control_, "org.kde.kglobalaccel", "/component/kwin",
+                                       "org.kde.kglobalaccel.Component", "shortcutNames"),
+                              kCallTimeout, error);
+    if (!names) {
+        return;
+    }
+    if (sd_bus_message_enter_container(names.get(), 'a', "s") > 0) {
+        const char* name = nullptr;
+        while (sd_bus_message_read(names.get(), "s", &name) > 0) {
+            if (std::string_view(name).starts_with(kEscapeAction)) {
+                control_->CallOrError(KwinCall(*control_, "org.kde.kglobalaccel", "/kglobalaccel",
+                                               "org.kde.KGlobalAccel", "unregister", "ss", "kwin", name),
+                                      kCallTimeout, error);
+            }
+        }
+    }
 }
 
 void KwinScripts::Load(const std::string& name, const char* source, std::atomic<bool>& flag,

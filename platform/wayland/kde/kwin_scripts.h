@@ -66,6 +66,9 @@ private:
     void Unload(const std::string& name);
     // Removes the Escape shortcut from KWin's global shortcuts.
     void ForgetEscape();
+    // Removes the Escape shortcuts of earlier programs that could not (they
+    // were killed).
+    void ForgetLeftOverEscapes();
     void Close();
 
     Handlers handlers_;

@@ -87,7 +87,10 @@ InjectionResult WlrootsDesktop::Inject(const PointerEvent& event) {
 
 InjectionResult WlrootsDesktop::ConfirmInjected() {
     std::lock_guard lock(mutex_);
-    return {wayland::ConfirmTaken(display_, kSendTimeout, kCompositor)};
+    std::string failure = wayland::ConfirmTaken(display_, kSendTimeout, kCompositor,
+                                                left_held_ || right_held_ || release_unconfirmed_);
+    if (failure.empty()) release_unconfirmed_ = false;
+    return {failure};
 }
 
 ScreenSize WlrootsDesktop::PrimaryScreen() {
@@ -120,6 +123,7 @@ void WlrootsDesktop::Press(std::uint32_t button, ButtonAction action, bool& held
         return;
     }
     held = action == ButtonAction::Press;
+    release_unconfirmed_ = release_unconfirmed_ || !held;
     zwlr_virtual_pointer_v1_button(pointer_, NowMilliseconds(), button,
                                    held ? WL_POINTER_BUTTON_STATE_PRESSED : WL_POINTER_BUTTON_STATE_RELEASED);
     zwlr_virtual_pointer_v1_frame(pointer_);

@@ -75,6 +75,8 @@ private:
     zwlr_virtual_pointer_v1* pointer_;
     bool left_held_ = false;
     bool right_held_ = false;
+    // A release sent that the compositor has not yet confirmed taking.
+    bool release_unconfirmed_ = false;
 };
 
 }  // namespace vellumar

@@ -1,7 +1,8 @@
 // Loads the module form of the extension as GNOME Shell 45 and later do (its
 // default export, constructed, then enable and disable), twice in a row as a
 // screen lock does, and checks that its object is on the session bus exactly
-// while it is enabled and that a program not allowed is refused a watch.
+// while it is enabled and that a program not allowed is refused a watch, in
+// words that name it and the programs allowed.
 //   gjs -m check_module_form.js EXTENSION_JS (on a session bus of its own)
 import Gio from 'gi://Gio';
 import GLib from 'gi://GLib';
@@ -15,6 +16,9 @@ function fail(message) {
     System.exit(1);
 }
 
+// The last refusal's words.
+let message = '';
+
 // Asks on a second connection, since the bus delivers a call to the very
 // connection that exported the object only through the main loop.
 function call(connection, member) {
@@ -27,6 +31,7 @@ function call(connection, member) {
                 outcome = 'answered';
             } catch (error) {
                 outcome = Gio.DBusError.get_remote_error(error) ?? error.message;
+                message = error.message;
             }
             loop.quit();
         });
@@ -44,6 +49,10 @@ for (let round = 1; round <= 2; round++) {
     const refused = call(other, 'OpenWatch');
     if (refused !== `${INTERFACE}.Refused`)
         fail(`round ${round}: a program not allowed was answered "${refused}" instead of a refusal`);
+    for (const path of ['/nonexistent/vellumar10', GLib.file_read_link('/proc/self/exe')]) {
+        if (!message.includes(path))
+            fail(`round ${round}: the refusal "${message}" does not name ${path}`);
+    }
     if (call(other, 'ReadPointer') !== `${INTERFACE}.NoWatch`)
         fail(`round ${round}: a reading was given without a watch`);
     extension.disable();

@@ -6,7 +6,9 @@
 // What it offers, and to whom (README, "GNOME on Wayland"): the pointer's
 // position and both buttons, and Esc while a replay runs, only to a process
 // whose executable is one of the programs in ALLOWED_PROGRAMS, each on the
-// connection that asked, and only while that connection is on the bus.
+// connection that asked, and only while that connection is on the bus and the
+// process it was granted to still runs that program (docs/behaviour.md, "Only
+// our installed programs may watch the pointer on GNOME").
 
 const BUS_PATH = '/org/gnome/Shell/Extensions/Vellumar10Pointer';
 const INTERFACE = 'org.gnome.Shell.Extensions.Vellumar10Pointer';
@@ -36,6 +38,30 @@ const RIGHT_MASK = 1 << 9;
 // A click of 2 ms goes unseen by a poll of 5 ms about half the time; a poll
 // of 1 ms has caught every one measured. It runs only while a watch is open.
 const POLL_MS = 1;
+// A watch whose process ended while a fork of it keeps the connection makes
+// no call that would end it: it is looked at this often as well.
+const PROCESS_CHECK_MS = 500;
+
+// What runs as the process of that PID now: its executable and its start
+// time (field 22 of /proc/PID/stat, which a later process given the same
+// PID does not share), or null once it has ended.
+function processOf(pid) {
+    try {
+        const program = GLib.file_read_link(`/proc/${pid}/exe`);
+        const [, contents] = GLib.file_get_contents(`/proc/${pid}/stat`);
+        const stat = new TextDecoder().decode(contents);
+        // The name in brackets may itself hold spaces and brackets.
+        const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+        return {program, started: fields[19]};
+    } catch (error) {
+        return null;
+    }
+}
+
+// "a", "a and b", "a, b and c".
+function listOf(items) {
+    return items.length < 2 ? items.join('') : `${items.slice(0, -1).join(', ')} and ${items[items.length - 1]}`;
+}
 
 class PointerWatch {
     constructor(allowedPrograms) {
@@ -43,6 +69,7 @@ class PointerWatch {
         this._watches = new Map();
         this._object = null;
         this._poll = 0;
+        this._processCheck = 0;
         this._escapeAction = Meta.KeyBindingAction.NONE;
         this._acceleratorSignal = 0;
         this._indicator = null;
@@ -67,29 +94,34 @@ class PointerWatch {
 
     OpenWatchAsync(_parameters, invocation) {
         const sender = invocation.get_sender();
-        if (this._watches.has(sender)) {
+        const watch = this._watches.get(sender);
+        if (watch !== undefined && this._stillGranted(watch)) {
             invocation.return_value(null);
             return;
         }
+        this._endWatch(sender);
         Gio.DBus.session.call('org.freedesktop.DBus', '/org/freedesktop/DBus', 'org.freedesktop.DBus',
             'GetConnectionUnixProcessID', new GLib.Variant('(s)', [sender]), new GLib.VariantType('(u)'),
             Gio.DBusCallFlags.NONE, -1, null, (connection, result) => {
-                let program = '';
+                let pid = 0;
+                let process = null;
                 try {
-                    const [pid] = connection.call_finish(result).deepUnpack();
-                    program = GLib.file_read_link(`/proc/${pid}/exe`);
+                    [pid] = connection.call_finish(result).deepUnpack();
+                    process = processOf(pid);
                 } catch (error) {
-                    program = '';
+                    process = null;
                 }
                 // The extension may have been disabled, or the caller left the
                 // bus, while the bus daemon answered.
-                if (this._object === null || !this._allowed.has(program)) {
+                if (this._object === null || process === null || !this._allowed.has(process.program)) {
+                    const caller = process === null ? 'a process that has ended' : process.program;
                     invocation.return_dbus_error(`${INTERFACE}.Refused`,
-                        'Only the programs of Vellumar10 installed beside this extension may watch the pointer.');
+                        `The Vellumar10 GNOME Shell extension lets only ${listOf([...this._allowed])} ` +
+                        `watch the pointer, not ${caller}.`);
                     return;
                 }
                 if (!this._watches.has(sender))
-                    this._startWatch(sender);
+                    this._startWatch(sender, pid, process);
                 invocation.return_value(null);
             });
     }
@@ -139,16 +171,30 @@ class PointerWatch {
     }
 
     _watchOf(invocation) {
-        const watch = this._watches.get(invocation.get_sender());
+        const sender = invocation.get_sender();
+        const watch = this._watches.get(sender);
         if (watch === undefined) {
             invocation.return_dbus_error(`${INTERFACE}.NoWatch`,
                 'This connection has opened no watch of the pointer.');
             return null;
         }
+        if (!this._stillGranted(watch)) {
+            this._endWatch(sender);
+            invocation.return_dbus_error(`${INTERFACE}.Ended`,
+                `The process ${watch.pid} this watch was opened for no longer runs ${watch.program}.`);
+            return null;
+        }
         return watch;
     }
 
-    _startWatch(sender) {
+    // A connection outlives its process when a fork of it keeps it: the
+    // watch is the process's, and ends with it or with its program.
+    _stillGranted(watch) {
+        const process = processOf(watch.pid);
+        return process !== null && process.program === watch.program && process.started === watch.started;
+    }
+
+    _startWatch(sender, pid, process) {
         const [, , mask] = global.get_pointer();
         const watch = {
             left: (mask & LEFT_MASK) !== 0,
@@ -156,6 +202,9 @@ class PointerWatch {
             leftPresses: 0,
             rightPresses: 0,
             escape: false,
+            pid,
+            program: process.program,
+            started: process.started,
             // The watch ends when its connection leaves the bus, also when the
             // program dies.
             nameWatch: Gio.bus_watch_name_on_connection(Gio.DBus.session, sender,
@@ -166,6 +215,16 @@ class PointerWatch {
             this._poll = GLib.timeout_add(GLib.PRIORITY_DEFAULT, POLL_MS, () => {
                 this._sample();
                 return GLib.SOURCE_CONTINUE;
+            });
+        }
+        if (this._processCheck === 0) {
+            this._processCheck = GLib.timeout_add(GLib.PRIORITY_DEFAULT, PROCESS_CHECK_MS, () => {
+                for (const [watchSender, watch] of [...this._watches]) {
+                    if (!this._stillGranted(watch))
+                        this._endWatch(watchSender);
+                }
+                // The last watch's end has removed this source already.
+                return this._processCheck === 0 ? GLib.SOURCE_REMOVE : GLib.SOURCE_CONTINUE;
             });
         }
         this._showIndicator();
@@ -181,6 +240,8 @@ class PointerWatch {
         if (this._watches.size === 0) {
             GLib.source_remove(this._poll);
             this._poll = 0;
+            GLib.source_remove(this._processCheck);
+            this._processCheck = 0;
             this._hideIndicator();
         }
     }
