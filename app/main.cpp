@@ -21,27 +21,6 @@
 #include "timer/scheduling_report.h"
 #include "timer/timer_service.h"
 
-namespace {
-
-// Without a default, so that a new kind of desktop is a warning here until
-// its window's home is said.
-vellumar::DesktopHome HomeOf(vellumar::DesktopKind kind) {
-    switch (kind) {
-        // The X11 desktop, also as XWayland: the window must live on the
-        // display it reads and drives.
-        case vellumar::DesktopKind::X11: return vellumar::DesktopHome::XDisplay;
-        case vellumar::DesktopKind::Wlroots:
-        case vellumar::DesktopKind::Gnome: return vellumar::DesktopHome::Wayland;
-        // KDE's window goes where Qt's own choice puts it.
-        case vellumar::DesktopKind::Kde:
-        case vellumar::DesktopKind::Simulated:
-        case vellumar::DesktopKind::Win32: return vellumar::DesktopHome::Anywhere;
-    }
-    return vellumar::DesktopHome::Anywhere;
-}
-
-}  // namespace
-
 int main(int argc, char* argv[]) {
     vellumar::EnsureStandardDescriptorsOpen();
     const vellumar::WindowOptions options =
@@ -61,7 +40,7 @@ int main(int argc, char* argv[]) {
     }
     if (options.verbose) std::fprintf(stderr, "Vellumar10: %s\n", opening.explanation.c_str());
     const vellumar::QtPlatformChoice platform =
-        vellumar::ChooseQtPlatform(vellumar::ThisDisplayEnvironment(), HomeOf(opening.kind));
+        vellumar::ChooseQtPlatform(vellumar::ThisDisplayEnvironment(), opening.home);
     if (!platform.refusal.empty()) {
         std::fprintf(stderr, "Vellumar10: %s\n", platform.refusal.c_str());
         return EXIT_FAILURE;

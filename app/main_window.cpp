@@ -16,6 +16,8 @@
 #include <QStatusBar>
 #include <stdexcept>
 
+#include "engine/stop_hint.h"
+
 namespace vellumar {
 
 namespace {
@@ -66,7 +68,7 @@ TForm1::TForm1(Desktop& desktop, TimerService& timers, ReplayLock* replay_lock)
     // Clicking the window's background gives it the focus, which is where a
     // typed z redraws the caption.
     setFocusPolicy(Qt::ClickFocus);
-    CreateControls();
+    CreateControls(desktop.Abilities());
     engine_ = std::make_unique<Engine>(*this, desktop, timers, replay_lock);
     ConnectControls();
     engine_->FormCreate();
@@ -78,7 +80,7 @@ TForm1::TForm1(Desktop& desktop, TimerService& timers, ReplayLock* replay_lock)
 // and a replay lets go of its buttons.
 TForm1::~TForm1() { engine_->FormDestroy(); }
 
-void TForm1::CreateControls() {
+void TForm1::CreateControls(const DesktopAbilities& abilities) {
     QWidget* previous_tab_stop = nullptr;
     for (const PartLayout& row : kPanelLayout) {
         QWidget* widget = CreatePart(row);
@@ -88,7 +90,7 @@ void TForm1::CreateControls() {
             widget->setGeometry(row.rect.left, row.rect.top, row.rect.width, row.rect.height);
         }
         widget->setObjectName(QString::fromLatin1(row.name));
-        if (row.hint != nullptr) widget->setToolTip(QString::fromUtf8(row.hint));
+        if (row.hint != nullptr) widget->setToolTip(QString::fromStdString(PartHint(row, abilities)));
         if (IsTabStop(row.kind)) {
             if (previous_tab_stop != nullptr) setTabOrder(previous_tab_stop, widget);
             previous_tab_stop = widget;

@@ -48,7 +48,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    void CreateControls();
+    // The hints say what the desktop lets stop a replay.
+    void CreateControls(const DesktopAbilities& abilities);
     QWidget* CreatePart(const PartLayout& row);
     void ConnectControls();
     void ConnectButton(Part part, void (Engine::*handler)());

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "platform/desktop_home.h"
+
 namespace vellumar {
 
 // What decides where Qt can show the window, read before QApplication
@@ -14,9 +16,6 @@ struct DisplayEnvironment {
     std::string requested;         // QT_QPA_PLATFORM as a person set it, or empty
     bool wayland_plugin = false;   // Qt's Wayland platform plugin (qt6-wayland) is installed
 };
-
-// Where the desktop the program drives lives.
-enum class DesktopHome { XDisplay, Wayland, Anywhere };
 
 struct QtPlatformChoice {
     // The value for QT_QPA_PLATFORM, or empty to leave it as it is.

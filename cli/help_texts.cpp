@@ -1,5 +1,7 @@
 #include "cli/help_texts.h"
 
+#include "engine/interval_limits.h"
+
 namespace vellumar::cli {
 
 namespace {
@@ -52,6 +54,12 @@ constexpr std::string_view kAnswerOptions =
 constexpr std::string_view kNameRule =
     "NAME is the recording's pair NAME.trc and NAME.stp, given with or without the\n"
     "extension.\n";
+
+// "5 to 100 (default 20)", from the limits the interval is checked against.
+std::string IntervalRange() {
+    return std::to_string(kMinIntervalMs) + " to " + std::to_string(kMaxIntervalMs) + " (default " +
+           std::to_string(kDefaultIntervalMs) + ")";
+}
 
 std::string WithCommonParts(std::string_view body) {
     std::string text(body);
@@ -129,7 +137,9 @@ std::string RecordHelp() {
         "--overwrite. An interrupted recording is written all the same. Prints the\n"
         "number of samples, the recording's length and the names of the files written.\n"
         "\n"
-        "  --interval MS       milliseconds between samples, 5 to 100 (default 20)\n"
+        "  --interval MS       milliseconds between samples, " +
+        IntervalRange() +
+        "\n"
         "  --duration SECONDS  how long to record, fractions allowed (2.5); the\n"
         "                      recording then holds SECONDS / interval samples,\n"
         "                      rounded up. Without it, until Esc or Ctrl+C\n"
@@ -156,7 +166,9 @@ std::string ReplayHelp() {
         "replay runs on a desktop at a time: a second one, from either program, is\n"
         "refused naming the first.\n"
         "\n"
-        "  --interval MS   milliseconds between samples, 5 to 100 (default 20); the\n"
+        "  --interval MS   milliseconds between samples, " +
+        IntervalRange() +
+        "; the\n"
         "                  recording's own interval replays at its speed\n"
         "  --from SAMPLE   sample to start at, from 0 (default 0); passes after the\n"
         "                  first start at 0\n"
@@ -182,7 +194,9 @@ std::string InfoHelp() {
         "of each button. A damaged pair prints the error, with file and line, and\n"
         "ends with status 1.\n"
         "\n"
-        "  --interval MS   interval the length is told for, 5 to 100 (default 20)\n"
+        "  --interval MS   interval the length is told for, " +
+        IntervalRange() +
+        "\n"
         "  --json          print the figures as one JSON object\n");
 }
 
@@ -198,8 +212,9 @@ std::string PlotHelp() {
         "the path.\n"
         "\n"
         "  -o, --output FILE   the picture to write (replaced when it exists)\n"
-        "  --interval MS       interval the legend's times are told for, 5 to 100\n"
-        "                      (default 20)\n");
+        "  --interval MS       interval the legend's times are told for,\n"
+        "                      " +
+        IntervalRange() + "\n");
 }
 
 }  // namespace vellumar::cli

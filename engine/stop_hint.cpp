@@ -15,4 +15,14 @@ std::optional<std::string> StopHint(const DesktopAbilities& abilities, Activity 
     return "press Ctrl+C to stop (Esc cannot be read on this desktop)";
 }
 
+std::string PartHint(const PartLayout& row, const DesktopAbilities& abilities) {
+    const std::string hint = row.hint == nullptr ? "" : row.hint;
+    if (row.part != Part::Auto || abilities.reads_keys) return hint;
+    // The layout's Auto hint is two sentences, the first ending in "。".
+    constexpr std::string_view kSentenceEnd = "。";
+    const std::size_t end = hint.find(kSentenceEnd);
+    const std::string first = end == std::string::npos ? hint : hint.substr(0, end + kSentenceEnd.size());
+    return first + StopHint(abilities, Activity::Replaying, FrontEnd::Window).value_or("");
+}
+
 }  // namespace vellumar

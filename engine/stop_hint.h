@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/core.h"
+#include "engine/panel_layout.h"
 #include "platform/desktop.h"
 
 namespace vellumar {
@@ -17,5 +18,10 @@ enum class FrontEnd { Window, CommandLine };
 // the command line's start line (after "; "). The window shows nothing
 // where Esc can be read, since Esc is what its replay has always stopped on.
 std::optional<std::string> StopHint(const DesktopAbilities& abilities, Activity activity, FrontEnd front_end);
+
+// The hint a part of the window shows on a desktop of these abilities: the
+// layout's, but for Auto where Esc cannot be read, whose second sentence
+// (Esc interrupts a replay) gives way to what stops a replay there.
+std::string PartHint(const PartLayout& row, const DesktopAbilities& abilities);
 
 }  // namespace vellumar

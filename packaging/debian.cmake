@@ -83,42 +83,18 @@ set(CPACK_PACKAGE_NAME vellumar10)
 set(CPACK_PACKAGE_VENDOR "the Vellumar10 authors")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "record and replay mouse movements and button presses")
-# What the window works on is told from the backends this build holds, as
-# its man page and --help tell them.
-set(desktop_sentence "")
-if("x11" IN_LIST VELLUMAR_DESKTOPS)
-  string(APPEND desktop_sentence "It records and replays on X11 (XTest and RandR).\n")
-endif()
-set(wayland_desktops "")
-if("wlroots" IN_LIST VELLUMAR_DESKTOPS)
-  list(APPEND wayland_desktops "sway and other wlroots compositors")
-endif()
-if("gnome" IN_LIST VELLUMAR_DESKTOPS)
-  list(APPEND wayland_desktops "GNOME")
-endif()
-if("kde" IN_LIST VELLUMAR_DESKTOPS)
-  list(APPEND wayland_desktops "KDE Plasma")
-endif()
-if(wayland_desktops)
-  list(POP_BACK wayland_desktops last_desktop)
-  list(JOIN wayland_desktops ", " wayland_desktops)
-  if(wayland_desktops)
-    set(wayland_desktops "${wayland_desktops} and ${last_desktop}")
-  else()
-    set(wayland_desktops "${last_desktop}")
-  endif()
-  string(APPEND desktop_sentence "On Wayland it replays natively on ${wayland_desktops},
-which let no program read the pointer, so recording is refused there in one
-sentence; on other Wayland desktops it replays through XWayland, on X11
-windows.")
-endif()
+# What it does on each desktop is told from the rows of the desktops this
+# build holds, as its man pages tell it: a paragraph each.
+list(JOIN desktop_sentences "\n\n" desktop_lines)
 set(CPACK_PACKAGE_DESCRIPTION "Vellumar10 records how the mouse moves and when its left and right buttons
-are pressed, sampling the pointer every 5 to 100 ms into a pair of plain
+are pressed, sampling the pointer every ${VELLUMAR_MIN_INTERVAL_MS} to ${VELLUMAR_MAX_INTERVAL_MS} ms into a pair of plain
 text files, and plays such a recording back later by driving the real
 pointer: at real or another speed, from any sample, shifted by an offset,
-once or in a loop until Esc is held.
+once or in a loop until stopped.
 
-${desktop_sentence}")
+What it does on each desktop:
+
+${desktop_lines}")
 if(TARGET vellumar10-cli)
   string(APPEND CPACK_PACKAGE_DESCRIPTION "
 

@@ -6,19 +6,19 @@
 #include <vector>
 
 #include "platform/desktop.h"
+#include "platform/desktop_row.h"
 
 namespace vellumar {
-
-// Which backend a desktop comes from. The factory and the front ends ask
-// this, never a name: the names are for people and messages, and one backend
-// may show under more than one ("X11", "X11 (XWayland)").
-enum class DesktopKind { Simulated, X11, Win32, Wlroots, Gnome, Kde };
 
 struct DesktopOpening {
     // Nothing when no backend could be opened.
     std::unique_ptr<Desktop> desktop;
-    // The backend it comes from, where there is a desktop.
+    // The backend it comes from, where there is a desktop: the front ends ask
+    // this, never a name (one backend may show under more than one: "X11",
+    // "X11 (XWayland)").
     DesktopKind kind = DesktopKind::Simulated;
+    // Where the program's window is to live (its row's home).
+    DesktopHome home = DesktopHome::Anywhere;
     // One line: which backend was chosen and why, or why none could be
     // opened, in words a person can act on ("No X display: DISPLAY is not
     // set.").
@@ -26,8 +26,7 @@ struct DesktopOpening {
 };
 
 // The names a person may ask for: the backends of this build in the order
-// the automatic choice tries them (the table in desktop_factory.cpp), then
-// "simulated".
+// the automatic choice tries them (DesktopRows()), then "simulated".
 std::vector<std::string> DesktopBackendNames();
 
 // Opens the desktop backend asked for by name, or, when requested is empty,

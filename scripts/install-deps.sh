@@ -3,45 +3,63 @@
 # any is missing. Without root it prints the exact command to run instead.
 #   install-deps.sh [--with-windows] [--with-packaging] [--with-wayland] [--with-gnome]
 #                 [--with-kde]
-# --with-windows: the mingw-w64 cross compiler and Wine; --with-packaging: the
-# tools that make and check the Debian package and the Windows zip;
-# --with-wayland: the wlroots backend's libraries and sway for its tests;
-# --with-gnome: the GNOME backend's libraries and a headless GNOME desktop for
-# its tests (mutter, GNOME Shell and gjs for the extension, PipeWire,
-# WirePlumber, a Python D-Bus for the stand-in portal); --with-kde: the KDE
-# backend's libraries and headless KWin for its tests (kwin_wayland, KWin's
-# protocol descriptions, kbuildsycoca5 for the grant of the test's desktop
-# entry, Mesa's software OpenGL).
+# Each desktop's packages come from its row (desktop_row.txt in its folder
+# under platform/): the "build:" and "test:" packages of every row whose
+# "install:" line is "always" or one of the options given. --with-windows: the
+# win32 row's (the mingw-w64 cross compiler and Wine); --with-wayland: the
+# wlroots row's (its libraries, and sway for its tests); --with-gnome: the
+# gnome row's (its libraries and a headless GNOME desktop for its tests);
+# --with-kde: the kde row's (its libraries and headless KWin for its tests);
+# --with-packaging: the tools that make and check the Debian package and the
+# Windows zip. A package written NAME@RELEASE is installed only on that
+# Debian release (VERSION_ID in /etc/os-release: 12, 13).
 set -euo pipefail
+top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
 packages=(
   cmake g++ make pkgconf
   qt6-base-dev libqt6svg6 fonts-ipafont-gothic
-  libx11-dev libx11-xcb-dev libxcb1-dev libxtst-dev libxrandr-dev libxi-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth xdotool x11-xserver-utils x11-utils imagemagick
+  imagemagick
   python3 librsvg2-bin
   libsystemd-dev dbus-daemon python3-dbus python3-gi rtkit polkitd
   clang libclang-rt-14-dev
 )
+# The value of a row's FIELD line ("FIELD: value"), empty where it has none.
+row_field() {
+  sed -n "s/^$2: *//p" "$1"
+}
+rows=("$top"/platform/*/desktop_row.txt "$top"/platform/*/*/desktop_row.txt)
+row_options=" $(for row in "${rows[@]}"; do row_field "$row" install; done | tr '\n' ' ') "
+options=()
 for option in "$@"; do
-  case $option in
-    --with-windows) packages+=(g++-mingw-w64-i686-posix wine wine32:i386) ;;
-    --with-packaging) packages+=(dpkg-dev file lintian appstream desktop-file-utils man-db mmdebstrap unzip zip) ;;
-    # The wlroots backend and its tests on headless sway.
-    --with-wayland) packages+=(libwayland-dev libwayland-bin wayland-protocols sway qt6-wayland grim wtype) ;;
-    --with-gnome)
-      packages+=(libsystemd-dev libpipewire-0.3-dev libwayland-dev libwayland-bin wayland-protocols
-                 mutter gnome-shell gjs pipewire pipewire-bin wireplumber dbus-daemon dbus-bin python3-dbus python3-gi) ;;
-    --with-kde)
-      packages+=(libsystemd-dev libwayland-dev libwayland-bin wayland-protocols plasma-wayland-protocols
-                 kwin-wayland libkf5service-bin libgl1-mesa-dri dbus-daemon dbus-bin qt6-wayland) ;;
-    *)
-      echo "install-deps: unknown option $option" >&2
-      exit 2
-      ;;
-  esac
+  if [[ $option == --with-packaging ]]; then
+    packages+=(dpkg-dev file lintian appstream desktop-file-utils man-db mmdebstrap unzip zip)
+  elif [[ $option == --with-* && $row_options == *" $option "* ]]; then
+    options+=("$option")
+  else
+    echo "install-deps: unknown option $option" >&2
+    exit 2
+  fi
 done
+for row in "${rows[@]}"; do
+  install=$(row_field "$row" install)
+  [[ $install == always || " ${options[*]} " == *" $install "* ]] || continue
+  # A "build:" token is VARIABLE=package for the configure's check.
+  for token in $(row_field "$row" build) $(row_field "$row" test); do
+    packages+=("${token#*=}")
+  done
+done
+release=$(. /etc/os-release && echo "${VERSION_ID:-}")
+chosen=()
+for package in "${packages[@]}"; do
+  if [[ $package == *@* ]]; then
+    [[ ${package#*@} == "$release" ]] || continue
+    package=${package%@*}
+  fi
+  chosen+=("$package")
+done
+packages=("${chosen[@]}")
 
 missing=()
 for package in "${packages[@]}"; do

@@ -172,5 +172,20 @@ TEST_F(WindowLayoutTest, LabelsGrowWithTheirText) {
     EXPECT_GE(label->width(), QFontMetrics(label->font()).horizontalAdvance(label->text()));
 }
 
+// Where Esc cannot stop a replay, the Auto button's hint says what does.
+class WindowOnAnInjectOnlyDesktopTest : public WindowTest {
+protected:
+    WindowOnAnInjectOnlyDesktopTest() {
+        desktop_.SetAbilities({false, false, true});
+        Create();
+    }
+};
+
+TEST_F(WindowOnAnInjectOnlyDesktopTest, AutoHintSaysWhatStopsAReplay) {
+    const QString hint = Find<QWidget>("Auto")->toolTip();
+    EXPECT_FALSE(hint.contains(QStringLiteral("ESC"))) << hint.toStdString();
+    EXPECT_TRUE(hint.endsWith(QStringLiteral("Move the mouse to stop the replay"))) << hint.toStdString();
+}
+
 }  // namespace
 }  // namespace vellumar::testing

@@ -57,7 +57,7 @@ stop_watcher
 
 echo "== a command-line replay beside the window's"
 # Loop, so the window's replay goes on while the command line tries.
-click_at 216 144
+click_part Loop
 start_watcher watch-window.log
 keys alt+a
 wait_until 10 left_pressed watch-window.log || { show_file watch-window.log; fail "the window's replay did not press"; }

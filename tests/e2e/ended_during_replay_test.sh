@@ -32,7 +32,7 @@ for ending in "${endings[@]}"; do
   name=${ending%%|*}
   command=${ending#*|}
   start_app
-  click_at 216 144
+  click_part Loop
   start_watcher "watch-$name.log"
   keys alt+a
   wait_until 10 left_pressed || { show_file "watch-$name.log"; fail "$name: the replay did not press the left button"; }

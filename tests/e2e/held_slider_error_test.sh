@@ -8,9 +8,10 @@ set -uo pipefail
 source "$(dirname "$0")/lib.sh"
 e2e_begin held_slider_error "$@"
 
-# The start slider's right arrow: the slider lies at 112,232 and is 129 x 16.
-arrow_x=236
-arrow_y=240
+# The start slider's right arrow, 5 pixels in from its right end.
+read -r slider_left slider_top slider_width slider_height <<<"$(part --rect AutoPosition)"
+arrow_x=$((slider_left + slider_width - 5))
+arrow_y=$((slider_top + slider_height / 2))
 
 error_boxes() { xdotool search --onlyvisible --name '^Vellumar10$' 2>/dev/null; }
 error_box_open() { [[ -n $(error_boxes) ]]; }

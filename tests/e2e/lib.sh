@@ -118,10 +118,23 @@ keys() {
   sleep 0.2
 }
 
+# Where a part of the window lies, from the window's layout table: its centre
+# ("X Y"), or with --rect its rectangle ("LEFT TOP WIDTH HEIGHT").
+part() {
+  "$E2E_TOOLS/panel_part" "$@" || fail "the window has no part $*"
+}
+
 # Client coordinates equal root coordinates: the window sits at the origin.
 click_at() {
   xdotool mousemove "$1" "$2" click 1
   sleep 0.2
+}
+
+# Clicks the centre of a part of the window.
+click_part() {
+  local x y
+  read -r x y <<<"$(part "$1")"
+  click_at "$x" "$y"
 }
 
 screenshot() {

@@ -19,8 +19,8 @@ printf '50\r\n' >pair.stp
 tr -d '\r' <pair.trc | cut -d, -f1,2 | sort -u >recording-positions.txt
 
 declare -A mnemonic_of=([Start]=alt+r [Stop]=alt+s [Auto]=alt+a [Save]=alt+v [Load]=alt+l)
-declare -A centre_of=([Start]="197 20" [Stop]="197 44" [Auto]="197 68" [Save]="197 116" [Load]="53 116")
-loop_box="216 144"
+declare -A centre_of=([Start]="$(part Start)" [Stop]="$(part Stop)" [Auto]="$(part Auto)" [Save]="$(part Save)" [Load]="$(part Load)")
+loop_box=$(part Loop)
 rest_position="280 600"
 
 # FIRST SECOND LOOP SEEN: each command is a button's mnemonic ("key:Start")

@@ -21,7 +21,7 @@ wrapped_twice() {
 }
 
 start_app
-click_at 216 144
+click_part Loop
 screenshot loop-checked
 for _ in $(seq 30); do cat default.trc; done >thirty-passes.trc
 

@@ -1,5 +1,7 @@
 #include <string>
 
+#include "engine/panel_layout.h"
+#include "engine/stop_hint.h"
 #include "tests/engine/engine_fixture.h"
 
 namespace vellumar::testing {
@@ -66,6 +68,17 @@ TEST_F(InjectOnlyDesktopTest, StartSaysHowToLetTheProgramReadWhereTheDesktopTell
     engine_->StartClick();
     EXPECT_EQ(panel_.Errors(), std::vector<std::string>{"Enable the extension, then log in again."});
     EXPECT_EQ(engine_->State(), Activity::Idle);
+}
+
+// The Auto hint tells Esc only where Esc stops a replay; elsewhere what does.
+TEST(PartHintTest, AutoSaysWhatStopsAReplayOnThisDesktop) {
+    const PartLayout& auto_row = kPanelLayout[static_cast<std::size_t>(Part::Auto)];
+    const std::string replays = "軌跡ログの再現を行います。";
+    EXPECT_EQ(PartHint(auto_row, {true, true}), auto_row.hint) << "Esc is read: the layout's hint";
+    EXPECT_EQ(PartHint(auto_row, {false, false}), replays + "Close the window to stop the replay");
+    EXPECT_EQ(PartHint(auto_row, {false, false, true}), replays + "Move the mouse to stop the replay");
+    const PartLayout& start_row = kPanelLayout[static_cast<std::size_t>(Part::Start)];
+    EXPECT_EQ(PartHint(start_row, {false, false}), start_row.hint) << "other parts keep theirs";
 }
 
 }  // namespace

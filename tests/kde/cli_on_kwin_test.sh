@@ -13,8 +13,8 @@
 #     shortcut only while the replay runs;
 #   - the mouse moved by hand (a second fake input, kwin_input_driver) stops
 #     a replay within a tick or two, exit 0, the button it held let go;
-#   - record refuses in one line and writes nothing: KWin lets no program
-#     read the buttons;
+#   - without the project's KWin effect, record refuses in one line saying
+#     how to enable it, and writes nothing;
 #   - KWin killed during a replay ends it with one line and status 1;
 #   - without a grant KWin does not offer fake input, and the program says so
 #     in one line, without advice for other desktops, and does not replay
@@ -186,12 +186,12 @@ after=$(awk '$1 == "motion" && seen { n++ } $0 ~ /^motion 900 100 / { seen = 1 }
 end_process "$WATCHER_PID"
 WATCHER_PID=
 
-echo "== recording refused"
+echo "== recording refused without the effect"
 "$cli" record taken --duration 1 >cli.log 2>&1
 status=$?
 [[ $status -eq 1 ]] || fail "record ended with $status on KDE, not 1"
 [[ $(wc -l <cli.log) -eq 1 ]] || fail "record said more than one line on KDE"
-grep -q 'KWin lets no program read the mouse buttons' cli.log || fail "record did not say why KDE cannot record"
+grep -q 'Vellumar10 KWin effect.*Desktop Effects.*log-out' cli.log || fail "record did not say how to enable the effect"
 [[ ! -e taken.trc && ! -e taken.stp ]] || fail "the refused recording wrote a pair"
 
 echo "== without a grant, beside KWin's Xwayland"

@@ -1,7 +1,11 @@
 // The contract over the KDE backend on the headless KWin with-kwin.sh started
 // (two 1024x768 outputs side by side), this program granted fake input by a
-// desktop entry.
+// desktop entry. Run in the installed command line's place under the prefix
+// with-kwin.sh --install made, the project's KWin effect serves it, and the
+// backend reads the pointer.
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "platform/wayland/kde/kde_desktop.h"
@@ -9,6 +13,12 @@
 
 namespace vellumar::testing {
 namespace {
+
+bool RunsAsInstalledProgram() {
+    const char* prefix = std::getenv("VELLUMAR_PREFIX");
+    return prefix != nullptr && std::filesystem::read_symlink("/proc/self/exe") ==
+                                    std::filesystem::path(prefix) / "bin/vellumar10-cli";
+}
 
 // The primary output, at the layout's origin, the second right of it.
 constexpr ScreenSize kScreen{1024, 768};
@@ -27,7 +37,8 @@ public:
                 .stops_when_taken_back = true,
                 .drops_release_of_up_button = false};
     }
-    bool ExpectsReader() const override { return false; }
+    // Where the test runs the installed program, whose KWin effect serves it.
+    bool ExpectsReader() const override { return RunsAsInstalledProgram(); }
     ScreenSize ExpectedScreen() const override { return kScreen; }
     // A target beyond every output goes to the nearest output's nearest pixel.
     Pixel Lands(Pixel target) const override {

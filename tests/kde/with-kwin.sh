@@ -4,7 +4,8 @@
 # own, with the programs named by --grant granted KWin's fake input the way an
 # installed program is: through a desktop entry.
 #
-# Usage: with-kwin.sh [--grant DESKTOP_FILE PROGRAM]... [--share FOLDER] [--xwayland] COMMAND [ARGS...]
+# Usage: with-kwin.sh [--grant DESKTOP_FILE PROGRAM]... [--share FOLDER] [--xwayland]
+#                     [--install BUILD_DIR] COMMAND [ARGS...]
 #   --grant  installs a copy of DESKTOP_FILE whose Exec= is PROGRAM's
 #            absolute path into the session's own data folder (KWin grants
 #            the interfaces an entry lists only to the program its Exec=
@@ -14,6 +15,11 @@
 #            runs; afterwards it is the caller's again.
 #   --xwayland  KWin starts its own Xwayland, as a Plasma session does, and
 #            the command sees its display in DISPLAY.
+#   --install installs BUILD_DIR (cmake --install) into a prefix in the
+#            session's folder, whose KWin effect KWin loads (QT_PLUGIN_PATH);
+#            the command sees the prefix as VELLUMAR_PREFIX.
+# VELLUMAR_KWIN_COMPOSE, where set, is KWin's KWIN_COMPOSE (Q: QPainter, no
+# OpenGL).
 #
 # /usr/bin/kwin_wayland carries the file capability cap_sys_resource, which a
 # container may refuse to grant ("Operation not permitted"); a copy (cp drops
@@ -31,6 +37,7 @@ set -uo pipefail
 grants=()
 shared=
 xwayland=()
+installed=
 while [[ $# -gt 0 ]]; do
   case $1 in
     --grant)
@@ -44,12 +51,17 @@ while [[ $# -gt 0 ]]; do
       shift
       ;;
     --xwayland) xwayland=(--xwayland) ;;
+    --install)
+      [[ $# -ge 2 ]] || { echo "with-kwin.sh: --install needs a build folder" >&2; exit 2; }
+      installed=$(realpath "$2")
+      shift
+      ;;
     *) break ;;
   esac
   shift
 done
 if [[ $# -eq 0 ]]; then
-  echo "usage: with-kwin.sh [--grant DESKTOP_FILE PROGRAM]... [--share FOLDER] [--xwayland] COMMAND [ARGS...]" >&2
+  echo "usage: with-kwin.sh [--grant DESKTOP_FILE PROGRAM]... [--share FOLDER] [--xwayland] [--install BUILD_DIR] COMMAND [ARGS...]" >&2
   exit 2
 fi
 for tool in kwin_wayland kbuildsycoca5 dbus-daemon setpriv timeout; do
@@ -82,10 +94,23 @@ mkdir -p "$dir/share/applications" "$dir/config" "$dir/cache"
 # (the top left corner does), which a test moving to the corner would take
 # for the person moving the mouse.
 printf '[Windows]\nElectricBorderPushbackPixels=0\n' >"$dir/config/kwinrc"
+plugin_path=()
+if [[ -n $installed ]]; then
+  cmake --install "$installed" --prefix "$dir/prefix" >"$dir/install.log" 2>&1 ||
+    { cat "$dir/install.log" >&2; echo "with-kwin.sh: cmake --install $installed failed" >&2; exit 1; }
+  effect=$(find "$dir/prefix" -path '*/kwin/effects/plugins/*.so' -print -quit)
+  [[ -n $effect ]] || { echo "with-kwin.sh: $installed installs no KWin effect" >&2; exit 1; }
+  plugin_path=(QT_PLUGIN_PATH="${effect%/kwin/effects/plugins/*}" VELLUMAR_PREFIX="$dir/prefix")
+  # The installed programs are granted by their installed entries, each
+  # named for its program.
+  for entry in "$dir"/prefix/share/applications/*.desktop; do
+    grants+=("$entry" "$dir/prefix/bin/$(basename "$entry" .desktop)")
+  done
+fi
 # Only the copy: the installed program keeps its capability.
 cp /usr/bin/kwin_wayland "$dir/kwin_wayland"
 for ((i = 0; i < ${#grants[@]}; i += 2)); do
-  entry=$dir/share/applications/vellumar-test-$(basename "${grants[i + 1]}").desktop
+  entry=$dir/share/applications/vellumar-test-$((i / 2))-$(basename "${grants[i + 1]}").desktop
   # Quoted, as the desktop entry specification wants a path with a space.
   while IFS= read -r line; do
     [[ $line == Exec=* ]] && line="Exec=\"${grants[i + 1]}\""
@@ -101,7 +126,8 @@ fi
 
 session_env=(PATH=/usr/local/bin:/usr/bin:/bin HOME="$dir" XDG_RUNTIME_DIR="$dir"
   XDG_DATA_DIRS="$dir/share:/usr/share" XDG_CONFIG_HOME="$dir/config" XDG_CACHE_HOME="$dir/cache"
-  DBUS_SESSION_BUS_ADDRESS="unix:path=$dir/bus" XDG_CURRENT_DESKTOP=KDE XDG_SESSION_TYPE=wayland)
+  DBUS_SESSION_BUS_ADDRESS="unix:path=$dir/bus" XDG_CURRENT_DESKTOP=KDE XDG_SESSION_TYPE=wayland
+  "${plugin_path[@]}" ${VELLUMAR_KWIN_COMPOSE:+KWIN_COMPOSE=$VELLUMAR_KWIN_COMPOSE})
 run_as_user() {
   "${as_user[@]}" env -i "${session_env[@]}" "$@"
 }

@@ -9,6 +9,8 @@
 #include <optional>
 #include <vector>
 
+#include "platform/desktop_row_cases.h"
+#include "platform/session_environment.h"
 #include "tests/platform/desktop_contract.h"
 
 namespace vellumar::testing {
@@ -71,6 +73,26 @@ TEST_P(DesktopContractTest, SaysItsNameAndAbilities) {
     if (access.reader != nullptr) {
         EXPECT_EQ(access.why_not, "");
     }
+}
+
+// What the desktop's row tells the texts for people (platform/README.md, "A
+// desktop's row") is what the desktop does: one of its row's cases.
+TEST_P(DesktopContractTest, DoesWhatOneOfItsRowsCasesSays) {
+    const DesktopAbilities abilities = desktop().Abilities();
+    const bool records = desktop().Reader().reader != nullptr;
+    bool has_row = false;
+    bool agrees = false;
+    for (const DesktopRowCase& row_case : kDesktopRowCases) {
+        if (!SameName(row_case.desktop, desktop().Name())) continue;
+        has_row = true;
+        agrees =
+            agrees || (row_case.records == records && row_case.esc_stops_replay == abilities.watches_escape &&
+                       row_case.mouse_stops_replay == abilities.stops_when_taken_back);
+    }
+    EXPECT_TRUE(has_row) << desktop().Name() << " has no row";
+    EXPECT_TRUE(agrees) << desktop().Name() << ": a reader " << records << ", Esc stops a replay "
+                        << abilities.watches_escape << ", stops_when_taken_back "
+                        << abilities.stops_when_taken_back << " is none of its row's cases";
 }
 
 TEST_P(DesktopContractTest, PrimaryScreenIsTheSystems) {

@@ -11,12 +11,13 @@
 # the program's window, and Esc is pressed with the window focused.
 #
 # Usage (with DISPLAY and WINEPREFIX set, see with-xvfb.sh and
-# with-wine-prefix.sh): end_to_end.sh PROGRAM.exe SCREENSHOT_FOLDER
+# with-wine-prefix.sh): end_to_end.sh PROGRAM.exe SCREENSHOT_FOLDER PANEL_PART.exe
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../support/waiting.sh"
 
 program=$(realpath "$1")
 shots=$(realpath -m "$2")
+panel_part=$(realpath "$3")
 mkdir -p "$shots"
 work=$(mktemp -d "${TMPDIR:-/tmp}/vellumar-e2e.XXXXXX")
 cd "$work"
@@ -47,17 +48,24 @@ client_x=$((X + border))
 client_y=$((Y + HEIGHT - 323 - border))
 ((WIDTH - 2 * border == 250)) || fail "client area is not 250 pixels wide (window $WIDTH)"
 
-# Centre of a control from its rectangle in the window's layout.
+# The centre of a part of the window, as the layout table places it, in
+# client pixels ("X Y").
+declare -A centre_of
+for part in Start Stop Auto Save Load Loop; do
+  centre_of[$part]=$(wine "$panel_part" "$part" | tr -d '\r')
+done
 click() {
-  xdotool mousemove $((client_x + $1 + $3 / 2)) $((client_y + $2 + $4 / 2)) click 1
+  local x y
+  read -r x y <<<"${centre_of[$1]}"
+  xdotool mousemove $((client_x + x)) $((client_y + y)) click 1
   sleep 0.3
 }
-click_start() { click 152 8 91 25; }
-click_stop() { click 152 32 91 25; }
-click_auto() { click 152 56 91 25; }
-click_save() { click 152 104 91 25; }
-click_load() { click 8 104 91 25; }
-click_loop() { click 192 136 49 17; }
+click_start() { click Start; }
+click_stop() { click Stop; }
+click_auto() { click Auto; }
+click_save() { click Save; }
+click_load() { click Load; }
+click_loop() { click Loop; }
 
 pointer() {
   eval "$(xdotool getmouselocation --shell)"
@@ -109,9 +117,10 @@ shot window
 echo "window: $WIDTH x $HEIGHT at $X,$Y, caption: $(xdotool getwindowname "$window")"
 
 echo "== a hint shows when the pointer rests on a button"
-xdotool mousemove $((client_x + 197)) $((client_y + 20))
+read -r start_x start_y <<<"${centre_of[Start]}"
+xdotool mousemove $((client_x + start_x)) $((client_y + start_y))
 sleep 0.2
-xdotool mousemove $((client_x + 198)) $((client_y + 21))
+xdotool mousemove $((client_x + start_x + 1)) $((client_y + start_y + 1))
 other_window_of_the_program() {
   xdotool search --onlyvisible --classname vellumar10.exe | grep -vx "$window" >/dev/null
 }

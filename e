@@ -1,0 +1,1 @@
+vellumar10-cli: No recording "held.trc": its step file "held.stp" does not exist
