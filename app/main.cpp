@@ -16,6 +16,7 @@
 #endif
 #include "engine/exit_status.h"
 #include "platform/desktop_factory.h"
+#include "platform/held_buttons_guardian.h"
 #include "platform/replay_lock.h"
 #include "platform/standard_descriptors.h"
 #include "timer/scheduling_report.h"
@@ -33,6 +34,8 @@ int main(int argc, char* argv[]) {
         std::fputs(options.answer.c_str(), stdout);
         return EXIT_SUCCESS;
     }
+    // Forks, so before any thread: the desktop's and Qt's start threads.
+    vellumar::StartHeldButtonsGuardian(vellumar::BuiltHeldButtonsReleasers());
     auto opening = vellumar::OpenDesktop(options.desktop);
     if (!opening.desktop) {
         std::fprintf(stderr, "Vellumar10: %s\n", opening.explanation.c_str());

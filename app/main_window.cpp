@@ -56,6 +56,26 @@ void NarrowToFit(QLabel* label, int room) {
     label->adjustSize();
 }
 
+// Whether every digit of the font is as wide as every other, so that a text
+// whose digits alone changed keeps its width.
+bool DigitsShareOneWidth(const QFont& font) {
+    const QFontMetrics metrics(font);
+    const int width = metrics.horizontalAdvance(QLatin1Char('0'));
+    for (char digit = '1'; digit <= '9'; ++digit) {
+        if (metrics.horizontalAdvance(QLatin1Char(digit)) != width) return false;
+    }
+    return true;
+}
+
+// Whether the new text is the old one with only digits changed in place.
+bool OnlyDigitsChanged(const QString& before, const QString& after) {
+    if (before.size() != after.size()) return false;
+    for (qsizetype i = 0; i < before.size(); ++i) {
+        if (before[i] != after[i] && !(before[i].isDigit() && after[i].isDigit())) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 TForm1::TForm1(Desktop& desktop, TimerService& timers, ReplayLock* replay_lock)
@@ -64,6 +84,7 @@ TForm1::TForm1(Desktop& desktop, TimerService& timers, ReplayLock* replay_lock)
     setObjectName(QString::fromLatin1(kFormCaption));
     setWindowTitle(QString::fromLatin1(kFormCaption));
     setFont(WindowFont());
+    digits_share_one_width_ = DigitsShareOneWidth(font());
     setFixedSize(kPanelWidth, kPanelHeight);
     // Clicking the window's background gives it the focus, which is where a
     // typed z redraws the caption.
@@ -201,13 +222,16 @@ void TForm1::SetEnabled(Control control, bool enabled) {
 bool TForm1::IsEnabled(Control control) const { return PartWidget<QWidget>(PartOf(control))->isEnabled(); }
 
 // Labels grow with their text, so live texts are never clipped. An unchanged
-// text (the position while the pointer rests) costs no new layout.
+// text (the position while the pointer rests) costs nothing, and a count that
+// only changed its digits keeps the label's size without measuring the text
+// again: only its repaint lays the text out.
 void TForm1::SetText(Text label, const std::string& text) {
     auto* widget = PartWidget<QLabel>(PartOf(label));
     const QString shown = Q(text);
-    if (widget->text() == shown) return;
+    const QString before = widget->text();
+    if (before == shown) return;
     widget->setText(shown);
-    widget->adjustSize();
+    if (!(digits_share_one_width_ && OnlyDigitsChanged(before, shown))) widget->adjustSize();
 }
 
 void TForm1::SetStatus(const std::string& text) { status_panel_->setText(Q(text)); }

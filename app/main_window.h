@@ -63,6 +63,7 @@ private:
     // Owned by the window, as Qt's children.
     std::array<QWidget*, kPartCount> parts_{};
     QLabel* status_panel_ = nullptr;
+    bool digits_share_one_width_ = false;
 
     std::unique_ptr<Engine> engine_;
 };

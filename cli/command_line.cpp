@@ -184,10 +184,13 @@ double ParseDelay(const std::string& text) {
     return value;
 }
 
+// A sample no recording can hold is a wrong command line, whatever its size;
+// one beyond the recording named is found once it is read (exit 1).
 std::uint32_t ParseFrom(const std::string& text) {
     std::uint32_t value = 0;
-    if (!ParseWhole(text, value)) {
-        throw Refusal{"--from takes a sample number from 0, not " + QuotedForMessage(text)};
+    if (!ParseWhole(text, value) || value >= kMaxStepCount) {
+        throw Refusal{"--from takes a sample number from 0 to " + std::to_string(kMaxStepCount - 1) +
+                      " (the last a recording can hold), not " + QuotedForMessage(text)};
     }
     return value;
 }

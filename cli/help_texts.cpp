@@ -211,7 +211,8 @@ std::string PlotHelp() {
         "display: without a desktop the outline is the smallest monitor that holds\n"
         "the path.\n"
         "\n"
-        "  -o, --output FILE   the picture to write (replaced when it exists)\n"
+        "  -o, --output FILE   the picture to write (replaced when it exists); - or\n"
+        "                      /dev/stdout writes it to standard output, alone\n"
         "  --interval MS       interval the legend's times are told for,\n"
         "                      " +
         IntervalRange() + "\n");

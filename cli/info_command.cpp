@@ -59,7 +59,8 @@ void PrintText(std::ostream& out, const RecordingFiles& files, const InfoFigures
                  WithThousandsSeparators(summary.stored_lines) + " of " +
                      WithThousandsSeparators(summary.samples) + "; the other " +
                      WithThousandsSeparators(summary.samples - summary.stored_lines) +
-                     " samples replay as 0,0 with no button down");
+                     " samples replay as 0,0 with no button down (a write of the pair cut off between "
+                     "its two files leaves a trace like this beside the older count)");
     }
     if (!summary.box) {
         PrintRow(out, "Extent", "none: the recording holds no samples");
@@ -210,7 +211,9 @@ void PrintInvalidJson(std::ostream& out, const RecordingFiles& files, const std:
 }  // namespace
 
 int RunInfo(CommandContext& context, const InfoOptions& options) {
-    const RecordingFiles files = RecordingFilesFor(options.name);
+    // Named as found on disk: "info mixed" reads Mixed.TRC where that is there.
+    const RecordingFiles asked = RecordingFilesFor(options.name);
+    const RecordingFiles files{ResolveCaseInsensitive(asked.trace), ResolveCaseInsensitive(asked.step)};
     InfoFigures figures;
     figures.interval_ms = options.interval_ms;
     try {

@@ -77,6 +77,11 @@ int RunPlot(CommandContext& context, const PlotOptions& options) {
     input.interval_ms = options.interval_ms;
     input.monitor = MonitorOutline(desktop.get(), *Summarise(recording.table).box);
     const Plot plot = DrawPlot(input);
+    // The picture itself is then the output: no line of words goes with it.
+    if (options.output == "-" || options.output == "/dev/stdout") {
+        context.out.write(plot.svg.data(), static_cast<std::streamsize>(plot.svg.size()));
+        return kExitSuccess;
+    }
     const std::filesystem::path output = Utf8Path(options.output);
     if (const auto pair_file = PairFileAt(output, files)) {
         return Fail(context, "The picture would replace " + Shown(*pair_file) +

@@ -71,14 +71,21 @@ void CheckWritable(const RecordingFiles& files) {
     const AtomicFileWriter step_probe(ResolveCaseInsensitive(files.step));
 }
 
-bool EitherExists(const RecordingFiles& files) {
-    std::error_code error;
-    return std::filesystem::exists(ResolveCaseInsensitive(files.trace), error) ||
-           std::filesystem::exists(ResolveCaseInsensitive(files.step), error);
-}
-
 std::string PairText(const std::filesystem::path& trace, const std::filesystem::path& step) {
     return Shown(trace) + " and " + Shown(step);
+}
+
+// What of the pair exists already, named as on disk; empty when neither.
+std::string ExistingText(const RecordingFiles& files) {
+    const std::filesystem::path trace = ResolveCaseInsensitive(files.trace);
+    const std::filesystem::path step = ResolveCaseInsensitive(files.step);
+    std::error_code error;
+    const bool trace_exists = std::filesystem::exists(trace, error);
+    const bool step_exists = std::filesystem::exists(step, error);
+    if (trace_exists && step_exists) return "A recording " + PairText(trace, step) + " exists already";
+    if (trace_exists) return "A trace file " + Shown(trace) + " exists already";
+    if (step_exists) return "A step file " + Shown(step) + " exists already";
+    return "";
 }
 
 // Sleeps the delay out; false when a signal came meanwhile.
@@ -105,11 +112,10 @@ bool WaitOutTheDelay(CommandContext& context, const RecordOptions& options, cons
 // replaced, or cannot be written.
 std::optional<int> RefuseThePair(CommandContext& context, const RecordOptions& options,
                                  const RecordingFiles& files) {
-    if (!options.overwrite && EitherExists(files)) {
-        return Fail(context,
-                    "A recording " +
-                        PairText(ResolveCaseInsensitive(files.trace), ResolveCaseInsensitive(files.step)) +
-                        " exists already; give --overwrite (-f) to replace it");
+    if (!options.overwrite) {
+        if (const std::string existing = ExistingText(files); !existing.empty()) {
+            return Fail(context, existing + "; give --overwrite (-f) to replace it");
+        }
     }
     try {
         CheckWritable(files);

@@ -1,5 +1,6 @@
 #include "cli/recording_files.h"
 
+#include <algorithm>
 #include <string_view>
 
 #include "trace/os_file.h"
@@ -43,6 +44,31 @@ LoadedRecording LoadRecording(const RecordingFiles& files) {
     return recording;
 }
 
-std::string Shown(const std::filesystem::path& path) { return DisplayName(path); }
+// A line end in a name would split the one line of a result: a name with a
+// control character is shown quoted, its control characters escaped.
+std::string Shown(const std::filesystem::path& path) {
+    const std::string name = DisplayName(path);
+    const auto control = [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == '\x7f'; };
+    if (std::none_of(name.begin(), name.end(), control)) return name;
+    std::string quoted = "\"";
+    for (const char c : name) {
+        if (c == '\n') {
+            quoted += "\\n";
+        } else if (c == '\r') {
+            quoted += "\\r";
+        } else if (c == '\t') {
+            quoted += "\\t";
+        } else if (control(c)) {
+            static constexpr char kHex[] = "0123456789abcdef";
+            quoted += "\\x";
+            quoted += kHex[(static_cast<unsigned char>(c) >> 4) & 0xF];
+            quoted += kHex[static_cast<unsigned char>(c) & 0xF];
+        } else {
+            if (c == '"' || c == '\\') quoted += '\\';
+            quoted += c;
+        }
+    }
+    return quoted + "\"";
+}
 
 }  // namespace vellumar::cli

@@ -8,9 +8,9 @@
 namespace vellumar::cli {
 
 // While it lives, the requests to end or stop the program (on POSIX every
-// catchable signal whose default is to end or to stop it: SIGINT, SIGTERM,
-// SIGHUP, SIGQUIT, SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2, SIGTSTP, SIGTTIN,
-// SIGTTOU; on Windows Ctrl+C, Ctrl+Break and closing the console) no longer
+// catchable signal whose default is to end or to stop it, such as SIGINT,
+// SIGTERM, SIGHUP, SIGPROF, SIGSEGV sent by another process, SIGTSTP, and the
+// real-time signals; on Windows Ctrl+C, Ctrl+Break and closing the console) no longer
 // end or stop it: each is handed to on_signal, on a thread of the listener's
 // own, so the program can let go of the buttons and write what it recorded
 // first. No work happens in a signal handler.

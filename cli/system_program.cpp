@@ -8,6 +8,9 @@
 #include "cli/run_program.h"
 #include "cli/stop_signal_listener.h"
 #include "cli/terminal.h"
+#ifndef _WIN32
+#include "platform/held_buttons_guardian.h"
+#endif
 #include "timer/scheduling_report.h"
 
 namespace vellumar::cli {
@@ -48,7 +51,13 @@ int RunProgramOnThisSystem(const std::vector<std::string>& arguments) {
         .timers = timers,
         .wake_up = wake_up,
         .listen_for_stop_signals =
-            [&] { listener.emplace([&](StopSignal signal) { wake_up.Signal(signal); }); },
+            [&] {
+#ifndef _WIN32
+                // Forks, so before the listener's thread.
+                StartHeldButtonsGuardian(BuiltHeldButtonsReleasers());
+#endif
+                listener.emplace([&](StopSignal signal) { wake_up.Signal(signal); });
+            },
         .stop_until_continued = [] { StopUntilContinued(); },
         .replay_lock = [](Desktop& desktop) { return ReplayLockFor(desktop, std::string(kProgramName)); },
     };

@@ -88,6 +88,8 @@ public:
 
 private:
     void Tick();
+    void TakeLastPresses();
+    void TakeSample(const PointerReading& reading);
 
     Desktop& desktop_;
     bool running_ = false;

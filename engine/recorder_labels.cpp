@@ -2,7 +2,7 @@
 
 namespace vellumar {
 
-void RecorderLabels::Store(const RecorderReading& reading) {
+bool RecorderLabels::Store(const RecorderReading& reading) {
     std::lock_guard lock(mutex_);
     // A failed pointer read keeps the last known position on the labels.
     const RecorderReading previous = reading_;
@@ -13,6 +13,8 @@ void RecorderLabels::Store(const RecorderReading& reading) {
         reading_.y = previous.y;
     }
     fresh_ = true;
+    return reading_.has_position != taken_.has_position || reading_.x != taken_.x || reading_.y != taken_.y ||
+           reading_.button_code != taken_.button_code;
 }
 
 bool RecorderLabels::ClaimRequest() {
@@ -27,6 +29,7 @@ std::optional<RecorderReading> RecorderLabels::Take() {
     request_pending_ = false;
     if (!fresh_) return std::nullopt;
     fresh_ = false;
+    taken_ = reading_;
     return reading_;
 }
 

@@ -19,8 +19,10 @@ struct RecorderReading {
 
 class RecorderLabels {
 public:
-    // Timer thread: keeps the reading for the window thread.
-    void Store(const RecorderReading& reading);
+    // Timer thread: keeps the reading for the window thread. True when its
+    // position or buttons differ from the reading the window last took, so
+    // more than the step count has to be shown.
+    bool Store(const RecorderReading& reading);
     // Timer thread: true when the window thread must now be asked to take the
     // reading, false when a request is already on its way.
     bool ClaimRequest();
@@ -31,6 +33,7 @@ public:
 private:
     std::mutex mutex_;
     RecorderReading reading_;
+    RecorderReading taken_;
     bool fresh_ = false;
     bool request_pending_ = false;
 };

@@ -71,8 +71,10 @@ void Engine::Take(const RecordedSample& sample) {
         reading.x = sample.point.X;
         reading.y = sample.point.Y;
     }
-    recorder_labels_.Store(reading);
-    if (label_pace_.Due() && recorder_labels_.ClaimRequest()) {
+    const bool more_than_the_count = recorder_labels_.Store(reading);
+    const bool due =
+        more_than_the_count ? label_pace_.Due() : label_pace_.DueAfter(DisplayPace::kCountPeriod);
+    if (due && recorder_labels_.ClaimRequest()) {
         panel_.PostToWindowThread([this] { TakeRecorderLabels(); });
     }
 }

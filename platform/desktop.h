@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/replay_lock.h"
+
 namespace vellumar {
 
 // A desktop pixel: 0,0 is the top left of the primary monitor, so a monitor
@@ -233,6 +235,13 @@ public:
     // desktop that asks nothing of the system for it, a watch that tells Esc
     // from KeyDown (a press between two calls may be missed there).
     virtual std::unique_ptr<Watch> StartWatch(const WatchRequest& request);
+
+    // ---- The replay lock ----
+
+    // The replay lock the desktop itself arbitrates, the same for every
+    // program and user on it (an X server's selection); nothing where it has
+    // none.
+    virtual std::unique_ptr<ReplayLock> OpenReplayLock(const std::string& /*holder*/) { return nullptr; }
 };
 
 }  // namespace vellumar

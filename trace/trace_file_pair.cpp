@@ -1,6 +1,7 @@
 #include "trace/trace_file_pair.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <new>
 #include <optional>
@@ -8,6 +9,12 @@
 #include <string_view>
 #include <system_error>
 #include <vector>
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+#endif
 
 #include "trace/atomic_file_writer.h"
 #include "trace/line_reader.h"
@@ -102,6 +109,36 @@ void ForEachSample(const std::filesystem::path& trace_name, std::uint32_t count,
     }
 }
 
+// Held across a pair's two renames: two writers of one name (two recordings,
+// or the window's Stop beside a recording of the command line) then never
+// interleave them, and the pair left is whole, the later writer's. The lock
+// is the folder's own, so no file is added beside the pair; it is held for
+// no longer than two renames, so a second writer only waits that long.
+class PairRenameLock {
+public:
+    explicit PairRenameLock(const std::filesystem::path& file) {
+#ifndef _WIN32
+        const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : ".";
+        fd_ = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd_ >= 0) {
+            while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {}
+        }
+#else
+        (void)file;
+#endif
+    }
+    ~PairRenameLock() {
+#ifndef _WIN32
+        if (fd_ >= 0) ::close(fd_);
+#endif
+    }
+    PairRenameLock(const PairRenameLock&) = delete;
+    PairRenameLock& operator=(const PairRenameLock&) = delete;
+
+private:
+    int fd_ = -1;
+};
+
 }  // namespace
 
 WrittenPair WritePair(const TraceLines& lines, std::uint32_t count, const std::filesystem::path& trace_name,
@@ -120,6 +157,7 @@ WrittenPair WritePair(const TraceLines& lines, std::uint32_t count, const std::f
     // Both files are complete and on disk; only a failing rename, which needs no
     // space, or a crash between the two renames can still come between the new
     // trace file and its count.
+    const PairRenameLock lock(written.step);
     trace_file.CommitWithoutFolderSync();
     step_file.Commit();
     return written;

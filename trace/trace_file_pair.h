@@ -28,7 +28,9 @@ struct WrittenPair {
 // durable once, after both), so a failure while writing either file (a full
 // disk) leaves the old pair whole and matching, and only a crash between the
 // two renames can leave the new trace file beside the old count (which
-// LinesBeyondCount then shows). A folder, device or pipe where a file goes is
+// LinesBeyondCount then shows). Two writers of one pair at once leave the
+// later one's whole: the renames are made under a lock of the folder's (on
+// POSIX). A folder, device or pipe where a file goes is
 // refused, not replaced. Names resolve as in ResolveCaseInsensitive, so an
 // existing "default.trc" is replaced when "Default.trc" is asked for, and the
 // names returned are those on disk. Throws TraceError, also when count exceeds

@@ -9,7 +9,7 @@
 # scheduling means the program cannot get it: no CAP_SYS_NICE, no
 # RealtimeKit. Runs on a throwaway X server of its own; prints one line per
 # run and the medians. LOADS="quiet" (or "busy") runs only that half, MODES="rt"
-# (or "norm") only that mode.
+# (or "norm") only that mode, PERIODS="20" (or "5") only that interval.
 # Usage: run-replay-bench.sh PROGRAM RAW_MOTION_WATCHER BARE_REPLAYER CLI STATS RESULT_DIR [RUNS]
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -115,7 +115,7 @@ echo "replay of $samples samples, $runs runs of each in turns; Xvfb and the watc
 echo "times from CLOCK_MONOTONIC in raw_motion_watcher; $(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg)"
 for load in ${LOADS:-quiet busy}; do
   [[ $load == busy ]] && start_load
-  for period in 20 5; do
+  for period in ${PERIODS:-20 5}; do
     for mode in ${MODES:-rt norm}; do
       start_window "$mode" "$period"
       for ((run = 1; run <= runs; run++)); do
@@ -150,7 +150,7 @@ summarise() {
 }
 echo "medians over $runs runs (us): |interval - period| p50, p99, max; drift"
 for load in ${LOADS:-quiet busy}; do
-  for period in 20 5; do
+  for period in ${PERIODS:-20 5}; do
     for mode in ${MODES:-rt norm}; do
       for name in window cli bare; do
         key="$name $load $mode $period ms"

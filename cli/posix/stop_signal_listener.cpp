@@ -27,19 +27,25 @@ struct HandedOn {
 };
 
 // Every signal whose default action ends or stops the program and that a
-// program may catch, so none leaves a button held.
+// program may catch, so none leaves a button held or a recording unwritten;
+// the real-time signals besides. Those a fault raises (SIGSEGV, SIGBUS,
+// SIGFPE, SIGILL, SIGTRAP, SIGSYS) are taken here when another process sends
+// them; raised by a fault in a thread that blocks them, the system ends the
+// program all the same, and the held-buttons guardian releases what it held.
 constexpr HandedOn kHandedOn[] = {
-    {SIGHUP, StopSignal::Hangup},
-    {SIGINT, StopSignal::Interrupt},
-    {SIGQUIT, StopSignal::Quit},
-    {SIGUSR1, StopSignal::User1},
-    {SIGUSR2, StopSignal::User2},
-    {SIGPIPE, StopSignal::BrokenPipe},
-    {SIGALRM, StopSignal::Alarm},
-    {SIGTERM, StopSignal::Terminate},
-    {SIGTSTP, StopSignal::TerminalStop},
-    {SIGTTIN, StopSignal::BackgroundRead},
-    {SIGTTOU, StopSignal::BackgroundWrite},
+    {SIGHUP, StopSignal::Hangup},          {SIGINT, StopSignal::Interrupt},
+    {SIGQUIT, StopSignal::Quit},           {SIGILL, StopSignal::IllegalInstruction},
+    {SIGTRAP, StopSignal::Trap},           {SIGABRT, StopSignal::Abort},
+    {SIGBUS, StopSignal::BusError},        {SIGFPE, StopSignal::FloatingPoint},
+    {SIGUSR1, StopSignal::User1},          {SIGSEGV, StopSignal::SegmentationFault},
+    {SIGUSR2, StopSignal::User2},          {SIGPIPE, StopSignal::BrokenPipe},
+    {SIGALRM, StopSignal::Alarm},          {SIGTERM, StopSignal::Terminate},
+    {SIGSTKFLT, StopSignal::StackFault},   {SIGTSTP, StopSignal::TerminalStop},
+    {SIGTTIN, StopSignal::BackgroundRead}, {SIGTTOU, StopSignal::BackgroundWrite},
+    {SIGXCPU, StopSignal::CpuTimeLimit},   {SIGXFSZ, StopSignal::FileSizeLimit},
+    {SIGVTALRM, StopSignal::VirtualAlarm}, {SIGPROF, StopSignal::Profiling},
+    {SIGIO, StopSignal::InputOutput},      {SIGPWR, StopSignal::PowerFailure},
+    {SIGSYS, StopSignal::BadSystemCall},
 };
 
 // The exit status is 128 plus the signal's number on this system.
@@ -55,7 +61,16 @@ StopSignal StopSignalOf(int number) {
     for (const HandedOn& entry : kHandedOn) {
         if (entry.number == number) return entry.signal;
     }
+    if (number >= SIGRTMIN && number <= SIGRTMAX) return static_cast<StopSignal>(number);
     return StopSignal::Terminate;
+}
+
+void AddUnlessIgnored(sigset_t& set, int number) {
+    // A signal ignored on entry stays ignored, as whoever started the
+    // program asked: nohup's SIGHUP, the SIGINT of a script's background job.
+    struct sigaction current = {};
+    if (sigaction(number, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) return;
+    sigaddset(&set, number);
 }
 
 }  // namespace
@@ -65,14 +80,8 @@ StopSignalListener::StopSignalListener(std::function<void(StopSignal)> on_signal
     State& state = *state_;
     state.on_signal = std::move(on_signal);
     sigemptyset(&state.handed_on);
-    for (const HandedOn& entry : kHandedOn) {
-        const int number = entry.number;
-        // A signal ignored on entry stays ignored, as whoever started the
-        // program asked: nohup's SIGHUP, the SIGINT of a script's background job.
-        struct sigaction current = {};
-        if (sigaction(number, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) continue;
-        sigaddset(&state.handed_on, number);
-    }
+    for (const HandedOn& entry : kHandedOn) AddUnlessIgnored(state.handed_on, entry.number);
+    for (int number = SIGRTMIN; number <= SIGRTMAX; ++number) AddUnlessIgnored(state.handed_on, number);
     state.waited = state.handed_on;
     sigaddset(&state.waited, SIGTERM);
     // Blocked, the signals stay pending until sigwait takes them: none is

@@ -32,16 +32,27 @@ std::string SessionKey() {
     return display;
 }
 
+// A folder of the user's own in /tmp, refused when someone else made it, so
+// another user cannot place or hold the lock file. One made there by another
+// user first only moves the lock on to the next name, which every process of
+// this user picks alike.
+constexpr int kTmpFolderNames = 16;
+
+bool OwnFolder(const std::string& folder) {
+    ::mkdir(folder.c_str(), 0700);
+    struct stat info = {};
+    return ::lstat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::getuid();
+}
+
 std::string RuntimeFolder() {
     const std::string runtime = Environment("XDG_RUNTIME_DIR");
     if (!runtime.empty()) return runtime;
-    // /tmp is shared: a folder of the user's own, refused when someone else
-    // made it, keeps another user from placing the lock file.
-    const std::string folder = "/tmp/vellumar10-" + std::to_string(::getuid());
-    ::mkdir(folder.c_str(), 0700);
-    struct stat info = {};
-    if (::lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::getuid()) return "";
-    return folder;
+    const std::string base = "/tmp/vellumar10-" + std::to_string(::getuid());
+    for (int n = 0; n < kTmpFolderNames; ++n) {
+        const std::string folder = n == 0 ? base : base + "." + std::to_string(n);
+        if (OwnFolder(folder)) return folder;
+    }
+    return "";
 }
 
 std::string ReadHolder(int fd) {
@@ -65,7 +76,10 @@ public:
         if (held_) return {};
         const std::string folder = RuntimeFolder();
         if (folder.empty())
-            return {ReplayLockResult::Outcome::Failed, "no runtime folder of this user's own"};
+            return {ReplayLockResult::Outcome::Failed,
+                    "file has no folder of this user's own: XDG_RUNTIME_DIR is not set, and every " +
+                        std::string("/tmp/vellumar10-") + std::to_string(::getuid()) +
+                        "* there belongs to another user"};
         const std::string path = folder + "/vellumar10-replay-" + SessionKey() + ".lock";
         const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
         if (fd < 0) return {ReplayLockResult::Outcome::Failed, path + ": " + std::strerror(errno)};

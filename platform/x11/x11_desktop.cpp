@@ -1,5 +1,9 @@
 #include "platform/x11/x11_desktop.h"
 
+#include "platform/held_buttons_guardian.h"
+#include "platform/x11/answer_deadline.h"
+#include "platform/x11/x11_replay_lock.h"
+
 #include <X11/XKBlib.h>
 #include <X11/Xlib-xcb.h>
 #include <X11/Xlib.h>
@@ -16,13 +20,21 @@
 #include <cstdlib>
 #include <limits>
 #include <memory>
+#include <condition_variable>
 #include <optional>
+#include <set>
+#include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
 namespace vellumar {
 
 namespace {
+
+// How long a call waits for the server before the connection counts as
+// lost, as long as the Wayland desktops wait for their compositor.
+constexpr std::chrono::milliseconds kAnswerLimit{1000};
 
 std::string CannotOpenReason(const char* display_name) {
     const char* name = display_name != nullptr ? display_name : std::getenv("DISPLAY");
@@ -31,6 +43,33 @@ std::string CannotOpenReason(const char* display_name) {
     }
     return std::string("No X display: cannot connect to \"") + name +
            "\" (is the X server running and DISPLAY right?).";
+}
+
+// Whether a server answers a new connection within the limit. XOpenDisplay
+// waits for that answer without a deadline, so a stopped server would hold
+// the program, its stop signals unanswered, for good; a connection of its
+// own, made on a thread that is left behind when it does not come back, asks
+// first. A failure to connect counts as an answer: XOpenDisplay then says
+// why.
+bool AnswersWithin(const char* display_name, std::chrono::milliseconds limit) {
+    struct Probe {
+        std::mutex mutex;
+        std::condition_variable done_changed;
+        bool done = false;
+    };
+    const auto probe = std::make_shared<Probe>();
+    std::optional<std::string> name;
+    if (display_name != nullptr) name = display_name;
+    std::thread([probe, name] {
+        xcb_disconnect(xcb_connect(name ? name->c_str() : nullptr, nullptr));
+        {
+            std::lock_guard lock(probe->mutex);
+            probe->done = true;
+        }
+        probe->done_changed.notify_one();
+    }).detach();
+    std::unique_lock lock(probe->mutex);
+    return probe->done_changed.wait_for(lock, limit, [&] { return probe->done; });
 }
 
 // RandR's first event number when the server has RandR 1.5 monitors.
@@ -211,9 +250,42 @@ X11Desktop::KeyCarriers AskKeyCarriers(Display* display) {
     return carriers;
 }
 
+// The connections of this backend, for which the process-wide I/O error
+// handler keeps quiet: each says its loss in one sentence of its own. Others
+// (a toolkit's) go to the handler that was there before.
+std::mutex own_connections_mutex;
+std::set<Display*> own_connections;
+XIOErrorHandler handler_before = nullptr;
+
+int QuietForOwnConnections(Display* display) {
+    {
+        std::lock_guard lock(own_connections_mutex);
+        if (own_connections.count(display) != 0) return 0;
+    }
+    return handler_before != nullptr ? handler_before(display) : 0;
+}
+
+void AddOwnConnection(Display* display) {
+    std::lock_guard lock(own_connections_mutex);
+    if (own_connections.empty()) handler_before = XSetIOErrorHandler(&QuietForOwnConnections);
+    own_connections.insert(display);
+}
+
+void RemoveOwnConnection(Display* display) {
+    std::lock_guard lock(own_connections_mutex);
+    own_connections.erase(display);
+}
+
 }  // namespace
 
 std::unique_ptr<X11Desktop> X11Desktop::Open(const char* display_name, std::string& why_not) {
+    if (!AnswersWithin(display_name, kAnswerLimit)) {
+        const char* name = display_name != nullptr ? display_name : std::getenv("DISPLAY");
+        why_not = std::string("The X server on \"") + (name != nullptr ? name : "") +
+                  "\" did not answer within " + std::to_string(kAnswerLimit.count()) +
+                  " ms (is it stopped?).";
+        return nullptr;
+    }
     Display* display = XOpenDisplay(display_name);
     if (display == nullptr) {
         why_not = CannotOpenReason(display_name);
@@ -250,9 +322,53 @@ X11Desktop::X11Desktop(Display* display, std::optional<int> randr_event_base, st
       root_(RootWindow(display, DefaultScreen(display))),
       randr_event_base_(randr_event_base),
       xi_opcode_(xi_opcode),
-      xkb_event_base_(xkb_event_base) {}
+      xkb_event_base_(xkb_event_base),
+      deadline_(ConnectionNumber(display), kAnswerLimit) {
+    AddOwnConnection(display_);
+    // Xlib's default ends the process from whichever thread met the loss,
+    // with the recording unwritten; returning marks the connection dead, and
+    // every later call on it returns at once.
+    XSetIOErrorExitHandler(
+        display_, [](Display*, void* desktop) { static_cast<X11Desktop*>(desktop)->lost_ = true; }, this);
+}
 
-X11Desktop::~X11Desktop() { XCloseDisplay(display_); }
+// A lost connection is not closed: Xlib's close then waits for good. It
+// stays among the own connections until the process ends.
+X11Desktop::~X11Desktop() {
+    const AnswerDeadline::Armed armed(deadline_);
+    if (Lost()) return;
+    XCloseDisplay(display_);
+    RemoveOwnConnection(display_);
+}
+
+bool X11Desktop::Lost() {
+    if (!lost_ && (deadline_.Passed() || xcb_connection_has_error(XGetXCBConnection(display_)) != 0)) {
+        lost_ = true;
+    }
+    return lost_;
+}
+
+std::string X11Desktop::LostSentence() const {
+    const std::string name = std::string("\"") + DisplayString(display_) + "\"";
+    if (deadline_.Passed()) {
+        return "The X server on " + name + " did not answer within " + std::to_string(kAnswerLimit.count()) +
+               " ms.";
+    }
+    return "The X display " + name + " went away.";
+}
+
+PointerReading X11Desktop::LostReading() const {
+    PointerReading lost;
+    lost.lost = LostSentence();
+    return lost;
+}
+
+InjectionResult X11Desktop::LostInjection() const {
+    if (deadline_.Passed()) {
+        return {LostSentence() + " The release of the buttons the replay held was not confirmed."};
+    }
+    return {LostSentence() + " The buttons the replay held could not be released, as the desktop is gone."};
+}
 
 void X11Desktop::TakeEvents() {
     // Every event is read, also those not asked for (the server sends every
@@ -375,6 +491,8 @@ unsigned X11Desktop::SendPointerQuery() {
 // can also collect one that came in while the caller slept.
 PointerReading X11Desktop::ReadPointer() {
     std::lock_guard lock(mutex_);
+    const AnswerDeadline::Armed armed(deadline_);
+    if (Lost()) return LostReading();
     if (!reading_query_) {
         reading_query_ = SendPointerQuery();
     }
@@ -382,6 +500,10 @@ PointerReading X11Desktop::ReadPointer() {
         xcb_query_pointer_reply(XGetXCBConnection(display_), xcb_query_pointer_cookie_t{*reading_query_},
                                 nullptr),
         &std::free);
+    if (!answer || Lost()) {
+        reading_query_.reset();
+        return LostReading();
+    }
     // Taken after the query: its reply may have brought a change along, and
     // the position it gave is already in the changed layout. The server sends
     // events in order with replies, so every press made before the query is
@@ -392,12 +514,6 @@ PointerReading X11Desktop::ReadPointer() {
     if (watching_each_tick_) {
         reading_query_ = SendPointerQuery();
         xcb_flush(XGetXCBConnection(display_));
-    }
-    if (!answer) {
-        // The connection is gone: Xlib's own request ends the process, as it
-        // does for every client that loses its server.
-        XSync(display_, False);
-        return {};
     }
     PointerReading reading;
     reading.left = (answer->mask & Button1Mask) != 0;
@@ -415,6 +531,8 @@ PointerReading X11Desktop::ReadPointer() {
 
 bool X11Desktop::PlacePointer(Pixel target) {
     std::lock_guard lock(mutex_);
+    const AnswerDeadline::Armed armed(deadline_);
+    if (Lost()) return false;
     TakeEvents();
     MovePointerTo(target);
     XFlush(display_);
@@ -433,12 +551,15 @@ InjectionResult X11Desktop::Inject(const PointerEvent& event) {
     }};
 
     std::lock_guard lock(mutex_);
+    const AnswerDeadline::Armed armed(deadline_);
+    if (Lost()) return LostInjection();
     TakeEvents();
     // Every button is found before anything goes out, so a failed injection
     // leaves the desktop as it was.
     std::vector<ButtonChange> changes;
     if (event.left != ButtonAction::Keep || event.right != ButtonAction::Keep) {
         const PhysicalButtons physical(display_);
+        if (Lost()) return LostInjection();
         for (const Wanted& w : wanted) {
             if (w.action == ButtonAction::Keep) {
                 continue;
@@ -451,6 +572,9 @@ InjectionResult X11Desktop::Inject(const PointerEvent& event) {
             changes.push_back({*button, w.action == ButtonAction::Press ? True : False});
         }
     }
+    std::bitset<256> held_after = held_;
+    for (const ButtonChange& change : changes) held_after.set(change.physical_button, change.press == True);
+    if (!changes.empty()) TellGuardian(held_ | held_after);
     if (event.move_to) {
         MovePointerTo(*event.move_to);
     }
@@ -458,16 +582,29 @@ InjectionResult X11Desktop::Inject(const PointerEvent& event) {
         XTestFakeButtonEvent(display_, change.physical_button, change.press, CurrentTime);
     }
     XFlush(display_);
+    if (!changes.empty()) {
+        held_ = held_after;
+        TellGuardian(held_);
+    }
     return {};
 }
 
+void X11Desktop::TellGuardian(const std::bitset<256>& held) {
+    std::vector<unsigned char> buttons;
+    for (std::size_t button = 1; button < held.size(); ++button) {
+        if (held.test(button)) buttons.push_back(static_cast<unsigned char>(button));
+    }
+    TellGuardianHeld("x11", DisplayString(display_), buttons);
+}
+
 // XSync waits for the answer to a request sent after the events, which the
-// server answers once it has handled them. It has no deadline, as no other
-// request of this backend has: a server that stops answering stops every
-// client.
+// server answers once it has handled them; for at most a second, as every
+// call of this backend (AnswerDeadline).
 InjectionResult X11Desktop::ConfirmInjected() {
     std::lock_guard lock(mutex_);
-    XSync(display_, False);
+    const AnswerDeadline::Armed armed(deadline_);
+    if (!Lost()) XSync(display_, False);
+    if (Lost()) return LostInjection();
     return {};
 }
 
@@ -489,6 +626,8 @@ private:
 
 bool X11Desktop::KeyDown(Key key) {
     std::lock_guard lock(mutex_);
+    const AnswerDeadline::Armed armed(deadline_);
+    if (Lost()) return false;
     TakeEvents();
     if (!watching_keys_) {
         return KeyCarryingDown(display_, KeysymsOf(key));
@@ -501,6 +640,8 @@ bool X11Desktop::KeyDown(Key key) {
 
 bool X11Desktop::EscapePressed() {
     std::lock_guard lock(mutex_);
+    const AnswerDeadline::Armed armed(deadline_);
+    if (Lost()) return false;
     TakeEvents();
     if (!watching_keys_) {
         return KeyCarryingDown(display_, KeysymsOf(Key::Escape));
@@ -524,8 +665,9 @@ std::unique_ptr<Watch> X11Desktop::StartWatch(const WatchRequest& request) {
 // reading is told as an event; those queued before it are in the reading.
 void X11Desktop::BeginWatch(bool each_tick) {
     std::lock_guard lock(mutex_);
+    const AnswerDeadline::Armed armed(deadline_);
     watching_each_tick_ = each_tick;
-    if (!xi_opcode_ || !xkb_event_base_) {
+    if (!xi_opcode_ || !xkb_event_base_ || Lost()) {
         return;
     }
     SelectRawEvents(display_, true);
@@ -541,7 +683,9 @@ void X11Desktop::BeginWatch(bool each_tick) {
 
 void X11Desktop::EndWatch() {
     std::lock_guard lock(mutex_);
+    const AnswerDeadline::Armed armed(deadline_);
     watching_each_tick_ = false;
+    if (Lost()) return;
     if (reading_query_) {
         xcb_discard_reply(XGetXCBConnection(display_), *std::exchange(reading_query_, std::nullopt));
         presses_.left += std::exchange(presses_after_query_.left, 0);
@@ -557,9 +701,15 @@ void X11Desktop::EndWatch() {
 
 ScreenSize X11Desktop::PrimaryScreen() {
     std::lock_guard lock(mutex_);
+    const AnswerDeadline::Armed armed(deadline_);
+    if (Lost()) return primary_ ? ScreenSize{primary_->width, primary_->height} : ScreenSize{};
     TakeEvents();
     const Monitor primary = PrimaryMonitor();
     return {primary.width, primary.height};
+}
+
+std::unique_ptr<ReplayLock> X11Desktop::OpenReplayLock(const std::string& holder) {
+    return OpenX11ReplayLock(DisplayString(display_), holder);
 }
 
 }  // namespace vellumar

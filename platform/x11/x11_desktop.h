@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <bitset>
 #include <cstdint>
 #include <memory>
@@ -9,6 +10,7 @@
 #include <string>
 
 #include "platform/desktop.h"
+#include "platform/x11/answer_deadline.h"
 
 // Xlib's Display, named here so this header does not drag Xlib's macros
 // (None, Bool, Status...) into every file that picks the backend.
@@ -39,8 +41,12 @@ namespace vellumar {
 // X errors: only requests that cannot fail on a server Open accepted are sent,
 // so the process-wide Xlib error handler, whose default ends the process, is
 // never reached, and none is installed: Xlib's handlers belong to the whole
-// program (the toolkit sets its own). Losing the server ends the process, as
-// Xlib does for every client.
+// program (the toolkit sets its own). Losing the server does not end the
+// process, as Xlib's default does: the connection counts as lost, a reading
+// or an injection then says so in one sentence naming the display, and the
+// I/O error handler keeps quiet for this backend's connections. A server that
+// does not answer a call within a second (frozen) counts as lost too, so the
+// end of a replay waits no longer than that for its release.
 class X11Desktop final : public Desktop, public PointerReader {
 public:
     // Opens the display (nullptr: $DISPLAY) and checks that it can replay. On
@@ -81,6 +87,8 @@ public:
     // between two calls is not lost; else Esc held at the call.
     std::unique_ptr<Watch> StartWatch(const WatchRequest& request) override;
     ScreenSize PrimaryScreen() override;
+    // A selection on the server, through a connection of the lock's own.
+    std::unique_ptr<ReplayLock> OpenReplayLock(const std::string& holder) override;
 
     // Per key, one bit per keycode that carries it.
     using KeyCarriers = std::array<std::bitset<256>, 3>;
@@ -113,6 +121,16 @@ private:
     void BeginWatch(bool each_tick);
     void EndWatch();
     bool EscapePressed();
+    // Whether the connection is gone (Xlib or XCB met its loss). After that
+    // no call reaches Xlib, where the next request on a lost connection may
+    // wait for good.
+    bool Lost();
+    std::string LostSentence() const;
+    PointerReading LostReading() const;
+    InjectionResult LostInjection() const;
+    // Tells the held-buttons guardian which physical buttons the injections
+    // hold (platform/held_buttons_guardian.h).
+    void TellGuardian(const std::bitset<256>& held);
 
     std::mutex mutex_;
     _XDisplay* display_;
@@ -141,11 +159,18 @@ private:
     bool watching_keys_ = false;
     // The sequence number of the QueryPointer of the reading on its way.
     std::optional<unsigned> reading_query_;
+    // The physical buttons the injections hold, by number.
+    std::bitset<256> held_;
     std::bitset<256> keys_down_;
     // Pressed since the key's last reading.
     std::bitset<256> keys_pressed_;
     // Asked at the first watched reading and again after the keymap changed.
     std::optional<KeyCarriers> key_carriers_;
+    // Set by Xlib's I/O error exit handler, on the thread that met the loss,
+    // while that thread holds mutex_.
+    std::atomic<bool> lost_{false};
+    // Every call that may wait for the server is armed.
+    AnswerDeadline deadline_;
 };
 
 }  // namespace vellumar

@@ -167,6 +167,13 @@ expect_status 0 "plot good"
 [[ $out == "Plotted 6 samples of good.trc to good.svg" ]] || fail "plot printed \"$out\""
 # Two presses and two releases, and the start ring.
 python3 "$here/check_svg.py" good.svg good.trc 5 || fail "good.svg is not the picture of the path"
+for output in - /dev/stdout; do
+  run plot good -o "$output"
+  expect_status 0 "plot good -o $output"
+  [[ ! -e ./- ]] || fail "plot -o - wrote a file named -"
+  cp out.raw stdout.svg
+  python3 "$here/check_svg.py" stdout.svg good.trc 5 || fail "plot -o $output did not write the picture to stdout"
+done
 run plot "$name" --output "$name.svg"
 expect_status 0 "plot of a name with markup"
 python3 "$here/check_svg.py" "$name.svg" "$name.trc" 1 || fail "the picture of \"$name\""

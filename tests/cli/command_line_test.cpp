@@ -63,6 +63,9 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{{"record", "a", "--duration", "10000000", "--interval", "5"}, "longer than a recording"},
         RefusedCase{{"replay", "a", "--from", "-1"}, "--from takes a sample number"},
         RefusedCase{{"replay", "a", "--from", "4294967296"}, "not \"4294967296\""},
+        RefusedCase{{"replay", "a", "--from", "4294967301"}, "not \"4294967301\""},
+        RefusedCase{{"replay", "a", "--from", "2147483648"}, "not \"2147483648\""},
+        RefusedCase{{"replay", "a", "--from", "100000000"}, "from 0 to 99999999"},
         RefusedCase{{"replay", "a", "--repeat", "0"}, "1 or more"},
         RefusedCase{{"replay", "a", "--loop", "--repeat", "2"}, "cannot be used together"},
         RefusedCase{{"replay", "a", "--loop=yes"}, "--loop takes no value"},
@@ -187,6 +190,23 @@ TEST_F(ProgramExit, UsageErrorIsOneLineOnStderrNamingTheCommandsHelp) {
               "(see 'vellumar10-cli replay --help')\n");
     EXPECT_EQ(Run({"--bogus"}), 2);
     EXPECT_EQ(Err(), "vellumar10-cli: unknown option \"--bogus\" (see 'vellumar10-cli --help')\n");
+}
+
+// UTF-8 is shown as UTF-8, as in every other message; control characters and
+// bytes that are no UTF-8 as "?".
+TEST_F(ProgramExit, UsageErrorsShowUtf8AsItIs) {
+    struct Case {
+        std::string option;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"--été", "\"--été\""},     {"--日本", "\"--日本\""}, {"--a\nb", "\"--a?b\""},
+        {"--\xff\xfe", "\"--??\""}, {"--\xc3", "\"--?\""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Run({c.option}), 2);
+        EXPECT_EQ(Err(), "vellumar10-cli: unknown option " + c.shown + " (see 'vellumar10-cli --help')\n");
+    }
 }
 
 TEST_F(ProgramExit, UnknownDesktopIsAUsageErrorListingTheKnownOnes) {

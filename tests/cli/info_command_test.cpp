@@ -78,11 +78,26 @@ TEST_F(InfoCommand, ADesktopAskedForByNameThatDoesNotOpenIsAFailure) {
     EXPECT_EQ(requested_desktops_.back(), "x11");
 }
 
+#ifndef _WIN32
+// On a file system that tells letter cases apart, the files are named as
+// found, in the text and in JSON.
+TEST_F(InfoCommand, NamesTheFilesFound) {
+    WriteFile("Mixed.TRC", "1,1,0\r\n");
+    WriteFile("MIXED.stp", "1\r\n");
+    EXPECT_EQ(Run({"info", "mixed"}), 0) << Err();
+    EXPECT_EQ(Out().rfind("Mixed.TRC and MIXED.stp: a valid recording\n", 0), 0U) << Out();
+    EXPECT_EQ(Run({"info", "mixed", "--json"}), 0) << Err();
+    EXPECT_NE(Out().find("\"Mixed.TRC\""), std::string::npos) << Out();
+}
+#endif
+
 TEST_F(InfoCommand, ReportsUnknownCodesAndMissingLines) {
     WriteFile("odd.trc", "1,1,1\r\n2,2,9\r\n3,3,1\r\n");
     WriteFile("odd.stp", "5\r\n");
     EXPECT_EQ(Run({"info", "odd"}), 0);
-    EXPECT_NE(Out().find("Trace lines       3 of 5; the other 2 samples replay as 0,0 with no button down\n"),
+    EXPECT_NE(Out().find("Trace lines       3 of 5; the other 2 samples replay as 0,0 with no button down (a "
+                         "write of the pair cut off between its two files leaves a trace like this beside "
+                         "the older count)\n"),
               std::string::npos)
         << Out();
     EXPECT_NE(Out().find("Left button       2 presses, the longest 1 sample (20 ms)\n"), std::string::npos)

@@ -106,16 +106,27 @@ INSTANTIATE_TEST_SUITE_P(Signals, RecordCommandInterrupted,
                                            std::pair{StopSignal::Terminate, 143},
                                            std::pair{StopSignal::Hangup, 129}));
 
+// The refusal names what exists, one file of the pair or both.
 TEST_F(RecordCommand, ReplacesAnOldPairOfTheSameNameOnlyWhenAsked) {
-    const std::string old_trace(50 * 7, 'x');
-    WriteFile("rec.trc", old_trace);
-    EXPECT_EQ(Run({"record", "rec", "--interval", "5", "--duration", "0.01"}), 1);
-    EXPECT_EQ(
-        Err(),
-        "vellumar10-cli: A recording rec.trc and rec.stp exists already; give --overwrite (-f) to replace "
-        "it\n");
-    EXPECT_EQ(ReadFile("rec.trc"), old_trace);
-    EXPECT_FALSE(std::filesystem::exists("rec.stp"));
+    const std::string old_text(50 * 7, 'x');
+    struct Case {
+        std::vector<std::string> existing;
+        std::string refusal;
+    };
+    const Case cases[] = {
+        {{"rec.trc"}, "A trace file rec.trc exists already"},
+        {{"rec.stp"}, "A step file rec.stp exists already"},
+        {{"rec.trc", "rec.stp"}, "A recording rec.trc and rec.stp exists already"},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove("rec.trc");
+        std::filesystem::remove("rec.stp");
+        for (const std::string& file : c.existing) WriteFile(file, old_text);
+        EXPECT_EQ(Run({"record", "rec", "--interval", "5", "--duration", "0.01"}), 1);
+        EXPECT_EQ(Err(), "vellumar10-cli: " + c.refusal + "; give --overwrite (-f) to replace it\n");
+        for (const std::string& file : c.existing) EXPECT_EQ(ReadFile(file), old_text);
+        EXPECT_EQ(std::filesystem::exists("rec.stp"), c.existing.size() > 1 || c.existing[0] == "rec.stp");
+    }
     EXPECT_TRUE(requested_desktops_.empty());
     for (const char* overwrite : {"--overwrite", "-f"}) {
         WritePair("rec", std::vector<TracePoint>(50, TracePoint{1, 1, 1}));
@@ -138,6 +149,13 @@ TEST_F(RecordCommand, NamesTheFilesReallyWritten) {
     EXPECT_FALSE(std::filesystem::exists("Run1.trc"));
 }
 #endif
+
+// The result stays one line whatever the name holds.
+TEST_F(RecordCommand, QuotesANameWithALineEnd) {
+    EXPECT_EQ(Run({"record", "two\nlines", "--interval", "5", "--duration", "0.01"}), 0) << Err();
+    EXPECT_EQ(Out(), "Recorded 2 samples (10 ms at 5 ms) to \"two\\nlines.trc\" and \"two\\nlines.stp\"\n");
+    EXPECT_EQ(ReadFile("two\nlines.stp"), "2\r\n");
+}
 
 TEST_F(RecordCommand, WaitsTheDelayBeforeTheFirstSample) {
     desktop_.SetPointer({1, 1});

@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # Every catchable signal that ends the command-line program (Ctrl+C's
-# SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2) in
-# the middle of its replay, while it holds the left button, ends it with 128
-# plus the signal and no button down, as a second X client sees. Ctrl+Z
+# SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2,
+# SIGPROF and the rest, SIGSEGV and the other fault signals sent from
+# outside, a real-time signal) in the middle of its replay, while it holds
+# the left button, ends it with 128 plus the signal and no button down, as a
+# second X client sees; so does SIGKILL. Ctrl+Z
 # (SIGTSTP) lets go of the button before the program stops, and SIGCONT takes
-# the replay up again. Interrupted, a recording is still written.
+# the replay up again. Interrupted (SIGINT, SIGPROF), a recording is still
+# written, and says so in one line on stderr.
 # Usage (on its own X server): cli_interrupt_test.sh CLI WINDOW WATCHER ARTIFACT_DIR
 set -uo pipefail
 source "$(dirname "$0")/lib.sh"
@@ -15,8 +18,10 @@ cli_begin cli_interrupt "$@"
 awk 'BEGIN { for (i = 0; i < 40; i++) printf "%d,%d,1\r\n", 400 + 7 * i, 200 + 5 * i }' >held.trc
 printf '40\r\n' >held.stp
 
-declare -A expected=([INT]=130 [TERM]=143 [HUP]=129 [QUIT]=131 [PIPE]=141 [ALRM]=142 [USR1]=138 [USR2]=140)
-for signal in INT TERM HUP QUIT PIPE ALRM USR1 USR2; do
+# SIGKILL, which nothing catches, leaves the release to the program's
+# guardian, a moment after the program is gone.
+for signal in INT TERM HUP QUIT PIPE ALRM USR1 USR2 VTALRM PROF IO PWR STKFLT XCPU XFSZ SYS TRAP ABRT BUS SEGV \
+  FPE ILL RTMIN+3 KILL; do
   log=watch-$signal.log
   start_watcher "$log"
   start_cli "replay-$signal" replay held --loop --interval 10
@@ -24,9 +29,13 @@ for signal in INT TERM HUP QUIT PIPE ALRM USR1 USR2; do
   sleep 0.3
   kill "-$signal" "$E2E_CLI_PID"
   wait_cli 10
-  expect_cli_status "${expected[$signal]}" "replay ended by SIG$signal" "replay-$signal"
-  grep -q '^vellumar10-cli: replay interrupted at sample .*; both buttons are up$' "replay-$signal.err" ||
-    { show_file "replay-$signal.err"; fail "the replay ended by SIG$signal did not say so"; }
+  expect_cli_status $((128 + $(kill -l "$signal"))) "replay ended by SIG$signal" "replay-$signal"
+  if [[ $signal == KILL ]]; then
+    sleep 0.5
+  else
+    grep -q '^vellumar10-cli: replay interrupted at sample .*; both buttons are up$' "replay-$signal.err" ||
+      { show_file "replay-$signal.err"; fail "the replay ended by SIG$signal did not say so"; }
+  fi
   stop_watcher
   [[ $(watched_final_state "$log" | cut -d' ' -f3-) == "0 0" ]] ||
     fail "after SIG$signal during a replay a button is still down: $(watched_final_state "$log") (x y left right)"
@@ -66,6 +75,20 @@ kill -INT "$E2E_CLI_PID"
 wait_cli 10
 expect_cli_status 130 "record ended by SIGINT" record
 check_pair_format cut.trc cut.stp
+[[ $(cat record.err) =~ ^vellumar10-cli:\ record\ interrupted\;\ [0-9,]+\ samples\ written\ to\ cut.trc\ and\ cut.stp$ ]] ||
+  { show_file record.err; fail "the interrupted recording did not say so in one line on stderr"; }
 [[ $(trace_states cut.trc | tr '\n' ' ') == "500,300,0 520,310,2 520,310,0 " ]] ||
   { show_file cut.trc; fail "the interrupted recording does not hold what was done"; }
+
+xdotool mousemove 500 300
+start_cli profiled record profiled --interval 10
+sleep 0.3
+xdotool mousemove 520 310
+sleep 0.3
+kill -PROF "$E2E_CLI_PID"
+wait_cli 10
+expect_cli_status $((128 + $(kill -l PROF))) "record ended by SIGPROF" profiled
+check_pair_format profiled.trc profiled.stp
+[[ $(trace_states profiled.trc | tr '\n' ' ') == "500,300,0 520,310,0 " ]] ||
+  { show_file profiled.trc; fail "the recording ended by SIGPROF does not hold what was done"; }
 exit 0

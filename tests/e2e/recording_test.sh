@@ -29,9 +29,10 @@ cp default.stp path.stp
 # The labels while recording: the same pointer state must draw the same
 # pixels, a different one different pixels.
 declare -A region=([label_x]=140x14+8+16 [label_y]=140x14+8+48 [label_buttons]=140x14+8+136)
-# The labels follow the ticks ten times a second (docs/behaviour.md, "The
-# window shows the ticks at the pace of the eye"): a shot waits for a display
-# period and a tick more than a step's pause.
+# The position and button labels follow the ticks ten times a second while
+# they change (docs/behaviour.md, "The window shows the ticks at the pace of
+# the eye"): a shot waits for a display period and a tick more than a step's
+# pause.
 labels_shot() {
   sleep 0.25
   screenshot "$1"

@@ -10,8 +10,8 @@ namespace {
 
 using std::chrono::milliseconds;
 
-// What the window shows of ticks that come every tick_ms: the recorder's
-// labels no closer than 100 ms apart, the replay's progress no closer than
+// What the window shows of ticks that come every tick_ms while the pointer
+// moves: the recorder's labels no closer than 100 ms apart, the replay's progress no closer than
 // 33 ms, and at the end always the last tick.
 struct PaceCase {
     const char* name;
@@ -54,6 +54,27 @@ TEST_P(DisplayPaceTest, ReplayProgressFollowsTheTicksAtThePaceOfTheEye) {
     std::vector<int> expected = GetParam().progress_shown;
     expected.push_back(16);
     EXPECT_EQ(shown, expected);
+}
+
+// The step count alone, with the pointer at rest, changes at every tick and
+// is shown four times a second; once the pointer moves, the labels follow at
+// ten a second again, counted from the last update.
+TEST_F(EngineTest, RestingPointerShowsTheStepCountFourTimesASecond) {
+    display_step_ = milliseconds(20);
+    Create();
+    engine_->StartClick();
+    std::vector<std::string> shown;
+    for (int tick = 0; tick < 24; ++tick) {
+        const int moved = tick < 16 ? 0 : tick;
+        desktop_.SetPointer({moved, moved});
+        Tick();
+        const std::string steps = panel_.TextOf(Text::Label_step);
+        if (shown.empty() || shown.back() != steps) shown.push_back(steps);
+    }
+    EXPECT_EQ(shown, (std::vector<std::string>{"0 Steps", "13 Steps", "18 Steps", "23 Steps"}));
+    EXPECT_EQ(panel_.TextOf(Text::Label_x), "X : 23(1471)");
+    engine_->StopClick();
+    EXPECT_EQ(panel_.TextOf(Text::Label_step), "23 Steps");
 }
 
 INSTANTIATE_TEST_SUITE_P(Intervals, DisplayPaceTest,

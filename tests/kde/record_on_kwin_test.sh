@@ -63,7 +63,16 @@ fail() {
 
 bus() { dbus-send --session --print-reply --dest=org.kde.KWin "$@"; }
 # Whether the program holds a watch's socket (the effect's are SOCK_SEQPACKET).
-watching() { ss -x -p 2>/dev/null | grep '^u_seq' | grep -q "pid=$1,"; }
+# Whether process PID holds a watch: a seqpacket socket whose other end is
+# KWin's (the program's other seqpacket sockets, such as its guardian's, end
+# in processes of its own).
+watching() {
+  ss -x -p 2>/dev/null | awk -v pid="pid=$1," '
+    $1 != "u_seq" { next }
+    index($0, "\"kwin_wayland\"") { kwin[$6] = 1 }
+    index($0, pid) { mine[$8] = 1 }
+    END { for (peer in mine) if (peer in kwin) exit 0; exit 1 }'
+}
 effect_loaded() {
   bus /Effects org.freedesktop.DBus.Properties.Get string:org.kde.kwin.Effects string:loadedEffects |
     grep -q '"vellumar10_pointer"'
