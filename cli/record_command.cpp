@@ -164,6 +164,10 @@ int WriteTheRecording(CommandContext& context, const RecordOptions& options, con
                                  CountOf(count, "sample", "samples") + " written to " +
                                  PairText(written.trace, written.step) + ".");
     }
+    if (reason == WakeUp::Reason::Signalled) {
+        context.err << kProgramName << ": record interrupted; " << CountOf(count, "sample", "samples")
+                    << " written to " << PairText(written.trace, written.step) << '\n';
+    }
     context.out << "Recorded " << CountOf(count, "sample", "samples") << " ("
                 << FormatLength(std::uint64_t{count} * static_cast<std::uint64_t>(options.interval_ms))
                 << " at " << options.interval_ms << " ms) to " << PairText(written.trace, written.step)
