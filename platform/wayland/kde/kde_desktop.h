@@ -25,11 +25,11 @@ class EffectWatch;
 // desktop entry names it in X-KDE-Wayland-Interfaces (see docs/behaviour.md).
 //
 // Desktop pixels are logical layout pixels (xdg-output) shifted so that 0,0
-// is the top left of the primary output, picked as the wlroots backend picks
-// it. A move is an absolute motion to a whole layout pixel, on the nearest
-// output's nearest pixel where the target lies beyond every output. The
-// outputs' geometry is kept from KWin's events as the wlroots backend keeps
-// it.
+// is the top left of the primary output, picked as for wlroots
+// (wayland::PrimaryOutput). A move is an absolute motion to a whole layout
+// pixel, on the nearest output's nearest pixel where the target lies beyond
+// every output. The outputs' geometry is kept from KWin's events by the
+// registry both share (wayland/common/).
 //
 // The pointer's position comes from a KWin script (KwinScripts), for
 // CursorPosition, for confirming a placement, and for the safety stop: once
