@@ -150,12 +150,15 @@ TEST_F(RecordCommand, NamesTheFilesReallyWritten) {
 }
 #endif
 
-// The result stays one line whatever the name holds.
+// The result stays one line whatever the name holds. Windows names cannot
+// hold a line end at all.
+#ifndef _WIN32
 TEST_F(RecordCommand, QuotesANameWithALineEnd) {
     EXPECT_EQ(Run({"record", "two\nlines", "--interval", "5", "--duration", "0.01"}), 0) << Err();
     EXPECT_EQ(Out(), "Recorded 2 samples (10 ms at 5 ms) to \"two\\nlines.trc\" and \"two\\nlines.stp\"\n");
     EXPECT_EQ(ReadFile("two\nlines.stp"), "2\r\n");
 }
+#endif
 
 TEST_F(RecordCommand, WaitsTheDelayBeforeTheFirstSample) {
     desktop_.SetPointer({1, 1});
@@ -196,7 +199,7 @@ TEST_F(RecordCommand, AStopForAWhileOnlyStopsTheProgram) {
 }
 
 TEST_F(RecordCommand, NeedsADesktopThatReadsThePointer) {
-    desktop_.SetAbilities({false, true});
+    desktop_.SetReader(false);
     EXPECT_EQ(Run({"record", "rec", "--duration", "1"}), 1);
     EXPECT_EQ(
         Err(),
@@ -208,8 +211,7 @@ TEST_F(RecordCommand, NeedsADesktopThatReadsThePointer) {
 }
 
 TEST_F(RecordCommand, SaysHowToLetItReadWhereTheDesktopTellsIt) {
-    desktop_.SetAbilities({false, false});
-    desktop_.SetHowToReadPointer("Enable the extension, then log in again.");
+    desktop_.SetReader(false, "Enable the extension, then log in again.");
     EXPECT_EQ(Run({"record", "rec", "--duration", "1"}), 1);
     EXPECT_EQ(Err(), "vellumar10-cli: Enable the extension, then log in again.\n");
     EXPECT_FALSE(std::filesystem::exists("rec.trc"));
@@ -268,7 +270,7 @@ TEST_F(RecordCommand, ShowsItsProgressOnATerminal) {
         << Err();
     const std::string last = Err().substr(Err().rfind('\r'));
     EXPECT_EQ(last.rfind("\r[########################]  10 / 10  0:00 left", 0), 0U) << last;
-    desktop_.SetAbilities({true, false});
+    desktop_.SetAbilities({.reads_keys = false, .watches_escape = false});
     std::future<int> status = Start({"record", "rec", "--interval", "5", "--overwrite"});
     SleepMilliseconds(40);
     Signal(StopSignal::Interrupt);
