@@ -74,9 +74,16 @@ add_custom_command(OUTPUT ${changelog}.gz COMMAND ${GZIP} -9nkf ${changelog} DEP
 add_custom_target(debian_changelog ALL DEPENDS ${changelog}.gz)
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/debian/copyright ${changelog}.gz
         DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/vellumar10 COMPONENT debian EXCLUDE_FROM_ALL)
+if(TARGET vellumar_kwin_effect)
+  install(FILES ${CMAKE_CURRENT_BINARY_DIR}/debian/copyright ${changelog}.gz
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/vellumar10-kwin-effect COMPONENT kwin-effect-debian EXCLUDE_FROM_ALL)
+endif()
 
-# cpack -G DEB: one package of every component, dependencies found by
-# dpkg-shlibdeps. The Japanese texts of the window need a font that has them,
+# cpack -G DEB: the package vellumar10 of the programs and their files, and
+# where the KWin effect is built, the package vellumar10-kwin-effect of it
+# alone (its install COMPONENT kwin-effect), so that the programs' package
+# brings no Qt 5, KDE Frameworks or KWin library onto other desktops.
+# Dependencies are found by dpkg-shlibdeps. The Japanese texts of the window need a font that has them,
 # and the window's SVG icon is drawn by Qt's SVG icon engine, a plugin no
 # library dependency names.
 set(CPACK_PACKAGE_NAME vellumar10)
@@ -134,7 +141,9 @@ vellumar_fill_paragraphs(CPACK_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}
 file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/package_description.txt "${CPACK_PACKAGE_DESCRIPTION}\n")
 get_cmake_property(CPACK_COMPONENTS_ALL COMPONENTS)
 set(CPACK_DEB_COMPONENT_INSTALL ON)
-set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
+set(CPACK_COMPONENTS_GROUPING ONE_PER_GROUP)
+set(CPACK_DEBIAN_PROGRAMS_PACKAGE_NAME vellumar10)
+set(CPACK_DEBIAN_PROGRAMS_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
 set(CPACK_GENERATOR DEB)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_RELEASE ${VELLUMAR_DEBIAN_REVISION})
@@ -157,6 +166,30 @@ endif()
 # line that it is missing, so it is what nearly every installation wants but
 # not what the program needs to run.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland")
+if(TARGET vellumar_kwin_effect)
+  # KWin loads the effect only against the effects library it was built for
+  # (VELLUMAR_KWIN_EFFECT_DEPENDS pins it exactly, as Debian's kwin-wayland
+  # pins libkwineffects14), and the effect serves only the programs of the
+  # same version. The programs only suggest it: a recommendation would bring
+  # KWin's libraries onto GNOME and X11 systems, where nothing loads it.
+  set(CPACK_DEBIAN_PROGRAMS_PACKAGE_SUGGESTS vellumar10-kwin-effect)
+  set(CPACK_DEBIAN_KWIN-EFFECT_PACKAGE_NAME vellumar10-kwin-effect)
+  set(CPACK_DEBIAN_KWIN-EFFECT_PACKAGE_SECTION kde)
+  set(CPACK_DEBIAN_KWIN-EFFECT_PACKAGE_DEPENDS
+      "vellumar10 (= ${CPACK_PACKAGE_VERSION}-${CPACK_DEBIAN_PACKAGE_RELEASE})")
+  if(VELLUMAR_KWIN_EFFECT_DEPENDS)
+    string(APPEND CPACK_DEBIAN_KWIN-EFFECT_PACKAGE_DEPENDS ", ${VELLUMAR_KWIN_EFFECT_DEPENDS}")
+  endif()
+  set(CPACK_DEBIAN_KWIN-EFFECT_PACKAGE_RECOMMENDS "")
+  set(CPACK_DEBIAN_KWIN-EFFECT_PACKAGE_ENHANCES kwin-wayland)
+  vellumar_fill_paragraphs(CPACK_DEBIAN_KWIN-EFFECT_DESCRIPTION
+    "This package holds the KWin effect through which vellumar10 and
+vellumar10-cli record the pointer on KDE Plasma on Wayland. It serves only
+those installed programs, draws nothing and costs nothing while no recording
+watches. KWin loads it at its next start (log out and in once after
+installing it) or at once with qdbus org.kde.KWin /Effects loadEffect
+vellumar10_pointer." 79)
+endif()
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_VELLUMAR_STRIP ${CMAKE_STRIP})
 set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_SOURCE_DIR}/debian_strip.cmake)
@@ -164,3 +197,14 @@ set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_SOURCE_DIR}/debian_strip.cmake)
 # installed programs (programs_named_when_installed.cmake) names /usr/bin.
 set(CPACK_SET_DESTDIR ON)
 include(CPack)
+cpack_add_component_group(programs)
+foreach(component IN LISTS CPACK_COMPONENTS_ALL)
+  if(component MATCHES "^kwin-effect")
+    cpack_add_component(${component} GROUP kwin-effect)
+  else()
+    cpack_add_component(${component} GROUP programs)
+  endif()
+endforeach()
+if(TARGET vellumar_kwin_effect)
+  cpack_add_component_group(kwin-effect)
+endif()

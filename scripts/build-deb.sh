@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds the Debian package of the Linux edition for the Debian release this
-# runs on into BUILD_FOLDER (cpack -G DEB, with Debian's own build flags),
+# Builds the Debian packages of the Linux edition for the Debian release this
+# runs on into BUILD_FOLDER (vellumar10, and vellumar10-kwin-effect where the
+# KWin effect is built) (cpack -G DEB, with Debian's own build flags),
 # MAINTAINER ("NAME <ADDRESS>", see scripts/package.sh) its maintainer. The
 # same commit gives the same bytes from any folder: cpack dates the package's
 # entries and members at the changelog's release time, and the folders of the
@@ -24,11 +25,15 @@ debian_flags() {
   (cd "$top" && DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get "$1")
 }
 
+# The KWin effect is a build of its own (platform/wayland/kde/kwin_effect.cmake),
+# which takes the flags from the environment as CMake does.
+CXXFLAGS="$(debian_flags CPPFLAGS) $(debian_flags CXXFLAGS)"
+LDFLAGS=$(debian_flags LDFLAGS)
+export CXXFLAGS LDFLAGS
 cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=None -DCMAKE_INSTALL_PREFIX=/usr \
   -DVELLUMAR_BUILD_TESTS=OFF -DVELLUMAR_BUILD_BENCH=OFF -DVELLUMAR_MAP_BUILD_PATHS=ON \
   -DVELLUMAR_MAINTAINER="$maintainer" -DVELLUMAR_DEBIAN_REVISION_SUFFIX="$suffix" \
-  -DCMAKE_CXX_FLAGS="$(debian_flags CPPFLAGS) $(debian_flags CXXFLAGS)" \
-  -DCMAKE_EXE_LINKER_FLAGS="$(debian_flags LDFLAGS)" >/dev/null
+  -DCMAKE_CXX_FLAGS="$CXXFLAGS" -DCMAKE_EXE_LINKER_FLAGS="$LDFLAGS" >/dev/null
 cmake --build "$build" -j"$jobs"
 rm -f "$build"/*.deb
 (cd "$build" && cpack -G DEB >/dev/null)

@@ -34,7 +34,7 @@ if(VELLUMAR_KWIN_EFFECTS_CONFIG AND VELLUMAR_KF5_NOTIFICATIONS_CONFIG AND VELLUM
     BUILD_BYPRODUCTS ${effect_build}/vellumar10_pointer.so
     INSTALL_COMMAND ""
     BUILD_ALWAYS ON)
-  install(FILES ${effect_build}/vellumar10_pointer.so DESTINATION ${VELLUMAR_KWIN_EFFECT_DIR})
+  install(FILES ${effect_build}/vellumar10_pointer.so DESTINATION ${VELLUMAR_KWIN_EFFECT_DIR} COMPONENT kwin-effect)
 
   # KWin loads an effect only against the effects library it was built for,
   # so the Debian package pins that library's package at its version, as
