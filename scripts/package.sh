@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the releases into dist/: the Debian packages of the Linux edition
-# (scripts/build-deb.sh: for Debian 12 in build-deb/, for Debian 13 in the
+# (vellumar10 and, where the KWin effect is built, vellumar10-kwin-effect;
+# scripts/build-deb.sh: for Debian 12 in build-deb/, for Debian 13 in the
 # Debian 13 root of scripts/debian13/ in build-debian13/deb/), the zip of the
 # Windows edition (in build-win32/ when the Windows tests have set it up, else
 # in build-zip/), and SHA256SUMS of both, the same bytes at every run from the
@@ -20,7 +21,7 @@ else
   echo "package.sh: set DEBEMAIL to your mail address and DEBFULLNAME to your name: the Debian package names who made it." >&2
   exit 2
 fi
-"$top/scripts/install-deps.sh" --with-windows --with-packaging
+"$top/scripts/install-deps.sh" --with-windows --with-packaging --with-kde
 # The same commit gives the same packages (the zip takes its release date
 # from the changelog, as the Debian packages do).
 SOURCE_DATE_EPOCH=$(dpkg-parsechangelog -l "$top/packaging/changelog" -STimestamp)

@@ -7,20 +7,24 @@
 # dependencies must be complete), the window program started there on the
 # caller's X display and driven from outside to record and replay, the
 # command-line program checked when the package has it, and at the end the
-# package removed and purged, which must leave none of its files.
+# package removed and purged, which must leave none of its files. Installing
+# it must bring no Qt 5, KDE Frameworks or KWin library; the KWin effect's
+# package, when given, must be installable beside it (apt resolves its
+# dependencies, KWin's libraries among them, without fetching them).
 #
 # Needs root (mmdebstrap --mode=root, chroot). Meant to run in a mount
 # namespace of its own (unshare --mount, see package_test.sh), so that the
 # root's mounts end with it whatever happens; they are also unmounted on exit.
 # The X server's abstract socket reaches into the root without a mount.
 # Usage (with DISPLAY set, see with-xvfb.sh):
-#   in_debian_root.sh PACKAGE.deb ROOT_FOLDER ARTIFACT_FOLDER [SUITE]
+#   in_debian_root.sh PACKAGE.deb ROOT_FOLDER ARTIFACT_FOLDER [SUITE [KWIN_EFFECT.deb]]
 set -euo pipefail
 top=$(cd "$(dirname "$0")/../.." && pwd)
 deb=$(realpath "$1")
 root=$(realpath -m "$2")
 artifacts=$(realpath -m "$3")
 suite=${4:-bookworm}
+effect=${5:+$(realpath "$5")}
 : "${DISPLAY:?runs on an X server, see tests/support/with-xvfb.sh}"
 project_version=$(sed -n 's/^project(Vellumar10 VERSION \([0-9.]*\) .*/\1/p' "$top/CMakeLists.txt")
 
@@ -103,6 +107,23 @@ for package in vellumar10 fonts-ipafont-gothic libqt6svg6; do
   [[ $(package_state "$package") == installed ]] ||
     fail "$package is not installed after installing the package"
 done
+for package in libqt5core5a libkf5notifications5 libkwineffects14 kwin-common; do
+  [[ $(package_state "$package") != installed ]] ||
+    fail "installing the package brought $package, which only the KWin effect's package needs"
+done
+if [[ -n $effect ]]; then
+  cp "$effect" "$root/tmp/"
+  timeout 120 "${in_root[@]}" /bin/sh -c "cd /tmp && apt-get install -s -q --no-install-recommends ./$(basename "$effect")" \
+    >"$artifacts/kwin-effect-install.log" 2>&1 || {
+    tail -n 20 "$artifacts/kwin-effect-install.log" >&2
+    fail "apt cannot install the KWin effect's package beside the package"
+  }
+  for package in vellumar10-kwin-effect libkwineffects14; do
+    grep -q "^Inst $package " "$artifacts/kwin-effect-install.log" ||
+      fail "apt would not install $package with the KWin effect's package: $(grep '^Inst' "$artifacts/kwin-effect-install.log")"
+  done
+  echo "the KWin effect's package installs beside it with $(grep -c '^Inst' "$artifacts/kwin-effect-install.log") packages (apt-get install -s)"
+fi
 verify=$(timeout 60 "${in_root[@]}" dpkg --verify vellumar10 2>&1) || true
 [[ -z $verify ]] || fail "the installed files differ from the package's checksums: $verify"
 timeout 60 "${in_root[@]}" dpkg-query -L vellumar10 | sort >"$artifacts/files.txt"

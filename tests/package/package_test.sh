@@ -4,8 +4,9 @@
 # space in it) whose build-win32/ the Windows test stage's build made first,
 # without a release date: both give the same bytes. Then each Debian package
 # is checked as a file (fields, files,
-# desktop-file-validate, appstreamcli, lintian, man), installed, run and
-# removed in a minimal root of its Debian release made for the test (the
+# desktop-file-validate, appstreamcli, lintian, man; the KWin effect's package
+# of its own, where it was built, beside the programs' one), installed, run
+# and removed in a minimal root of its Debian release made for the test (the
 # Debian 13 package is checked by Debian 13's tools, in the root of
 # scripts/debian13/), and the Windows zip's
 # program started under Wine. The command-line program is checked where the
@@ -32,6 +33,11 @@ deb13=$(ls "$top"/dist/vellumar10_*+deb13_*.deb)
 for file in "$top"/dist/vellumar10_*.deb; do
   [[ $file == "$deb13" ]] || deb=$file
 done
+# The KWin effect's package of Debian 12, where the effect was built.
+effect=""
+for file in "$top"/dist/vellumar10-kwin-effect_*.deb; do
+  [[ -f $file && $file != *+deb13_* ]] && effect=$file
+done
 zip=$(ls "$top"/dist/vellumar10-*-win32.zip)
 cli=no
 contents=$(dpkg-deb -c "$deb")
@@ -52,10 +58,24 @@ part() {
   fi
 }
 part "the packages built in two folders are the same bytes" diff "$top/dist/SHA256SUMS" "$copy/dist/SHA256SUMS"
+# Every package is in SHA256SUMS, so that the comparison above covers it.
+listed_in_sums() {
+  local file
+  for file in "$top"/dist/*.deb "$top"/dist/*.zip; do
+    grep -qF "  $(basename "$file")" "$top/dist/SHA256SUMS" || { echo "SHA256SUMS does not list $(basename "$file")"; return 1; }
+  done
+}
+part "SHA256SUMS lists every package" listed_in_sums
 part "the Debian 12 package as a file" "$here/check_deb.sh" "$deb" "$work/deb"
+if [[ -n $effect ]]; then
+  part "the Debian 12 package of the KWin effect as a file" \
+    "$here/check_kwin_effect_deb.sh" "$effect" "$deb" "$work/kwin-effect-deb"
+else
+  echo "== no KWin effect package for Debian 12 (built where kwin-dev is installed): its checks are skipped"
+fi
 part "the Debian 12 package installed, run and removed in a minimal Debian 12 root" \
   "$top/tests/support/with-xvfb.sh" unshare --mount --propagation private \
-  "$here/in_debian_root.sh" "$deb" "$work/root" "$work/debian-root"
+  "$here/in_debian_root.sh" "$deb" "$work/root" "$work/debian-root" bookworm ${effect:+"$effect"}
 part "the Debian 13 package as a file, checked in the Debian 13 root" \
   "$top/scripts/debian13/enter.sh" /src/tests/package/check_deb.sh "/src/dist/$(basename "$deb13")" \
   /build/package-deb "+deb13"
