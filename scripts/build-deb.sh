@@ -25,15 +25,26 @@ debian_flags() {
   (cd "$top" && DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get "$1")
 }
 
+# Built from a clean folder, as Debian builds its packages: nothing an
+# earlier configure kept (the KWin effect's own cache below keeps the flags it
+# was first made with) changes the bytes.
+if [[ -f $build/CMakeCache.txt ]]; then
+  rm -rf "$build"
+fi
+cxxflags="$(debian_flags CPPFLAGS) $(debian_flags CXXFLAGS)"
+ldflags=$(debian_flags LDFLAGS)
 # The KWin effect is a build of its own (platform/wayland/kde/kwin_effect.cmake),
-# which takes the flags from the environment as CMake does.
-CXXFLAGS="$(debian_flags CPPFLAGS) $(debian_flags CXXFLAGS)"
-LDFLAGS=$(debian_flags LDFLAGS)
+# which takes its flags from the environment, as CMake does. Its folders are
+# not mapped away as the programs' are, and dpkg-buildflags maps none with a
+# space in it, so it is built without debugging information, which would
+# carry them into its GNU build ID (the package strips it all the same).
+CXXFLAGS="$(debian_flags CPPFLAGS) $(DEB_CXXFLAGS_MAINT_STRIP=-g debian_flags CXXFLAGS)"
+LDFLAGS=$ldflags
 export CXXFLAGS LDFLAGS
 cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=None -DCMAKE_INSTALL_PREFIX=/usr \
   -DVELLUMAR_BUILD_TESTS=OFF -DVELLUMAR_BUILD_BENCH=OFF -DVELLUMAR_MAP_BUILD_PATHS=ON \
   -DVELLUMAR_MAINTAINER="$maintainer" -DVELLUMAR_DEBIAN_REVISION_SUFFIX="$suffix" \
-  -DCMAKE_CXX_FLAGS="$CXXFLAGS" -DCMAKE_EXE_LINKER_FLAGS="$LDFLAGS" >/dev/null
+  -DCMAKE_CXX_FLAGS="$cxxflags" -DCMAKE_EXE_LINKER_FLAGS="$ldflags" >/dev/null
 cmake --build "$build" -j"$jobs"
 rm -f "$build"/*.deb
 (cd "$build" && cpack -G DEB >/dev/null)
