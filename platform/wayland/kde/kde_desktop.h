@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/desktop.h"
+#include "platform/wayland/wlroots/held_buttons_news.h"
 #include "platform/wayland/kde/kwin_globals.h"
 #include "platform/wayland/kde/motion_check.h"
 
@@ -134,6 +135,7 @@ private:
     std::mutex mutex_;
     wl_display* display_;
     std::unique_ptr<kde::KwinGlobals> globals_;
+    wlroots::GuardianNews guardian_{"kde"};
     bool left_held_ = false;
     bool right_held_ = false;
     // Whether fake input was sent since the last reading, which then waits

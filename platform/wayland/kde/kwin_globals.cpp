@@ -49,4 +49,11 @@ void KwinGlobals::Withdrawn(void* data, wl_registry*, std::uint32_t name) {
     static_cast<KwinGlobals*>(data)->outputs_.Remove(name);
 }
 
+void AuthenticateFakeInput(org_kde_kwin_fake_input* fake_input) {
+    // KWin 5 asks for the reason without showing it to anyone; later ones
+    // may show it.
+    org_kde_kwin_fake_input_authenticate(fake_input, "Vellumar10",
+                                         "Replays recorded mouse movement and clicks.");
+}
+
 }  // namespace vellumar::kde

@@ -1,0 +1,98 @@
+#include "platform/wayland/wlroots/held_buttons_news.h"
+
+#include <linux/input-event-codes.h>
+#include <time.h>
+#include <wayland-client.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+#include <vector>
+
+#include "platform/held_buttons_guardian.h"
+#include "platform/wayland/wlroots/display_io.h"
+#include "platform/wayland/wlroots/registry_globals.h"
+#include "wlr-virtual-pointer-unstable-v1-client-protocol.h"
+
+namespace vellumar::wlroots {
+
+namespace {
+
+// Within the guardian's own deadline for all its releases.
+constexpr std::chrono::milliseconds kAnswerTimeout{1000};
+// Long enough for an application to take a new pointer the seat announced.
+constexpr std::chrono::milliseconds kPointerAnnounced{200};
+
+bool ButtonsChange(const PointerEvent& event) {
+    return event.left != ButtonAction::Keep || event.right != ButtonAction::Keep;
+}
+
+}  // namespace
+
+GuardianNews::GuardianNews(std::string_view desktop) : desktop_(desktop) {
+    const char* name = std::getenv("WAYLAND_DISPLAY");
+    if (name != nullptr) address_ = name;
+}
+
+void GuardianNews::Before(const PointerEvent& event, bool left_held, bool right_held) const {
+    if (ButtonsChange(event)) {
+        Tell(left_held || event.left == ButtonAction::Press,
+             right_held || event.right == ButtonAction::Press);
+    }
+}
+
+void GuardianNews::After(const PointerEvent& event, bool left_held, bool right_held, bool sent) const {
+    if (ButtonsChange(event) && sent) Tell(left_held, right_held);
+}
+
+void GuardianNews::NothingHeld() const { Tell(false, false); }
+
+void GuardianNews::Tell(bool left, bool right) const {
+    std::vector<unsigned char> buttons;
+    if (left) buttons.push_back(BTN_LEFT - BTN_MOUSE);
+    if (right) buttons.push_back(BTN_RIGHT - BTN_MOUSE);
+    TellGuardianHeld(desktop_, address_, buttons);
+}
+
+std::uint32_t ButtonCode(unsigned char told) { return BTN_MOUSE + told; }
+
+std::uint32_t EventMilliseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<std::uint32_t>(now.tv_sec * 1000 + now.tv_nsec / 1'000'000);
+}
+
+bool ReleaseWlrootsButtons(const std::string& address, std::span<const unsigned char> buttons) {
+    wl_display* display = wl_display_connect(address.c_str());
+    if (display == nullptr) return false;
+    bool released = false;
+    {
+        RegistryGlobals globals(display);
+        if (RoundTrip(display, kAnswerTimeout) && globals.PointerManager() != nullptr) {
+            zwlr_virtual_pointer_v1* pointer = zwlr_virtual_pointer_manager_v1_create_virtual_pointer(
+                globals.PointerManager(), globals.Seat());
+            // A seat whose only pointer was the killed program's has none
+            // until this one comes, and applications take their pointer
+            // anew only once the seat announces it: a release before that
+            // reaches none. A motion by nothing then has the one under the
+            // pointer entered again, where the release goes.
+            RoundTrip(display, kAnswerTimeout);
+            std::this_thread::sleep_for(kPointerAnnounced);
+            zwlr_virtual_pointer_v1_motion(pointer, EventMilliseconds(), 0, 0);
+            zwlr_virtual_pointer_v1_frame(pointer);
+            for (const unsigned char button : buttons) {
+                zwlr_virtual_pointer_v1_button(pointer, EventMilliseconds(), ButtonCode(button),
+                                               WL_POINTER_BUTTON_STATE_RELEASED);
+                zwlr_virtual_pointer_v1_frame(pointer);
+            }
+            zwlr_virtual_pointer_v1_destroy(pointer);
+            // Answered before the connection closes, as sway drops what it
+            // has not read by then.
+            released = RoundTrip(display, kAnswerTimeout);
+        }
+    }
+    wl_display_disconnect(display);
+    return released;
+}
+
+}  // namespace vellumar::wlroots

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "platform/desktop.h"
+
+namespace vellumar::wlroots {
+
+// What a Wayland backend's injections (wlroots, kde) tell the held-buttons
+// guardian: each button held as one byte, its evdev code less BTN_MOUSE
+// (BTN_LEFT 0, BTN_RIGHT 1), since the codes do not fit a byte; the address
+// is WAYLAND_DISPLAY's value, which the guardian, with the program's
+// environment, resolves as the backend's connection did.
+class GuardianNews {
+public:
+    // desktop: the guardian's releaser for it ("wlroots", "kde").
+    explicit GuardianNews(std::string_view desktop);
+
+    // Before the event's buttons go out, with what was held until now.
+    void Before(const PointerEvent& event, bool left_held, bool right_held) const;
+    // Once they have gone out (sent: the compositor's socket took them), with
+    // what is held now; a send that failed leaves the guardian knowing more.
+    void After(const PointerEvent& event, bool left_held, bool right_held, bool sent) const;
+    // The compositor has answered the end's releases.
+    void NothingHeld() const;
+
+private:
+    void Tell(bool left, bool right) const;
+
+    std::string desktop_;
+    std::string address_;
+};
+
+// The evdev code of a button so told.
+std::uint32_t ButtonCode(unsigned char told);
+// The time a pointer event carries (libinput's clock, in ms).
+std::uint32_t EventMilliseconds();
+
+// Releases the buttons told through a virtual pointer of a fresh connection
+// (for the guardian): sway keeps a killed pointer's button down in its seat,
+// and another pointer's release lets it go. False where the compositor does
+// not open or answer.
+bool ReleaseWlrootsButtons(const std::string& address, std::span<const unsigned char> buttons);
+
+}  // namespace vellumar::wlroots
