@@ -26,6 +26,8 @@ bool ReleaseKdeButtons(const std::string& address, std::span<const unsigned char
         KwinGlobals globals(display);
         if (wlroots::RoundTrip(display, kAnswerTimeout) && globals.FakeInput() != nullptr) {
             AuthenticateFakeInput(globals.FakeInput());
+            wlroots::LetApplicationsTakeThePointer(display);
+            org_kde_kwin_fake_input_pointer_motion(globals.FakeInput(), 0, 0);
             for (const unsigned char button : buttons) {
                 org_kde_kwin_fake_input_button(globals.FakeInput(), wlroots::ButtonCode(button),
                                                WL_POINTER_BUTTON_STATE_RELEASED);

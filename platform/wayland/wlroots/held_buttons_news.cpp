@@ -62,6 +62,11 @@ std::uint32_t EventMilliseconds() {
     return static_cast<std::uint32_t>(now.tv_sec * 1000 + now.tv_nsec / 1'000'000);
 }
 
+void LetApplicationsTakeThePointer(wl_display* display) {
+    RoundTrip(display, kAnswerTimeout);
+    std::this_thread::sleep_for(kPointerAnnounced);
+}
+
 bool ReleaseWlrootsButtons(const std::string& address, std::span<const unsigned char> buttons) {
     wl_display* display = wl_display_connect(address.c_str());
     if (display == nullptr) return false;
@@ -71,13 +76,7 @@ bool ReleaseWlrootsButtons(const std::string& address, std::span<const unsigned 
         if (RoundTrip(display, kAnswerTimeout) && globals.PointerManager() != nullptr) {
             zwlr_virtual_pointer_v1* pointer = zwlr_virtual_pointer_manager_v1_create_virtual_pointer(
                 globals.PointerManager(), globals.Seat());
-            // A seat whose only pointer was the killed program's has none
-            // until this one comes, and applications take their pointer
-            // anew only once the seat announces it: a release before that
-            // reaches none. A motion by nothing then has the one under the
-            // pointer entered again, where the release goes.
-            RoundTrip(display, kAnswerTimeout);
-            std::this_thread::sleep_for(kPointerAnnounced);
+            LetApplicationsTakeThePointer(display);
             zwlr_virtual_pointer_v1_motion(pointer, EventMilliseconds(), 0, 0);
             zwlr_virtual_pointer_v1_frame(pointer);
             for (const unsigned char button : buttons) {

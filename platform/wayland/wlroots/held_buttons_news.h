@@ -7,6 +7,8 @@
 
 #include "platform/desktop.h"
 
+struct wl_display;
+
 namespace vellumar::wlroots {
 
 // What a Wayland backend's injections (wlroots, kde) tell the held-buttons
@@ -38,6 +40,14 @@ private:
 std::uint32_t ButtonCode(unsigned char told);
 // The time a pointer event carries (libinput's clock, in ms).
 std::uint32_t EventMilliseconds();
+
+// For the guardian, once its connection has made a pointer device: a seat
+// whose only pointer was the killed program's has none until this one comes,
+// and applications take their pointer anew only once the seat announces it,
+// so a release before that reaches none. Waits until they have (a fifth of
+// a second); a motion by nothing after it has the one under the pointer
+// entered again, where the release then goes.
+void LetApplicationsTakeThePointer(wl_display* display);
 
 // Releases the buttons told through a virtual pointer of a fresh connection
 // (for the guardian): sway keeps a killed pointer's button down in its seat,
