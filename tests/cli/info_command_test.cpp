@@ -67,7 +67,8 @@ TEST_F(InfoCommand, OpensNoDesktopUnlessOneIsNamed) {
         if (json) arguments.emplace_back("--json");
         EXPECT_EQ(Run(arguments), 0);
         EXPECT_EQ(Out().find(json ? "primary_monitor" : "Primary monitor"), std::string::npos) << Out();
-        EXPECT_NE(Out().find(json ? "monitor_needed" : "Monitor needed    2 x 3 from 0,0\n"), std::string::npos)
+        EXPECT_NE(Out().find(json ? "monitor_needed" : "Monitor needed    2 x 3 from 0,0\n"),
+                  std::string::npos)
             << Out();
         EXPECT_EQ(Err(), "");
     }
