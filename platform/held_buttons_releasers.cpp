@@ -5,7 +5,7 @@
 #include "platform/x11/x11_held_release.h"
 #endif
 #ifdef VELLUMAR_DESKTOP_WLROOTS
-#include "platform/wayland/wlroots/held_buttons_news.h"
+#include "platform/wayland/wlroots/wlroots_held_release.h"
 #endif
 #ifdef VELLUMAR_DESKTOP_KDE
 #include "platform/wayland/kde/kde_held_release.h"

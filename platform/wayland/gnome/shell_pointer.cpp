@@ -20,7 +20,7 @@ constexpr auto kCallTimeout = 2s;
 
 // The extension's own sentence when it refuses this program; else how to
 // enable it, since it is then absent or not enabled.
-std::string RefusalOf(const BusError& error) {
+std::string RefusalOf(const dbus::BusError& error) {
     if (error.name == std::string(kWatchInterface) + ".Refused") return error.message;
     return std::string(
                "GNOME lets a program read the pointer only through the Vellumar10 GNOME Shell extension: "
@@ -30,9 +30,9 @@ std::string RefusalOf(const BusError& error) {
 
 // Whether GNOME Shell's screen shield is up; nothing when the Shell does not
 // say.
-std::optional<bool> ScreenLocked(SessionBus& bus) {
-    BusError error;
-    const BusMessage reply = bus.CallOrError(
+std::optional<bool> ScreenLocked(dbus::Bus& bus) {
+    dbus::BusError error;
+    const dbus::BusMessage reply = bus.CallOrError(
         bus.NewCall("org.gnome.ScreenSaver", "/org/gnome/ScreenSaver", "org.gnome.ScreenSaver", "GetActive"),
         kCallTimeout, error);
     int active = 0;
@@ -43,7 +43,7 @@ std::optional<bool> ScreenLocked(SessionBus& bus) {
 // What a failed call of a watch shows, in one sentence: the extension's
 // object gone (disabled, by the screen lock or by hand), the watch gone (an
 // enable in between), the Shell gone from the bus, or the Shell silent.
-std::string WhyWatchEnded(SessionBus& bus, const BusError& error) {
+std::string WhyWatchEnded(dbus::Bus& bus, const dbus::BusError& error) {
     const std::string& name = error.name;
     if (name == std::string(kWatchInterface) + ".Ended") return error.message;
     if (name == SD_BUS_ERROR_UNKNOWN_METHOD || name == SD_BUS_ERROR_UNKNOWN_OBJECT ||
@@ -77,18 +77,18 @@ std::string WhyWatchEnded(SessionBus& bus, const BusError& error) {
 }
 
 // The answer, or an empty message and the refusal in why_not.
-BusMessage OpenWatch(SessionBus& bus, std::string& why_not) {
-    BusError error;
-    BusMessage reply = bus.CallOrError(bus.NewCall(kShellName, kWatchPath, kWatchInterface, "OpenWatch"),
-                                       kCallTimeout, error);
+dbus::BusMessage OpenWatch(dbus::Bus& bus, std::string& why_not) {
+    dbus::BusError error;
+    dbus::BusMessage reply = bus.CallOrError(
+        bus.NewCall(kShellName, kWatchPath, kWatchInterface, "OpenWatch"), kCallTimeout, error);
     if (!reply) why_not = RefusalOf(error);
     return reply;
 }
 
 }  // namespace
 
-std::unique_ptr<ShellPointer> ShellPointer::Open(SessionBus& bus, std::string& why_not) {
-    const BusMessage reply = OpenWatch(bus, why_not);
+std::unique_ptr<ShellPointer> ShellPointer::Open(dbus::Bus& bus, std::string& why_not) {
+    const dbus::BusMessage reply = OpenWatch(bus, why_not);
     if (!reply) return nullptr;
     auto pointer =
         std::unique_ptr<ShellPointer>(new ShellPointer(bus, sd_bus_message_get_sender(reply.get())));
@@ -97,7 +97,7 @@ std::unique_ptr<ShellPointer> ShellPointer::Open(SessionBus& bus, std::string& w
     return pointer;
 }
 
-ShellPointer::ShellPointer(SessionBus& bus, std::string shell) : bus_(bus), shell_(std::move(shell)) {
+ShellPointer::ShellPointer(dbus::Bus& bus, std::string shell) : bus_(bus), shell_(std::move(shell)) {
     escape_match_ = bus_.MatchSignal(shell_, kWatchPath, kWatchInterface, "EscapePressed",
                                      [this](sd_bus_message*) { escape_pressed_ = true; });
 }
@@ -125,10 +125,10 @@ void ShellPointer::Close() {
     bus_.Send(bus_.NewCall(kShellName, kWatchPath, kWatchInterface, "CloseWatch"));
 }
 
-bool ShellPointer::CallWatch(const char* member, BusMessage* reply) {
+bool ShellPointer::CallWatch(const char* member, dbus::BusMessage* reply) {
     if (!watching_) return false;
-    BusError error;
-    BusMessage answer =
+    dbus::BusError error;
+    dbus::BusMessage answer =
         bus_.CallOrError(bus_.NewCall(kShellName, kWatchPath, kWatchInterface, member), kCallTimeout, error);
     if (!answer) {
         ended_ = WhyWatchEnded(bus_, error);
@@ -141,7 +141,7 @@ bool ShellPointer::CallWatch(const char* member, BusMessage* reply) {
 }
 
 std::optional<PointerReading> ShellPointer::Read() {
-    BusMessage reply;
+    dbus::BusMessage reply;
     if (!Watch() || !CallWatch("ReadPointer", &reply)) return std::nullopt;
     std::int32_t x = 0;
     std::int32_t y = 0;

@@ -6,8 +6,8 @@
 
 #include "fake-input-client-protocol.h"
 #include "platform/wayland/kde/kwin_globals.h"
-#include "platform/wayland/wlroots/display_io.h"
-#include "platform/wayland/wlroots/held_buttons_news.h"
+#include "platform/wayland/common/display_io.h"
+#include "platform/wayland/common/held_buttons_news.h"
 
 namespace vellumar::kde {
 
@@ -24,17 +24,17 @@ bool ReleaseKdeButtons(const std::string& address, std::span<const unsigned char
     bool released = false;
     {
         KwinGlobals globals(display);
-        if (wlroots::RoundTrip(display, kAnswerTimeout) && globals.FakeInput() != nullptr) {
+        if (wayland::RoundTrip(display, kAnswerTimeout) && globals.FakeInput() != nullptr) {
             AuthenticateFakeInput(globals.FakeInput());
-            wlroots::LetApplicationsTakeThePointer(display);
+            wayland::LetApplicationsTakeThePointer(display);
             org_kde_kwin_fake_input_pointer_motion(globals.FakeInput(), 0, 0);
             for (const unsigned char button : buttons) {
-                org_kde_kwin_fake_input_button(globals.FakeInput(), wlroots::ButtonCode(button),
+                org_kde_kwin_fake_input_button(globals.FakeInput(), wayland::ButtonCode(button),
                                                WL_POINTER_BUTTON_STATE_RELEASED);
             }
             // Answered before the connection closes, as KWin drops what it
             // has not read by then.
-            released = wlroots::RoundTrip(display, kAnswerTimeout);
+            released = wayland::RoundTrip(display, kAnswerTimeout);
         }
     }
     wl_display_disconnect(display);

@@ -6,7 +6,7 @@
 namespace vellumar::kde {
 
 // Releases the buttons a kde backend told the held-buttons guardian
-// (wlroots::GuardianNews) through a fake input of a fresh connection to KWin:
+// (wayland::GuardianNews) through a fake input of a fresh connection to KWin:
 // KWin keeps a killed program's fake-input button down, and another fake
 // input's release lets it go. KWin grants the guardian fake input as it does
 // the program, whose executable it is. False where KWin does not open,

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/desktop.h"
-#include "platform/wayland/wlroots/held_buttons_news.h"
+#include "platform/wayland/common/held_buttons_news.h"
 #include "platform/wayland/wlroots/registry_globals.h"
 
 struct wl_display;
@@ -33,8 +33,8 @@ namespace vellumar {
 // release the buttons of a pointer that goes away.
 //
 // What it cannot do: no wlroots protocol reads the global pointer position,
-// the buttons or the keys, so ReadPointer gives no position and both buttons
-// up, and KeyDown is always false. PlacePointer has no warp to use and sends
+// the buttons or the keys, so the desktop has no reader, KeyDown is always
+// false and a watch sees no Esc. PlacePointer has no warp to use and sends
 // a motion like Inject.
 //
 // Threads: the object owns its own connection to the compositor, used only
@@ -51,16 +51,12 @@ public:
 
     std::string Name() const override { return "wlroots"; }
     DesktopAbilities Abilities() const override;
-    PointerReading ReadPointer() override;
     bool PlacePointer(Pixel target) override;
     // Within one event: move, then the left button, then the right, each in
     // a pointer frame of its own, as a mouse's events come.
     InjectionResult Inject(const PointerEvent& event) override;
     // A round trip of at most a second.
     InjectionResult ConfirmInjected() override;
-    // The virtual pointer was made and sent at the start, so its seat has it.
-    InjectionResult PrepareReplay(Pixel) override { return {}; }
-    bool KeyDown(Key key) override;
     // Once the connection is lost, the last layout known (the next Inject
     // says what happened).
     ScreenSize PrimaryScreen() override;
@@ -77,7 +73,7 @@ private:
     std::mutex mutex_;
     wl_display* display_;
     std::unique_ptr<wlroots::RegistryGlobals> globals_;
-    wlroots::GuardianNews guardian_{"wlroots"};
+    wayland::GuardianNews guardian_{"wlroots"};
     zwlr_virtual_pointer_v1* pointer_;
     bool left_held_ = false;
     bool right_held_ = false;

@@ -1,4 +1,4 @@
-#include "platform/wayland/wlroots/held_buttons_news.h"
+#include "platform/wayland/common/held_buttons_news.h"
 
 #include <linux/input-event-codes.h>
 #include <time.h>
@@ -10,11 +10,9 @@
 #include <vector>
 
 #include "platform/held_buttons_guardian.h"
-#include "platform/wayland/wlroots/display_io.h"
-#include "platform/wayland/wlroots/registry_globals.h"
-#include "wlr-virtual-pointer-unstable-v1-client-protocol.h"
+#include "platform/wayland/common/display_io.h"
 
-namespace vellumar::wlroots {
+namespace vellumar::wayland {
 
 namespace {
 
@@ -67,31 +65,4 @@ void LetApplicationsTakeThePointer(wl_display* display) {
     std::this_thread::sleep_for(kPointerAnnounced);
 }
 
-bool ReleaseWlrootsButtons(const std::string& address, std::span<const unsigned char> buttons) {
-    wl_display* display = wl_display_connect(address.c_str());
-    if (display == nullptr) return false;
-    bool released = false;
-    {
-        RegistryGlobals globals(display);
-        if (RoundTrip(display, kAnswerTimeout) && globals.PointerManager() != nullptr) {
-            zwlr_virtual_pointer_v1* pointer = zwlr_virtual_pointer_manager_v1_create_virtual_pointer(
-                globals.PointerManager(), globals.Seat());
-            LetApplicationsTakeThePointer(display);
-            zwlr_virtual_pointer_v1_motion(pointer, EventMilliseconds(), 0, 0);
-            zwlr_virtual_pointer_v1_frame(pointer);
-            for (const unsigned char button : buttons) {
-                zwlr_virtual_pointer_v1_button(pointer, EventMilliseconds(), ButtonCode(button),
-                                               WL_POINTER_BUTTON_STATE_RELEASED);
-                zwlr_virtual_pointer_v1_frame(pointer);
-            }
-            zwlr_virtual_pointer_v1_destroy(pointer);
-            // Answered before the connection closes, as sway drops what it
-            // has not read by then.
-            released = RoundTrip(display, kAnswerTimeout);
-        }
-    }
-    wl_display_disconnect(display);
-    return released;
-}
-
-}  // namespace vellumar::wlroots
+}  // namespace vellumar::wayland

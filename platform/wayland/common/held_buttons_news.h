@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <span>
 #include <string>
 #include <string_view>
 
@@ -9,7 +8,7 @@
 
 struct wl_display;
 
-namespace vellumar::wlroots {
+namespace vellumar::wayland {
 
 // What a Wayland backend's injections (wlroots, kde) tell the held-buttons
 // guardian: each button held as one byte, its evdev code less BTN_MOUSE
@@ -49,10 +48,4 @@ std::uint32_t EventMilliseconds();
 // entered again, where the release then goes.
 void LetApplicationsTakeThePointer(wl_display* display);
 
-// Releases the buttons told through a virtual pointer of a fresh connection
-// (for the guardian): sway keeps a killed pointer's button down in its seat,
-// and another pointer's release lets it go. False where the compositor does
-// not open or answer.
-bool ReleaseWlrootsButtons(const std::string& address, std::span<const unsigned char> buttons);
-
-}  // namespace vellumar::wlroots
+}  // namespace vellumar::wayland
