@@ -16,8 +16,6 @@ namespace vellumar::wayland {
 
 namespace {
 
-// Within the guardian's own deadline for all its releases.
-constexpr std::chrono::milliseconds kAnswerTimeout{1000};
 // Long enough for an application to take a new pointer the seat announced.
 constexpr std::chrono::milliseconds kPointerAnnounced{200};
 
@@ -61,7 +59,7 @@ std::uint32_t EventMilliseconds() {
 }
 
 void LetApplicationsTakeThePointer(wl_display* display) {
-    RoundTrip(display, kAnswerTimeout);
+    RoundTrip(display, kGuardianAnswerTimeout);
     std::this_thread::sleep_for(kPointerAnnounced);
 }
 
