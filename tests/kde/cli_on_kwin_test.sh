@@ -133,8 +133,9 @@ WATCHER_PID=
 echo "== SIGKILL and signals seldom sent, with the left button down"
 # The program releases what it holds at the signals it catches; SIGKILL
 # leaves that to its guardian, which releases through a fake input of its
-# own, since KWin keeps a killed program's fake-input button down
-# (docs/behaviour.md, "What a killed program leaves held"). SIGKILL goes last:
+# own, since KWin 5.27 keeps a killed program's fake-input button down (KWin
+# 6.3 lets it go as the connection closes; docs/behaviour.md, "What a killed
+# program leaves held"). SIGKILL goes last:
 # the case after the table reads the Esc it leaves.
 for signal in SEGV SYS KILL; do
   start_watcher
