@@ -150,12 +150,15 @@ TEST_F(RecordCommand, NamesTheFilesReallyWritten) {
 }
 #endif
 
-// The result stays one line whatever the name holds.
+// The result stays one line whatever the name holds. Windows names cannot
+// hold a line end at all.
+#ifndef _WIN32
 TEST_F(RecordCommand, QuotesANameWithALineEnd) {
     EXPECT_EQ(Run({"record", "two\nlines", "--interval", "5", "--duration", "0.01"}), 0) << Err();
     EXPECT_EQ(Out(), "Recorded 2 samples (10 ms at 5 ms) to \"two\\nlines.trc\" and \"two\\nlines.stp\"\n");
     EXPECT_EQ(ReadFile("two\nlines.stp"), "2\r\n");
 }
+#endif
 
 TEST_F(RecordCommand, WaitsTheDelayBeforeTheFirstSample) {
     desktop_.SetPointer({1, 1});
