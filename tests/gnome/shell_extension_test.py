@@ -389,8 +389,23 @@ def privacy_cases(bus, programs, hand):
             check(path in error.get_dbus_message(), f"the refusal does not name {path}: {error.get_dbus_message()}")
     programs.start_log_client(hand)
     hand.move(300, 300)
+    # What any program of the user could see on the bus: one line a message.
+    monitor = subprocess.Popen(["dbus-monitor", "--profile"], stdout=subprocess.PIPE, text=True)
     record = programs.start_cli("record", "watched", "--interval", "20", name="record")
     time.sleep(1.5)
+    watched_from = time.time()
+    for step in [("move", 330, 300), ("click", 1), ("move", 340, 320), ("click", 3), ("move", 310, 300)]:
+        hand.step(*step)
+    watched_until = time.time()
+    monitor.terminate()
+    seen = [line.split("\t") for line in monitor.communicate(timeout=5)[0].splitlines() if not line.startswith("#")]
+    recorders = {fields[3] for fields in seen if len(fields) > 7 and fields[7] == "OpenWatch"}
+    recorders.discard(bus.get_unique_name())
+    check(len(recorders) == 1, f"dbus-monitor saw no OpenWatch of the recording, or more than one: {recorders}")
+    carried = [fields for fields in seen if len(fields) > 4 and watched_from <= float(fields[1]) <= watched_until
+               and recorders & {fields[3], fields[4]}]
+    check(not carried, f"the recording's readings went over the bus, where dbus-monitor saw {len(carried)} "
+                       f"messages while the hand moved: {carried[:3]}")
     for name, call in [("GrabEscape", watch.GrabEscape), ("ReleaseEscape", watch.ReleaseEscape)]:
         check(refusal_of(call) == no_watch, f"{name} served a connection that opened no watch")
     # Closing a watch it never opened ends nobody's.

@@ -232,7 +232,14 @@ bool ShellPointer::TakeRecords() {
         }
         heard_ = now;
         if (record.kind == RecordKind::Unloaded) {
-            EndWatch(WhyWatchEnded(bus_, BusError{SD_BUS_ERROR_UNKNOWN_OBJECT, ""}));
+            // Enabled again by now (as the screen lock may do quickly in a
+            // row), the extension answers, with no watch for this program.
+            BusError error;
+            if (bus_.CallOrError(bus_.NewCall(kShellName, kWatchPath, kWatchInterface, "CloseWatch"),
+                                 kCallTimeout, error)) {
+                error.name = std::string(kWatchInterface) + ".NoWatch";
+            }
+            EndWatch(WhyWatchEnded(bus_, error));
             return false;
         }
         if (record.kind != RecordKind::Pointer) continue;
