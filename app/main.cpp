@@ -14,6 +14,7 @@
 #ifdef VELLUMAR_X11_WINDOW_NAME
 #include "app/x11_window_name.h"
 #endif
+#include "engine/exit_status.h"
 #include "platform/desktop_factory.h"
 #include "platform/held_buttons_guardian.h"
 #include "platform/replay_lock.h"
@@ -21,19 +22,13 @@
 #include "timer/scheduling_report.h"
 #include "timer/timer_service.h"
 
-namespace {
-
-constexpr int kExitUsage = 2;
-
-}  // namespace
-
 int main(int argc, char* argv[]) {
     vellumar::EnsureStandardDescriptorsOpen();
     const vellumar::WindowOptions options =
         vellumar::ParseWindowOptions(std::vector<std::string>(argv + 1, argv + argc));
     if (!options.error.empty()) {
         std::fprintf(stderr, "Vellumar10: %s (see 'vellumar10 --help')\n", options.error.c_str());
-        return kExitUsage;
+        return vellumar::kExitUsage;
     }
     if (!options.answer.empty()) {
         std::fputs(options.answer.c_str(), stdout);

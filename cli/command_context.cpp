@@ -1,6 +1,6 @@
 #include "cli/command_context.h"
 
-#include "cli/exit_status.h"
+#include "engine/exit_status.h"
 #include "cli/help_texts.h"
 
 namespace vellumar::cli {

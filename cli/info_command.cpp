@@ -3,7 +3,7 @@
 #include <string>
 
 #include "cli/commands.h"
-#include "cli/exit_status.h"
+#include "engine/exit_status.h"
 #include "cli/json_writer.h"
 #include "cli/recording_files.h"
 #include "cli/text_format.h"

@@ -15,7 +15,7 @@ namespace {
 
 // A code outside 0 to 3 counts as no button, as info counts it.
 std::int32_t ButtonsOf(const TracePoint& point) {
-    return point.Buttons >= kNoButton && point.Buttons <= kBothButtons ? point.Buttons : kNoButton;
+    return IsButtonCode(point.Buttons) ? point.Buttons : kNoButton;
 }
 
 struct Candidate {

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "cli/commands.h"
-#include "cli/exit_status.h"
+#include "engine/exit_status.h"
 #include "cli/path_plot.h"
 #include "cli/recording_files.h"
 #include "cli/text_format.h"

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "cli/commands.h"
-#include "cli/exit_status.h"
+#include "engine/exit_status.h"
 #include "cli/help_texts.h"
 #include "cli/progress_line.h"
 #include "cli/recording_files.h"
@@ -108,11 +108,10 @@ bool WaitOutTheDelay(CommandContext& context, const RecordOptions& options, cons
     }
 }
 
-}  // namespace
-
-int RunRecord(CommandContext& context, const RecordOptions& options) {
-    context.listen_for_stop_signals();
-    const RecordingFiles files = RecordingFilesFor(options.name);
+// The exit status of a refusal where the pair exists and is not to be
+// replaced, or cannot be written.
+std::optional<int> RefuseThePair(CommandContext& context, const RecordOptions& options,
+                                 const RecordingFiles& files) {
     if (!options.overwrite) {
         if (const std::string existing = ExistingText(files); !existing.empty()) {
             return Fail(context, existing + "; give --overwrite (-f) to replace it");
@@ -123,6 +122,66 @@ int RunRecord(CommandContext& context, const RecordOptions& options) {
     } catch (const TraceError& error) {
         return Fail(context, error.what());
     }
+    return std::nullopt;
+}
+
+// On a terminal: says how to stop, and gives the progress line's text; else
+// nothing.
+std::function<std::string()> RecordingProgress(CommandContext& context, const RecordOptions& options,
+                                               const RecordingFiles& files, const Desktop& desktop,
+                                               const SampleCollector& collector,
+                                               std::optional<std::uint32_t> wanted) {
+    if (!context.err_is_terminal) return {};
+    context.err << "Recording " << Shown(files.trace) << " every " << options.interval_ms << " ms; "
+                << *StopHint(desktop.Abilities(), Activity::Recording, FrontEnd::CommandLine) << ".\n";
+    return [&collector, wanted, interval_ms = options.interval_ms] {
+        const std::uint32_t taken = collector.Taken();
+        if (wanted) return ProgressText({taken, *wanted, 1, 1, interval_ms});
+        return CountOf(taken, "sample", "samples") + ", " +
+               FormatLength(std::uint64_t{taken} * static_cast<std::uint64_t>(interval_ms));
+    };
+}
+
+// Writes what was recorded, and says so: its exit status.
+int WriteTheRecording(CommandContext& context, const RecordOptions& options, const RecordingFiles& files,
+                      const SampleCollector& collector, const Recorder& recorder, WakeUp::Reason reason) {
+    const std::uint32_t count = collector.Taken();
+    WrittenPair written;
+    try {
+        written = WritePair(collector.Lines(), count, files.trace, files.step);
+    } catch (const TraceError& error) {
+        return Fail(context, error.what());
+    }
+    if (collector.UnreadPositions() > 0) {
+        context.err
+            << kProgramName << ": the pointer could not be read at "
+            << CountOf(collector.UnreadPositions(), "sample", "samples")
+            << " (it was on a screen this desktop does not drive); they hold the last position read\n";
+    }
+    // What was recorded before the desktop was lost is written all the same.
+    if (!recorder.Failure().empty()) {
+        return Fail(context, recorder.Failure() + " The recording ended; " +
+                                 CountOf(count, "sample", "samples") + " written to " +
+                                 PairText(written.trace, written.step) + ".");
+    }
+    if (reason == WakeUp::Reason::Signalled) {
+        context.err << kProgramName << ": record interrupted; " << CountOf(count, "sample", "samples")
+                    << " written to " << PairText(written.trace, written.step) << '\n';
+    }
+    context.out << "Recorded " << CountOf(count, "sample", "samples") << " ("
+                << FormatLength(std::uint64_t{count} * static_cast<std::uint64_t>(options.interval_ms))
+                << " at " << options.interval_ms << " ms) to " << PairText(written.trace, written.step)
+                << '\n';
+    return reason == WakeUp::Reason::Signalled ? ExitStatusFor(*context.wake_up.ReceivedSignal())
+                                               : kExitSuccess;
+}
+
+}  // namespace
+
+int RunRecord(CommandContext& context, const RecordOptions& options) {
+    context.listen_for_stop_signals();
+    const RecordingFiles files = RecordingFilesFor(options.name);
+    if (const std::optional<int> refused = RefuseThePair(context, options, files)) return *refused;
     const std::unique_ptr<Desktop> desktop = OpenNeededDesktop(context);
     if (!desktop) return kExitFailure;
     // Said before the delay, which would be waited out for nothing.
@@ -140,54 +199,16 @@ int RunRecord(CommandContext& context, const RecordOptions& options) {
     const std::optional<std::uint32_t> wanted = WantedSamples(options);
     SampleCollector collector(context.wake_up, wanted);
     try {
-        core.StartRecording({options.interval_ms, desktop->Abilities().reads_keys}, collector);
+        core.StartRecording({.interval_ms = options.interval_ms, .stop_on_escape = true}, collector);
     } catch (const std::exception& error) {
         return Fail(context, error.what());
     }
-    std::function<std::string()> progress;
-    if (context.err_is_terminal) {
-        context.err << "Recording " << Shown(files.trace) << " every " << options.interval_ms << " ms; "
-                    << *StopHint(desktop->Abilities(), Activity::Recording, FrontEnd::CommandLine) << ".\n";
-        progress = [&] {
-            const std::uint32_t taken = collector.Taken();
-            if (wanted) return ProgressText({taken, *wanted, 1, 1, options.interval_ms});
-            return CountOf(taken, "sample", "samples") + ", " +
-                   FormatLength(std::uint64_t{taken} * static_cast<std::uint64_t>(options.interval_ms));
-        };
-    }
     // A recording holds no button: stopped, it only takes no samples.
-    const WakeUp::Reason reason = WaitForTheEnd(context, progress, context.stop_until_continued);
+    const WakeUp::Reason reason =
+        WaitForTheEnd(context, RecordingProgress(context, options, files, *desktop, collector, wanted),
+                      context.stop_until_continued);
     core.StopRecording();
-
-    const std::uint32_t count = collector.Taken();
-    WrittenPair written;
-    try {
-        written = WritePair(collector.Lines(), count, files.trace, files.step);
-    } catch (const TraceError& error) {
-        return Fail(context, error.what());
-    }
-    if (collector.UnreadPositions() > 0) {
-        context.err
-            << kProgramName << ": the pointer could not be read at "
-            << CountOf(collector.UnreadPositions(), "sample", "samples")
-            << " (it was on a screen this desktop does not drive); they hold the last position read\n";
-    }
-    // What was recorded before the desktop was lost is written all the same.
-    if (!core.recorder().Failure().empty()) {
-        return Fail(context, core.recorder().Failure() + " The recording ended; " +
-                                 CountOf(count, "sample", "samples") + " written to " +
-                                 PairText(written.trace, written.step) + ".");
-    }
-    if (reason == WakeUp::Reason::Signalled) {
-        context.err << kProgramName << ": record interrupted; " << CountOf(count, "sample", "samples")
-                    << " written to " << PairText(written.trace, written.step) << '\n';
-    }
-    context.out << "Recorded " << CountOf(count, "sample", "samples") << " ("
-                << FormatLength(std::uint64_t{count} * static_cast<std::uint64_t>(options.interval_ms))
-                << " at " << options.interval_ms << " ms) to " << PairText(written.trace, written.step)
-                << '\n';
-    return reason == WakeUp::Reason::Signalled ? ExitStatusFor(*context.wake_up.ReceivedSignal())
-                                               : kExitSuccess;
+    return WriteTheRecording(context, options, files, collector, core.recorder(), reason);
 }
 
 }  // namespace vellumar::cli

@@ -4,7 +4,7 @@
 #include <type_traits>
 
 #include "cli/commands.h"
-#include "cli/exit_status.h"
+#include "engine/exit_status.h"
 #include "cli/help_texts.h"
 #include "trace/message_text.h"
 

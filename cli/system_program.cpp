@@ -3,7 +3,7 @@
 #include <iostream>
 #include <optional>
 
-#include "cli/exit_status.h"
+#include "engine/exit_status.h"
 #include "cli/help_texts.h"
 #include "cli/run_program.h"
 #include "cli/stop_signal_listener.h"

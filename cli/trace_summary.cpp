@@ -50,7 +50,7 @@ TraceSummary Summarise(const PlayTable& table) {
         const TracePoint point = table.At(i);
         Include(summary.box, point.X, point.Y);
         std::int32_t code = point.Buttons;
-        if (code < kNoButton || code > kBothButtons) {
+        if (!IsButtonCode(code)) {
             if (summary.unknown.samples == 0) summary.unknown = {0, i, code};
             ++summary.unknown.samples;
             code = kNoButton;

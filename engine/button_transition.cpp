@@ -6,8 +6,6 @@ namespace vellumar {
 
 namespace {
 
-bool IsButtonCode(std::int32_t code) { return code >= kNoButton && code <= kBothButtons; }
-
 ButtonAction ButtonChange(std::int32_t previous_code, std::int32_t new_code, std::int32_t button_bit) {
     const bool was_down = (previous_code & button_bit) != 0;
     const bool is_down = (new_code & button_bit) != 0;

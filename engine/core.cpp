@@ -22,16 +22,7 @@ void Core::Require(Activity activity, const char* refusal) const {
     if (State() != activity) throw CommandRefused(refusal);
 }
 
-void Core::RequireRecordingPossible() const {
-    if (!desktop_.Abilities().reads_pointer) {
-        if (std::string how = desktop_.HowToReadPointer(); !how.empty()) throw std::runtime_error(how);
-        throw std::runtime_error(
-            "Recording is not possible on this desktop (" + desktop_.Name() +
-            "): it does not let a program read the pointer and the buttons. Record on an "
-            "X11 session (or on GNOME with the program's Shell extension); the pair then "
-            "replays here.");
-    }
-}
+void Core::RequireRecordingPossible() const { static_cast<void>(RecordingReader(desktop_)); }
 
 void Core::StartRecording(const RecordingParameters& parameters, RecordingSink& sink) {
     Require(Activity::Idle, kBusy);
@@ -63,7 +54,9 @@ void Core::StartReplay(PlayTable table, const ReplayParameters& parameters, Repl
     Require(Activity::Idle, kBusy);
     TakeReplayLock();
     try {
-        replayer_.Start(std::move(table), parameters, events);
+        ReplayParameters decided = parameters;
+        decided.stop_on_escape = EscapeStopsReplay(desktop_.Abilities());
+        replayer_.Start(std::move(table), decided, events);
     } catch (...) {
         if (replay_lock_ != nullptr) replay_lock_->Release();
         throw;

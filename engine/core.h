@@ -20,6 +20,10 @@ public:
     using std::logic_error::logic_error;
 };
 
+// Esc stops a replay wherever the desktop watches it, whichever front end
+// started it.
+inline bool EscapeStopsReplay(const DesktopAbilities& abilities) { return abilities.watches_escape; }
+
 // The recorder and the replayer over one desktop, never both at once: the
 // core owns the activity and refuses, whichever front end asks, a command it
 // does not allow. With a replay lock, a replay also needs the lock, so a
@@ -44,6 +48,8 @@ public:
     void StartRecording(const RecordingParameters& parameters, RecordingSink& sink);
     void StopRecording();
     // Refused (CommandRefused) while another replay holds the session's lock.
+    // Whether Esc stops it is the core's to say (EscapeStopsReplay), not the
+    // front end's.
     void StartReplay(PlayTable table, const ReplayParameters& parameters, ReplayEvents& events);
     ReplayEnd StopReplay();
     // Puts the pointer on a sample's pixel (the start position's preview).

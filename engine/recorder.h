@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "engine/button_latch.h"
@@ -44,14 +45,20 @@ public:
 struct RecordingParameters {
     // Milliseconds between samples.
     int interval_ms = kDefaultIntervalMs;
-    // Ends the recording at the first tick that finds Esc held, before it
-    // samples (the command-line program; the window has its Stop button).
+    // Ends the recording at the first tick after a press of Esc, before it
+    // samples, where the desktop watches Esc (the command-line program; the
+    // window has its Stop button).
     bool stop_on_escape = false;
 };
 
+// The desktop's reader of the pointer; throws std::runtime_error with the
+// sentence for a person where the desktop has none.
+PointerReader& RecordingReader(Desktop& desktop);
+
 // Samples the pointer and both buttons once per tick of its timer: one
-// reading of the desktop a tick, begun one tick ahead (Desktop::BeginReading),
-// and the Esc key only when asked to stop on it. The buttons go through a
+// reading of the desktop a tick, under a watch that lets the desktop read one
+// tick ahead (WatchRequest::pointer_each_tick), and Esc only when asked to
+// stop on it. The buttons go through a
 // latch each, so a click between two ticks is recorded as a sample with the
 // button down (engine/button_latch.h).
 //
@@ -67,7 +74,8 @@ public:
     // Interval of the next and of a running recording.
     void SetInterval(int interval_ms);
     // Starts sampling into sink. Throws std::runtime_error with a sentence for
-    // the user when the system refuses the timer; nothing runs then.
+    // the user when the desktop cannot be read (RecordingReader) or the system
+    // refuses the timer; nothing runs then.
     void Start(const RecordingParameters& parameters, RecordingSink& sink);
     // Returns once no tick runs and none follows. Does nothing when stopped.
     void Stop();
@@ -89,7 +97,8 @@ private:
     // The tick's own, handed over by Start and Stop.
     struct TickState {
         RecordingSink* sink = nullptr;
-        bool stop_on_escape = false;
+        PointerReader* reader = nullptr;
+        std::unique_ptr<Watch> watch;
         bool finished = false;
         std::string failure;
         ButtonLatch left;

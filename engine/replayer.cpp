@@ -30,7 +30,6 @@ void Replayer::Start(PlayTable table, const ReplayParameters& parameters, Replay
     // Forever over nothing would never reach the Esc test: it plays once.
     tick_.loop_forever = parameters.passes == 0 && !tick_.table.Empty();
     tick_.passes_left = tick_.loop_forever || parameters.passes == 0 ? 0 : parameters.passes - 1;
-    tick_.stop_on_escape = parameters.stop_on_escape;
     tick_.release_both = desktop_.Abilities().drops_release_of_up_button;
     tick_.buttons = 0;
     tick_.held = 0;
@@ -45,12 +44,12 @@ void Replayer::Start(PlayTable table, const ReplayParameters& parameters, Replay
         }
     }
     running_ = true;
-    desktop_.StartWatching(tick_.stop_on_escape);
+    tick_.watch = desktop_.StartWatch({.escape = parameters.stop_on_escape});
     timer_.SetEnabled(true);
     if (timer_.StartFailed()) {
         timer_.SetEnabled(false);
         running_ = false;
-        desktop_.StopWatching();
+        tick_.watch.reset();
         tick_.table = PlayTable();
         throw std::runtime_error("Replay could not start: the system refused to start the replay timer.");
     }
@@ -69,8 +68,7 @@ ReplayEnd Replayer::Stop() {
             tick_.failure = released.failure;
         }
     }
-    // Here too when a tick's end already did.
-    desktop_.StopWatching();
+    tick_.watch.reset();
     tick_.table = PlayTable();
     return tick_.end;
 }
@@ -89,7 +87,7 @@ void Replayer::Tick() {
         }
         return;
     }
-    if (tick_.stop_on_escape && desktop_.KeyDown(Key::Escape)) {
+    if (tick_.watch->EscapePressed()) {
         Finish(ReplayEnd::Escape, {});
         return;
     }
@@ -124,7 +122,7 @@ Pixel Replayer::Target(const TracePoint& point) {
 // its own thread, so a new replay can never meet a tick of the finished one.
 void Replayer::Finish(ReplayEnd end, const std::string& failure) {
     // Esc goes back to the other programs as soon as the replay ends.
-    desktop_.StopWatching();
+    tick_.watch.reset();
     std::string reason = failure;
     if (const InjectionResult released = ReleaseButtons(); !released.ok() && reason.empty()) {
         end = ReplayEnd::Failed;

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "engine/interval_limits.h"
@@ -50,7 +51,9 @@ struct ReplayParameters {
     // Loop), except for an empty table, which plays once. Between two passes one tick is spent on the wrap,
     // with no event and the buttons kept as they are.
     std::uint32_t passes = 1;
-    // Ends the replay at the first tick that finds Esc held.
+    // Ends the replay at the first tick after a press of Esc, where the
+    // desktop watches Esc. Core sets it from the desktop's abilities for
+    // every front end (Core::StartReplay).
     bool stop_on_escape = true;
 };
 
@@ -121,7 +124,9 @@ private:
         std::uint32_t progress = 0;
         std::uint32_t passes_left = 0;
         bool loop_forever = false;
-        bool stop_on_escape = true;
+        // From the start to the end of the ticks: Finish ends it on the timer
+        // thread, Stop on the owner's where no tick did.
+        std::unique_ptr<Watch> watch;
         // From the desktop's abilities at the start.
         bool release_both = true;
         // Code of the last sample played; 0 at every start, since every end

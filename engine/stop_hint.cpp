@@ -6,11 +6,11 @@ std::optional<std::string> StopHint(const DesktopAbilities& abilities, Activity 
                                     FrontEnd front_end) {
     const bool mouse_stops = activity == Activity::Replaying && abilities.stops_when_taken_back;
     if (front_end == FrontEnd::Window) {
-        if (abilities.reads_keys) return std::nullopt;
+        if (EscapeStopsReplay(abilities)) return std::nullopt;
         if (mouse_stops) return "Move the mouse to stop the replay";
         return "Close the window to stop the replay";
     }
-    if (abilities.reads_keys) return "hold Esc or press Ctrl+C to stop";
+    if (EscapeStopsReplay(abilities)) return "hold Esc or press Ctrl+C to stop";
     if (mouse_stops) return "move the mouse or press Ctrl+C to stop";
     return "press Ctrl+C to stop (Esc cannot be read on this desktop)";
 }

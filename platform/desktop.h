@@ -68,14 +68,19 @@ struct ScreenSize {
     friend bool operator==(const ScreenSize&, const ScreenSize&) = default;
 };
 
-// What a desktop lets a program see; injecting is what every backend does.
-// A front end offers only what the desktop it runs on can do.
+// What a desktop lets a program do besides injecting, which every backend
+// does, and reading the pointer, which a desktop offers by having a reader
+// (Desktop::Reader). A front end offers only what the desktop it runs on can
+// do.
 struct DesktopAbilities {
-    // ReadPointer gives the position and the buttons (recording needs it).
-    bool reads_pointer = true;
-    // KeyDown answers for the keys anywhere on the desktop (Esc stops a
-    // replay, Ctrl and Shift choose the start slider's step).
+    // KeyDown answers for the keys anywhere on the desktop, at any time (Ctrl
+    // and Shift choose the start slider's step).
     bool reads_keys = true;
+    // A watch asked for Esc tells every press of it (Watch::EscapePressed),
+    // so Esc can stop a recording or a replay. A desktop may watch Esc
+    // without reading the keys: GNOME's extension and a KWin script take Esc
+    // only while a watch runs, and no other key.
+    bool watches_escape = true;
     // A replay's next injection fails once the person has moved the mouse
     // (the replay then stops): a way to stop a replay where Esc cannot be
     // read.
@@ -101,8 +106,70 @@ struct [[nodiscard]] InjectionResult {
     bool ok() const { return failure.empty(); }
 };
 
-// The desktop's pointer, keyboard and primary monitor, in pixels and named
-// inputs.
+// Reading the pointer: where the pointer is and what the buttons do, in
+// desktop pixels, as a recording samples them.
+//
+// Threads: from the window thread or a timer thread, also at the same time
+// as the desktop's other calls.
+class PointerReader {
+public:
+    virtual ~PointerReader() = default;
+
+    // The pointer's position and both buttons as they are now, in one request
+    // to the system where it allows that; the presses since the previous
+    // reading (PointerReading). While a watch that reads each tick runs
+    // (WatchRequest::pointer_each_tick), a desktop whose readings take an
+    // answer from another process may give the pointer as it was at the
+    // previous reading's end: it then asks for the next reading as it
+    // answers one, so the answer travels while the caller sleeps until its
+    // next tick (a recording tick that waited would wake twice, and on an
+    // idle machine each wake costs more than the reading itself).
+    virtual PointerReading ReadPointer() = 0;
+};
+
+// A desktop's reader of the pointer, or why it has none.
+struct PointerReaderOrWhyNot {
+    // Owned by the desktop, as long-lived as it; nothing where the desktop
+    // cannot read the pointer and the buttons (recording needs them).
+    PointerReader* reader = nullptr;
+    // Without a reader: one sentence saying why, and how to change that where
+    // the person can ("... run gnome-extensions enable ..."); empty where a
+    // general sentence says it.
+    std::string why_not;
+};
+
+// What a recording or a replay watches while it runs.
+struct WatchRequest {
+    // Esc is to end the activity: the watch follows its presses
+    // (Watch::EscapePressed). Honoured only where watches_escape.
+    bool escape = false;
+    // The activity reads the pointer once a tick (a recording), so the
+    // desktop may read one tick ahead (PointerReader::ReadPointer).
+    bool pointer_each_tick = false;
+};
+
+// One activity's watch of the desktop, from its start to its end (the
+// object's destruction): a desktop that has to ask for what it reads (GNOME's
+// extension, which shows that it watches) asks only during a watch, and one
+// that reads Esc only by taking it from the other programs (a KWin script)
+// takes it only then. Ending the watch gives Esc back and drops a reading
+// begun and not read. At most one watch runs at a time; it may end on
+// another thread than it began on, once no call on it runs.
+class Watch {
+public:
+    virtual ~Watch() = default;
+
+    // Whether Esc was pressed since the watch began or since the last call,
+    // also when it is up again, as a click between two readings is counted
+    // (docs/behaviour.md). Always false unless the watch was asked for Esc on
+    // a desktop that watches it.
+    virtual bool EscapePressed() = 0;
+};
+
+// The desktop's pointer, keyboard and primary monitor, in desktop pixels and
+// named inputs, grouped by concern: reading the pointer (Reader), injecting
+// (PlacePointer, Inject, ConfirmInjected, PrepareReplay), and the keys (KeyDown
+// for a key held now, StartWatch for Esc during an activity).
 //
 // Threads: every call may come from the window thread or a timer thread, also
 // at the same time; implementations serialise what needs it.
@@ -115,25 +182,22 @@ public:
 
     virtual DesktopAbilities Abilities() const = 0;
 
-    // Where reads_pointer is false: one sentence saying why, and how to
-    // change that where the person can ("... run gnome-extensions enable
-    // ..."); else empty, and a general sentence is said.
-    virtual std::string HowToReadPointer() const { return {}; }
+    // Whether this desktop drives the session's real pointer, which one
+    // replay at a time may hold (platform/replay_lock.h); the simulated one
+    // does not.
+    virtual bool DrivesSessionPointer() const { return true; }
 
-    // The pointer's position and both buttons as they are now, in one request
-    // to the system where it allows that. Where reads_pointer is false, no
-    // position and both buttons up.
-    virtual PointerReading ReadPointer() = 0;
+    // The primary monitor as it is now: a change of layout shows in the next
+    // call. Reading and injecting both speak pixels of it.
+    virtual ScreenSize PrimaryScreen() = 0;
 
-    // Between StartWatching and StopWatching: sends the request of the next
-    // ReadPointer now, so that its answer travels while the caller sleeps
-    // until its next tick; that ReadPointer then returns the pointer as it
-    // was at this call, without waiting for the system. A recording tick that
-    // waits for its reading's answer wakes twice, and on an idle machine each
-    // wake costs more than the reading itself. StopWatching drops a reading
-    // begun and not read. Where a reading takes no answer from another
-    // process, nothing happens, and ReadPointer reads as always.
-    virtual void BeginReading() {}
+    // ---- Reading the pointer ----
+
+    // The same reader at every call, or none with the reason, for as long as
+    // the desktop is open.
+    virtual PointerReaderOrWhyNot Reader() { return {}; }
+
+    // ---- Injecting ----
 
     // Puts the pointer on a pixel at once, without button events (the start
     // position's preview); applications may see it as an ordinary motion.
@@ -147,15 +211,6 @@ public:
     // down, is passed on as asked.
     virtual InjectionResult Inject(const PointerEvent& event) = 0;
 
-    // Called before a replay's clock starts, with the pointer's target at its
-    // first sample: returns once an injection takes effect at once, so the
-    // first samples are neither lost nor sent in a burst. GNOME's remote
-    // desktop drops or holds back the motions of a session that has just
-    // started: there the pointer is moved to first_target until it is seen
-    // there, once per session. Elsewhere ok at once, with nothing sent. A
-    // failure is a sentence saying why the replay cannot start.
-    virtual InjectionResult PrepareReplay(Pixel first_target) = 0;
-
     // Waits, for at most about a second, until the system has taken every
     // event injected before: ok once it has confirmed that, else a sentence
     // saying it could not be confirmed (the compositor hangs, the connection
@@ -164,22 +219,24 @@ public:
     // before Inject returns (Windows), ok at once.
     virtual InjectionResult ConfirmInjected() = 0;
 
+    // Called before a replay's clock starts, with the pointer's target at its
+    // first sample: returns once an injection takes effect at once, so the
+    // first samples are neither lost nor sent in a burst. A failure is a
+    // sentence saying why the replay cannot start. Where injections take
+    // effect as soon as they are sent, ok at once with nothing sent.
+    virtual InjectionResult PrepareReplay(Pixel /*first_target*/) { return {}; }
+
+    // ---- The keys ----
+
     // Whether the key is held down now; false where reads_keys is false.
-    virtual bool KeyDown(Key key) = 0;
+    virtual bool KeyDown(Key /*key*/) { return false; }
 
-    // A recording or a replay runs between the two: escape tells whether it
-    // stops on Esc. A desktop that has to ask for what it reads (GNOME's
-    // extension, which shows that it watches) asks only between them, and
-    // one that reads Esc only by taking it from the other programs takes it
-    // only then; while taken, KeyDown(Key::Escape) tells whether it was
-    // pressed since the last call. StopWatching is called once the
-    // activity's last reading is done, also when it was not watching.
-    virtual void StartWatching(bool /*escape*/) {}
-    virtual void StopWatching() {}
+    // Starts a recording's or a replay's watch; it ends with the object. On a
+    // desktop that asks nothing of the system for it, a watch that tells Esc
+    // from KeyDown (a press between two calls may be missed there).
+    virtual std::unique_ptr<Watch> StartWatch(const WatchRequest& request);
 
-    // The primary monitor as it is now: a change of layout shows in the next
-    // call.
-    virtual ScreenSize PrimaryScreen() = 0;
+    // ---- The replay lock ----
 
     // The replay lock the desktop itself arbitrates, the same for every
     // program and user on it (an X server's selection); nothing where it has

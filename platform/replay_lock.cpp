@@ -1,7 +1,6 @@
 #include "platform/replay_lock.h"
 
 #include "platform/desktop.h"
-#include "platform/simulated/simulated_desktop.h"
 
 namespace vellumar {
 
@@ -36,7 +35,7 @@ private:
 }  // namespace
 
 std::unique_ptr<ReplayLock> ReplayLockFor(Desktop& desktop, const std::string& holder) {
-    if (dynamic_cast<SimulatedDesktop*>(&desktop) != nullptr) return nullptr;
+    if (!desktop.DrivesSessionPointer()) return nullptr;
     std::unique_ptr<ReplayLock> session = OpenSessionReplayLock(holder);
     if (std::unique_ptr<ReplayLock> own = desktop.OpenReplayLock(holder)) {
         return std::make_unique<BothLocks>(std::move(own), std::move(session));

@@ -35,8 +35,8 @@ public:
 std::unique_ptr<ReplayLock> OpenSessionReplayLock(const std::string& holder);
 
 class Desktop;
-// The session's lock for a replay on desktop; nothing for the simulated
-// desktop, which drives no real pointer.
+// The session's lock for a replay on desktop; nothing for a desktop that
+// drives no real pointer (Desktop::DrivesSessionPointer).
 std::unique_ptr<ReplayLock> ReplayLockFor(Desktop& desktop, const std::string& holder);
 
 }  // namespace vellumar

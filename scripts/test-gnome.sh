@@ -12,9 +12,9 @@ jobs=$(nproc)
 
 cmake -S "$top" -B "$top/build-gnome" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DVELLUMAR_BUILD_APP=OFF -DVELLUMAR_BUILD_BENCH=OFF >/dev/null
-cmake --build "$top/build-gnome" -j"$jobs" --target gnome_unit_tests gnome_tests gnome_injection_figures \
-  gnome_recording_figures gnome_replay_start_figures vellumar10-cli pointer_log_client gnome_test_extension \
-  gnome_module_form_extension
+# All of it: a test installs the build as a person would, which takes every
+# installed file made.
+cmake --build "$top/build-gnome" -j"$jobs"
 ctest --test-dir "$top/build-gnome" -L gnome --output-on-failure -j"$jobs" --timeout 300
 
 echo "== GNOME injection figures"

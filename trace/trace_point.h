@@ -13,6 +13,9 @@ enum ButtonCode : std::int32_t {
     kBothButtons = 3,
 };
 
+// Whether a code is one of the four above.
+constexpr bool IsButtonCode(std::int32_t code) { return code >= kNoButton && code <= kBothButtons; }
+
 // One sample: pointer position in desktop pixels (0,0 at the top left of the
 // primary monitor, so other monitors may give negative values) and the button code.
 struct TracePoint {

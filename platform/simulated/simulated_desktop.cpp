@@ -14,6 +14,33 @@ void Apply(ButtonAction action, bool& down, std::uint32_t& presses) {
 
 }  // namespace
 
+class SimulatedDesktop::SimulatedWatch final : public Watch {
+public:
+    SimulatedWatch(SimulatedDesktop& desktop, const WatchRequest& request) : desktop_(desktop) {
+        std::lock_guard lock(desktop_.mutex_);
+        desktop_.watched_ = true;
+        desktop_.escape_watched_ = request.escape;
+        desktop_.watched_each_tick_ = request.pointer_each_tick;
+    }
+    ~SimulatedWatch() override {
+        std::lock_guard lock(desktop_.mutex_);
+        desktop_.watched_ = false;
+        desktop_.escape_watched_ = false;
+        desktop_.watched_each_tick_ = false;
+        desktop_.begun_reading_.reset();
+    }
+    SimulatedWatch(const SimulatedWatch&) = delete;
+    SimulatedWatch& operator=(const SimulatedWatch&) = delete;
+
+    bool EscapePressed() override {
+        std::lock_guard lock(desktop_.mutex_);
+        return desktop_.escape_watched_ && desktop_.abilities_.watches_escape && desktop_.escape_;
+    }
+
+private:
+    SimulatedDesktop& desktop_;
+};
+
 SimulatedDesktop::SimulatedDesktop(std::int32_t width, std::int32_t height) : screen_{width, height} {}
 
 DesktopAbilities SimulatedDesktop::Abilities() const {
@@ -21,19 +48,20 @@ DesktopAbilities SimulatedDesktop::Abilities() const {
     return abilities_;
 }
 
-PointerReading SimulatedDesktop::ReadPointer() {
+PointerReaderOrWhyNot SimulatedDesktop::Reader() {
     std::lock_guard lock(mutex_);
-    if (begun_reading_) return *std::exchange(begun_reading_, std::nullopt);
-    return ReadNow();
+    if (reads_pointer_) return {this, {}};
+    return {nullptr, why_no_reader_};
 }
 
-void SimulatedDesktop::BeginReading() {
+PointerReading SimulatedDesktop::ReadPointer() {
     std::lock_guard lock(mutex_);
-    if (reads_begun_ahead_ && watched_ && !begun_reading_) begun_reading_ = ReadNow();
+    PointerReading reading = begun_reading_ ? *std::exchange(begun_reading_, std::nullopt) : ReadNow();
+    if (reads_begun_ahead_ && watched_each_tick_) begun_reading_ = ReadNow();
+    return reading;
 }
 
 PointerReading SimulatedDesktop::ReadNow() {
-    if (!abilities_.reads_pointer) return {};
     PointerReading reading;
     if (!readings_lost_.empty()) {
         reading.lost = readings_lost_;
@@ -65,17 +93,8 @@ InjectionResult SimulatedDesktop::Inject(const PointerEvent& event) {
     return {};
 }
 
-void SimulatedDesktop::StartWatching(bool escape) {
-    std::lock_guard lock(mutex_);
-    watched_ = true;
-    escape_watched_ = escape;
-}
-
-void SimulatedDesktop::StopWatching() {
-    std::lock_guard lock(mutex_);
-    watched_ = false;
-    escape_watched_ = false;
-    begun_reading_.reset();
+std::unique_ptr<Watch> SimulatedDesktop::StartWatch(const WatchRequest& request) {
+    return std::make_unique<SimulatedWatch>(*this, request);
 }
 
 bool SimulatedDesktop::Watched() const {
@@ -88,19 +107,15 @@ void SimulatedDesktop::SetReadsBegunAhead(bool ahead) {
     reads_begun_ahead_ = ahead;
 }
 
-std::string SimulatedDesktop::HowToReadPointer() const {
-    std::lock_guard lock(mutex_);
-    return how_to_read_pointer_;
-}
-
 void SimulatedDesktop::SetReadingsLost(std::string why) {
     std::lock_guard lock(mutex_);
     readings_lost_ = std::move(why);
 }
 
-void SimulatedDesktop::SetHowToReadPointer(std::string how) {
+void SimulatedDesktop::SetReader(bool reads, std::string why_not) {
     std::lock_guard lock(mutex_);
-    how_to_read_pointer_ = std::move(how);
+    reads_pointer_ = reads;
+    why_no_reader_ = std::move(why_not);
 }
 
 bool SimulatedDesktop::EscapeWatched() const {

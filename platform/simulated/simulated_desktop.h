@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -24,24 +25,25 @@ struct DesktopAction {
 // and an inspection side on which a test sets the pointer, buttons, keys,
 // screen size and abilities, makes injections fail, and reads back every
 // injected event and placement. It has no edges: every target is kept as
-// given, so a test sees exactly what the program asked for.
-class SimulatedDesktop final : public Desktop {
+// given, so a test sees exactly what the program asked for. It drives no
+// real pointer, so no replay lock is taken for it.
+class SimulatedDesktop final : public Desktop, public PointerReader {
 public:
     explicit SimulatedDesktop(std::int32_t width = 1024, std::int32_t height = 768);
 
     std::string Name() const override { return "simulated"; }
     DesktopAbilities Abilities() const override;
+    bool DrivesSessionPointer() const override { return false; }
+    PointerReaderOrWhyNot Reader() override;
+    // Reads ahead only while SetReadsBegunAhead asks for it.
     PointerReading ReadPointer() override;
-    // Only while SetReadsBegunAhead asks for it.
-    void BeginReading() override;
     bool PlacePointer(Pixel target) override;
     InjectionResult Inject(const PointerEvent& event) override;
     InjectionResult ConfirmInjected() override;
     InjectionResult PrepareReplay(Pixel first_target) override;
     bool KeyDown(Key key) override;
-    void StartWatching(bool escape) override;
-    void StopWatching() override;
-    std::string HowToReadPointer() const override;
+    // Esc as set (SetKey), where the abilities say it is watched.
+    std::unique_ptr<Watch> StartWatch(const WatchRequest& request) override;
     ScreenSize PrimaryScreen() override;
 
     void SetPointer(Pixel position);
@@ -61,9 +63,12 @@ public:
     // While not empty, every reading says the desktop was lost, for this
     // reason.
     void SetReadingsLost(std::string why);
-    void SetHowToReadPointer(std::string how);
-    // While set, a reading begun while watched is taken at BeginReading and
-    // returned by the next ReadPointer, as the X11 desktop does.
+    // Whether the desktop has a reader (it has from the start), and where
+    // not, why not.
+    void SetReader(bool reads, std::string why_not = {});
+    // While set and a watch reads each tick, every reading also takes the
+    // next one at once, which the next ReadPointer returns, as the X11
+    // desktop does.
     void SetReadsBegunAhead(bool ahead);
     // Whether a recording or replay watches now, and whether Esc.
     bool Watched() const;
@@ -87,6 +92,8 @@ public:
     void ClearActions();
 
 private:
+    class SimulatedWatch;
+
     PointerReading ReadNow();
 
     mutable std::mutex mutex_;
@@ -102,9 +109,11 @@ private:
     DesktopAbilities abilities_;
     bool position_reads_fail_ = false;
     std::string readings_lost_;
-    std::string how_to_read_pointer_;
+    bool reads_pointer_ = true;
+    std::string why_no_reader_;
     bool watched_ = false;
     bool escape_watched_ = false;
+    bool watched_each_tick_ = false;
     bool reads_begun_ahead_ = false;
     std::optional<PointerReading> begun_reading_;
     std::string injection_failure_;

@@ -12,10 +12,11 @@ namespace vellumar {
 // Buttons are read and injected as Windows names them to GetAsyncKeyState and
 // SendInput: the physical left and right buttons, before a swap of the
 // buttons, so a recording replays the buttons it recorded.
-class Win32Desktop final : public Desktop {
+class Win32Desktop final : public Desktop, public PointerReader {
 public:
     std::string Name() const override { return "Win32"; }
-    DesktopAbilities Abilities() const override { return {.reads_pointer = true, .reads_keys = true}; }
+    DesktopAbilities Abilities() const override { return {.reads_keys = true, .watches_escape = true}; }
+    PointerReaderOrWhyNot Reader() override { return {this, {}}; }
     // GetCursorPos and GetAsyncKeyState: Windows keeps both in one place, so
     // the three reads see the same moment unless an input event falls between
     // them. A press since the previous read counts 1 (the state's low bit).
@@ -27,8 +28,7 @@ public:
     // moves first and then changes the left button and then the right one.
     InjectionResult Inject(const PointerEvent& event) override;
     InjectionResult ConfirmInjected() override;
-    InjectionResult PrepareReplay(Pixel) override { return {}; }
-    // Either key of a pair counts.
+    // Either key of a pair counts. A watch tells Esc held at its call.
     bool KeyDown(Key key) override;
     // GetSystemMetrics(SM_CXSCREEN / SM_CYSCREEN).
     ScreenSize PrimaryScreen() override;

@@ -483,22 +483,12 @@ void X11Desktop::MovePointerTo(Pixel target) {
                          ToRootCoordinate(std::int64_t{target.y} + primary.y), CurrentTime);
 }
 
-// Through XCB, on Xlib's own connection: Xlib can only wait for a reply, XCB
-// can also collect one that came in while the caller slept.
-void X11Desktop::BeginReading() {
-    std::lock_guard lock(mutex_);
-    const AnswerDeadline::Armed armed(deadline_);
-    if (!watching_ || reading_query_ || Lost()) {
-        return;
-    }
-    reading_query_ = SendPointerQuery();
-    xcb_flush(XGetXCBConnection(display_));
-}
-
 unsigned X11Desktop::SendPointerQuery() {
     return xcb_query_pointer(XGetXCBConnection(display_), static_cast<xcb_window_t>(root_)).sequence;
 }
 
+// Through XCB, on Xlib's own connection: Xlib can only wait for a reply, XCB
+// can also collect one that came in while the caller slept.
 PointerReading X11Desktop::ReadPointer() {
     std::lock_guard lock(mutex_);
     const AnswerDeadline::Armed armed(deadline_);
@@ -521,6 +511,10 @@ PointerReading X11Desktop::ReadPointer() {
     TakeEvents();
     reading_query_.reset();
     const Presses presses = std::exchange(presses_, std::exchange(presses_after_query_, {}));
+    if (watching_each_tick_) {
+        reading_query_ = SendPointerQuery();
+        xcb_flush(XGetXCBConnection(display_));
+    }
     PointerReading reading;
     reading.left = (answer->mask & Button1Mask) != 0;
     reading.right = (answer->mask & Button3Mask) != 0;
@@ -614,6 +608,22 @@ InjectionResult X11Desktop::ConfirmInjected() {
     return {};
 }
 
+class X11Desktop::X11Watch final : public Watch {
+public:
+    X11Watch(X11Desktop& desktop, const WatchRequest& request) : desktop_(desktop), escape_(request.escape) {
+        desktop_.BeginWatch(request.pointer_each_tick);
+    }
+    ~X11Watch() override { desktop_.EndWatch(); }
+    X11Watch(const X11Watch&) = delete;
+    X11Watch& operator=(const X11Watch&) = delete;
+
+    bool EscapePressed() override { return escape_ && desktop_.EscapePressed(); }
+
+private:
+    X11Desktop& desktop_;
+    bool escape_;
+};
+
 bool X11Desktop::KeyDown(Key key) {
     std::lock_guard lock(mutex_);
     const AnswerDeadline::Armed armed(deadline_);
@@ -625,20 +635,38 @@ bool X11Desktop::KeyDown(Key key) {
     if (!key_carriers_) {
         key_carriers_ = AskKeyCarriers(display_);
     }
-    // A press since the last reading counts once even when the key is up
+    return (keys_down_ & (*key_carriers_)[static_cast<std::size_t>(key)]).any();
+}
+
+bool X11Desktop::EscapePressed() {
+    std::lock_guard lock(mutex_);
+    const AnswerDeadline::Armed armed(deadline_);
+    if (Lost()) return false;
+    TakeEvents();
+    if (!watching_keys_) {
+        return KeyCarryingDown(display_, KeysymsOf(Key::Escape));
+    }
+    if (!key_carriers_) {
+        key_carriers_ = AskKeyCarriers(display_);
+    }
+    // A press since the last call counts once even when the key is up
     // again, as a click between two readings does (docs/behaviour.md).
-    const std::bitset<256>& carriers = (*key_carriers_)[static_cast<std::size_t>(key)];
-    const bool down = ((keys_down_ | keys_pressed_) & carriers).any();
+    const std::bitset<256>& carriers = (*key_carriers_)[static_cast<std::size_t>(Key::Escape)];
+    const bool pressed = ((keys_down_ | keys_pressed_) & carriers).any();
     keys_pressed_ &= ~carriers;
-    return down;
+    return pressed;
+}
+
+std::unique_ptr<Watch> X11Desktop::StartWatch(const WatchRequest& request) {
+    return std::make_unique<X11Watch>(*this, request);
 }
 
 // Raw keys are selected before the keymap is read, so a change after that
 // reading is told as an event; those queued before it are in the reading.
-void X11Desktop::StartWatching(bool) {
+void X11Desktop::BeginWatch(bool each_tick) {
     std::lock_guard lock(mutex_);
     const AnswerDeadline::Armed armed(deadline_);
-    watching_ = true;
+    watching_each_tick_ = each_tick;
     if (!xi_opcode_ || !xkb_event_base_ || Lost()) {
         return;
     }
@@ -653,10 +681,10 @@ void X11Desktop::StartWatching(bool) {
     watching_keys_ = true;
 }
 
-void X11Desktop::StopWatching() {
+void X11Desktop::EndWatch() {
     std::lock_guard lock(mutex_);
     const AnswerDeadline::Armed armed(deadline_);
-    watching_ = false;
+    watching_each_tick_ = false;
     if (Lost()) return;
     if (reading_query_) {
         xcb_discard_reply(XGetXCBConnection(display_), *std::exchange(reading_query_, std::nullopt));

@@ -47,7 +47,7 @@ namespace vellumar {
 // I/O error handler keeps quiet for this backend's connections. A server that
 // does not answer a call within a second (frozen) counts as lost too, so the
 // end of a replay waits no longer than that for its release.
-class X11Desktop final : public Desktop {
+class X11Desktop final : public Desktop, public PointerReader {
 public:
     // Opens the display (nullptr: $DISPLAY) and checks that it can replay. On
     // failure returns nullptr and puts into why_not one sentence a person can
@@ -59,14 +59,15 @@ public:
     X11Desktop& operator=(const X11Desktop&) = delete;
 
     std::string Name() const override { return "X11"; }
-    DesktopAbilities Abilities() const override { return {.reads_pointer = true, .reads_keys = true}; }
+    DesktopAbilities Abilities() const override { return {.reads_keys = true, .watches_escape = true}; }
+    PointerReaderOrWhyNot Reader() override { return {this, {}}; }
     // One QueryPointer: the position and the button mask come in one reply.
     // Buttons are logical ones, as the pointer mapping gives them to clients.
     // Presses are counted from XInput 2 raw events, where the server has XI
-    // 2.1, else 0.
+    // 2.1, else 0. While a watch reads each tick, every reading sends the
+    // next one's QueryPointer as it returns, and the next reading takes its
+    // reply.
     PointerReading ReadPointer() override;
-    // Sends the next reading's QueryPointer; ReadPointer takes its reply.
-    void BeginReading() override;
     // An XTest motion, so other clients see it as any pointer motion. Off-screen
     // targets are clamped to the screen, as the server does for any motion.
     bool PlacePointer(Pixel target) override;
@@ -78,14 +79,13 @@ public:
     InjectionResult Inject(const PointerEvent& event) override;
     // XSync.
     InjectionResult ConfirmInjected() override;
-    // XTest events take effect at once.
-    InjectionResult PrepareReplay(Pixel) override { return {}; }
     // Either key of a pair counts, wherever the keymap of this moment puts it.
-    // While watching, the keys are followed through raw key events, so a
+    // While a watch runs, the keys are followed through raw key events, so a
     // reading asks the server nothing; otherwise each reading asks it.
     bool KeyDown(Key key) override;
-    void StartWatching(bool escape) override;
-    void StopWatching() override;
+    // Raw key events where the server has XI 2.1 and XKB, so a press of Esc
+    // between two calls is not lost; else Esc held at the call.
+    std::unique_ptr<Watch> StartWatch(const WatchRequest& request) override;
     ScreenSize PrimaryScreen() override;
     // A selection on the server, through a connection of the lock's own.
     std::unique_ptr<ReplayLock> OpenReplayLock(const std::string& holder) override;
@@ -94,6 +94,8 @@ public:
     using KeyCarriers = std::array<std::bitset<256>, 3>;
 
 private:
+    class X11Watch;
+
     struct Monitor {
         std::int32_t x = 0;
         std::int32_t y = 0;
@@ -116,6 +118,9 @@ private:
     void MovePointerTo(Pixel target);
     // Queues a QueryPointer of the root window; its sequence number.
     unsigned SendPointerQuery();
+    void BeginWatch(bool each_tick);
+    void EndWatch();
+    bool EscapePressed();
     // Whether the connection is gone (Xlib or XCB met its loss). After that
     // no call reaches Xlib, where the next request on a lost connection may
     // wait for good.
@@ -148,9 +153,9 @@ private:
     Presses presses_after_query_;
     // Set when the server tells keymap changes through XKB.
     std::optional<int> xkb_event_base_;
-    // Between StartWatching and StopWatching; the keys then come from raw
-    // events where the server sends them.
-    bool watching_ = false;
+    // While a watch runs; the keys then come from raw events where the
+    // server sends them.
+    bool watching_each_tick_ = false;
     bool watching_keys_ = false;
     // The sequence number of the QueryPointer of the reading on its way.
     std::optional<unsigned> reading_query_;

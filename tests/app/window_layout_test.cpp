@@ -176,7 +176,8 @@ TEST_F(WindowLayoutTest, LabelsGrowWithTheirText) {
 class WindowOnAnInjectOnlyDesktopTest : public WindowTest {
 protected:
     WindowOnAnInjectOnlyDesktopTest() {
-        desktop_.SetAbilities({false, false, true});
+        desktop_.SetReader(false);
+        desktop_.SetAbilities({.reads_keys = false, .watches_escape = false, .stops_when_taken_back = true});
         Create();
     }
 };

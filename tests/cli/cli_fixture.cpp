@@ -22,7 +22,8 @@ public:
     explicit DesktopView(Desktop& desktop) : desktop_(desktop) {}
     std::string Name() const override { return desktop_.Name(); }
     DesktopAbilities Abilities() const override { return desktop_.Abilities(); }
-    PointerReading ReadPointer() override { return desktop_.ReadPointer(); }
+    bool DrivesSessionPointer() const override { return desktop_.DrivesSessionPointer(); }
+    PointerReaderOrWhyNot Reader() override { return desktop_.Reader(); }
     bool PlacePointer(Pixel target) override { return desktop_.PlacePointer(target); }
     InjectionResult Inject(const PointerEvent& event) override { return desktop_.Inject(event); }
     InjectionResult ConfirmInjected() override { return desktop_.ConfirmInjected(); }
@@ -30,9 +31,9 @@ public:
         return desktop_.PrepareReplay(first_target);
     }
     bool KeyDown(Key key) override { return desktop_.KeyDown(key); }
-    void StartWatching(bool escape) override { desktop_.StartWatching(escape); }
-    void StopWatching() override { desktop_.StopWatching(); }
-    std::string HowToReadPointer() const override { return desktop_.HowToReadPointer(); }
+    std::unique_ptr<Watch> StartWatch(const WatchRequest& request) override {
+        return desktop_.StartWatch(request);
+    }
     ScreenSize PrimaryScreen() override { return desktop_.PrimaryScreen(); }
 
 private:

@@ -199,7 +199,7 @@ TEST_F(RecordCommand, AStopForAWhileOnlyStopsTheProgram) {
 }
 
 TEST_F(RecordCommand, NeedsADesktopThatReadsThePointer) {
-    desktop_.SetAbilities({false, true});
+    desktop_.SetReader(false);
     EXPECT_EQ(Run({"record", "rec", "--duration", "1"}), 1);
     EXPECT_EQ(
         Err(),
@@ -211,8 +211,7 @@ TEST_F(RecordCommand, NeedsADesktopThatReadsThePointer) {
 }
 
 TEST_F(RecordCommand, SaysHowToLetItReadWhereTheDesktopTellsIt) {
-    desktop_.SetAbilities({false, false});
-    desktop_.SetHowToReadPointer("Enable the extension, then log in again.");
+    desktop_.SetReader(false, "Enable the extension, then log in again.");
     EXPECT_EQ(Run({"record", "rec", "--duration", "1"}), 1);
     EXPECT_EQ(Err(), "vellumar10-cli: Enable the extension, then log in again.\n");
     EXPECT_FALSE(std::filesystem::exists("rec.trc"));
@@ -271,7 +270,7 @@ TEST_F(RecordCommand, ShowsItsProgressOnATerminal) {
         << Err();
     const std::string last = Err().substr(Err().rfind('\r'));
     EXPECT_EQ(last.rfind("\r[########################]  10 / 10  0:00 left", 0), 0U) << last;
-    desktop_.SetAbilities({true, false});
+    desktop_.SetAbilities({.reads_keys = false, .watches_escape = false});
     std::future<int> status = Start({"record", "rec", "--interval", "5", "--overwrite"});
     SleepMilliseconds(40);
     Signal(StopSignal::Interrupt);

@@ -189,7 +189,7 @@ TEST_F(ReplayCommand, ASecondReplayOnTheDesktopIsRefusedNamingTheFirst) {
 }
 
 TEST_F(ReplayCommand, WhereEscCannotBeReadItDoesNotStopTheReplay) {
-    desktop_.SetAbilities({true, false});
+    desktop_.SetAbilities({.reads_keys = false, .watches_escape = false});
     desktop_.SetKey(Key::Escape, true);
     err_is_terminal_ = true;
     WritePair("run", {{1, 1, 0}, {2, 2, 0}, {3, 3, 0}});

@@ -28,17 +28,18 @@ TEST_P(TransitionTableTest, MovesAndChangesExactlyTheButtonsThatDiffer) {
     EXPECT_EQ(event->move_to, (Pixel{7, 9})) << "the buttons change at the sample's position";
 }
 
-// Rows: the previous sample's code; each event moves absolutely (0x8001) and
-// adds LEFTDOWN 0x02, LEFTUP 0x04, RIGHTDOWN 0x08 or RIGHTUP 0x10 as needed.
-INSTANTIATE_TEST_SUITE_P(AllSixteen, TransitionTableTest,
-                         ::testing::Values(Transition{0, 0, 0x8001}, Transition{0, 1, 0x8003},
-                                           Transition{0, 2, 0x8009}, Transition{0, 3, 0x800B},
-                                           Transition{1, 0, 0x8005}, Transition{1, 1, 0x8001},
-                                           Transition{1, 2, 0x800D}, Transition{1, 3, 0x8009},
-                                           Transition{2, 0, 0x8011}, Transition{2, 1, 0x8013},
-                                           Transition{2, 2, 0x8001}, Transition{2, 3, 0x8003},
-                                           Transition{3, 0, 0x8015}, Transition{3, 1, 0x8011},
-                                           Transition{3, 2, 0x8005}, Transition{3, 3, 0x8001}));
+// Rows: the previous sample's code; each event moves and presses or releases
+// each button as needed.
+INSTANTIATE_TEST_SUITE_P(
+    AllSixteen, TransitionTableTest,
+    ::testing::Values(Transition{0, 0, kMove}, Transition{0, 1, kMove | kLeftDown},
+                      Transition{0, 2, kMove | kRightDown}, Transition{0, 3, kMove | kLeftDown | kRightDown},
+                      Transition{1, 0, kMove | kLeftUp}, Transition{1, 1, kMove},
+                      Transition{1, 2, kMove | kLeftUp | kRightDown}, Transition{1, 3, kMove | kRightDown},
+                      Transition{2, 0, kMove | kRightUp}, Transition{2, 1, kMove | kLeftDown | kRightUp},
+                      Transition{2, 2, kMove}, Transition{2, 3, kMove | kLeftDown},
+                      Transition{3, 0, kMove | kLeftUp | kRightUp}, Transition{3, 1, kMove | kRightUp},
+                      Transition{3, 2, kMove | kLeftUp}, Transition{3, 3, kMove}));
 
 struct OutOfRange {
     std::int32_t previous;

@@ -58,7 +58,7 @@ protected:
     Reports reports_;
 };
 
-const PointerEvent kReleaseBoth{std::nullopt, ButtonAction::Release, ButtonAction::Release};
+const PointerEvent kBothReleased{std::nullopt, ButtonAction::Release, ButtonAction::Release};
 
 struct Refusal {
     const char* name;
@@ -114,7 +114,7 @@ TEST_F(CoreTest, RepeatedPassesWrapWithOneQuietTickAndKeepTheButtons) {
         return f;
     }();
     // Pass one from sample 1, the wrap, pass two, then the release.
-    EXPECT_EQ(flags, (std::vector<std::uint32_t>{0x8001, 0x8003, 0x8005, 0x0014}));
+    EXPECT_EQ(flags, (std::vector<std::uint32_t>{kMove, kMove | kLeftDown, kMove | kLeftUp, kReleaseBoth}));
     EXPECT_EQ(reports_.progress, (std::vector<std::uint32_t>{2, 0, 1, 2}));
     ASSERT_EQ(reports_.replay_ends.size(), 1U);
     EXPECT_EQ(reports_.replay_ends[0].first, ReplayEnd::Completed);
@@ -140,7 +140,7 @@ TEST_F(CoreTest, StoppingMidReplayReleasesBothButtonsAndTheTable) {
     ASSERT_TRUE(desktop_.ButtonDown(MouseButton::Left) && desktop_.ButtonDown(MouseButton::Right));
     EXPECT_EQ(core_.StopReplay(), ReplayEnd::Stopped);
     EXPECT_FALSE(desktop_.ButtonDown(MouseButton::Left) || desktop_.ButtonDown(MouseButton::Right));
-    EXPECT_EQ(Injected().back(), kReleaseBoth);
+    EXPECT_EQ(Injected().back(), kBothReleased);
     EXPECT_EQ(core_.replayer().Table().CapacityBytes(), 0U);
     EXPECT_TRUE(reports_.replay_ends.empty()) << "the owner ended it and knows how";
 }
@@ -154,7 +154,7 @@ TEST_F(CoreTest, AFailedInjectionEndsTheReplayWithItsReason) {
                                            ReplayEnd::Failed, "No button is mapped to the left button."}));
     // The failed event, then the release tried all the same; no tick after.
     EXPECT_EQ(Injected().size(), 2U);
-    EXPECT_EQ(Injected().back(), kReleaseBoth);
+    EXPECT_EQ(Injected().back(), kBothReleased);
     EXPECT_EQ(core_.StopReplay(), ReplayEnd::Failed);
 }
 
@@ -166,7 +166,7 @@ TEST_F(CoreTest, ARefusedReleaseAtTheOwnersStopIsReported) {
     EXPECT_EQ(core_.StopReplay(), ReplayEnd::Failed);
     EXPECT_EQ(core_.replayer().Failure(),
               "The X server's pointer mapping gives no physical button for the left button.");
-    EXPECT_EQ(Injected().back(), kReleaseBoth) << "the release was tried";
+    EXPECT_EQ(Injected().back(), kBothReleased) << "the release was tried";
 }
 
 // Beyond +-32768 the normalised product would wrap to the far side of the
@@ -188,6 +188,28 @@ TEST_F(CoreTest, AnEmptyTableLoopedForeverStillEnds) {
     EXPECT_EQ(reports_.replay_ends[0].first, ReplayEnd::Completed);
 }
 
+// Whether Esc stops a replay is the core's to say from the desktop, whatever
+// the front end's parameters ask.
+TEST_F(CoreTest, EscStopsAReplayExactlyWhereTheDesktopWatchesIt) {
+    for (const bool watches : {true, false}) {
+        for (const bool asked : {true, false}) {
+            SCOPED_TRACE(::testing::Message() << (watches ? "watches Esc" : "watches no Esc")
+                                              << ", front end " << (asked ? "asks" : "does not ask"));
+            desktop_.SetAbilities({.reads_keys = false, .watches_escape = watches});
+            desktop_.SetKey(Key::Escape, false);
+            reports_ = Reports();
+            core_.StartReplay(TableOf({{1, 1, 0}, {2, 2, 0}, {3, 3, 0}}), {20, 0, 1, asked}, reports_);
+            EXPECT_EQ(desktop_.EscapeWatched(), watches);
+            Tick(1);
+            desktop_.SetKey(Key::Escape, true);
+            Tick(4);
+            ASSERT_EQ(reports_.replay_ends.size(), 1U);
+            EXPECT_EQ(reports_.replay_ends[0].first, watches ? ReplayEnd::Escape : ReplayEnd::Completed);
+            core_.StopReplay();
+        }
+    }
+}
+
 TEST_F(CoreTest, RecordingStopsAtEscWhenAskedAndTakesOneReadingATick) {
     desktop_.SetPointer({4, 5});
     desktop_.SetButton(MouseButton::Right, true);
@@ -202,7 +224,7 @@ TEST_F(CoreTest, RecordingStopsAtEscWhenAskedAndTakesOneReadingATick) {
 }
 
 TEST_F(CoreTest, RecordingIsRefusedInWordsWhereThePointerCannotBeRead) {
-    desktop_.SetAbilities({false, false});
+    desktop_.SetReader(false);
     try {
         core_.StartRecording({}, reports_);
         FAIL() << "recorded";

@@ -10,7 +10,10 @@ namespace {
 // A desktop that injects but reads nothing (a Wayland compositor).
 class InjectOnlyDesktopTest : public EngineTest {
 protected:
-    InjectOnlyDesktopTest() { desktop_.SetAbilities({false, false}); }
+    InjectOnlyDesktopTest() {
+        desktop_.SetReader(false);
+        desktop_.SetAbilities({.reads_keys = false, .watches_escape = false});
+    }
 };
 
 TEST_F(InjectOnlyDesktopTest, LoopIsNotOfferedWhereEscCannotStopIt) {
@@ -29,7 +32,7 @@ TEST_F(InjectOnlyDesktopTest, LoopIsNotOfferedWhereEscCannotStopIt) {
 
 // GNOME stops a replay when the person takes the mouse back: Loop can end.
 TEST_F(InjectOnlyDesktopTest, LoopIsOfferedWhereTakingTheMouseBackStopsIt) {
-    desktop_.SetAbilities({false, false, true});
+    desktop_.SetAbilities({.reads_keys = false, .watches_escape = false, .stops_when_taken_back = true});
     CreateWithDefaultPair(DistinctSamples(3));
     EXPECT_TRUE(panel_.IsEnabled(Control::Loop));
     panel_.CheckLoop(true);
@@ -61,7 +64,7 @@ TEST_F(InjectOnlyDesktopTest, StartSaysInOneSentenceThatRecordingIsNotPossible) 
 
 TEST_F(InjectOnlyDesktopTest, StartSaysHowToLetTheProgramReadWhereTheDesktopTellsIt) {
     CreateWithDefaultPair(DistinctSamples(3));
-    desktop_.SetHowToReadPointer("Enable the extension, then log in again.");
+    desktop_.SetReader(false, "Enable the extension, then log in again.");
     engine_->StartClick();
     EXPECT_EQ(panel_.Errors(), std::vector<std::string>{"Enable the extension, then log in again."});
     EXPECT_EQ(engine_->State(), Activity::Idle);

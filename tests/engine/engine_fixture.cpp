@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <fstream>
 #include <sstream>
+#include <utility>
 
 namespace vellumar {
 
@@ -15,7 +17,17 @@ void PrintTo(const DesktopAction& action, std::ostream* out) {
         *out << "Placement(" << target->x << ", " << target->y << ")";
         return;
     }
-    *out << "Injection(0x" << std::hex << testing::EventFlags(action.event) << std::dec;
+    const std::uint32_t flags = testing::EventFlags(action.event);
+    *out << "Injection(";
+    const char* separator = "";
+    for (const auto& [flag, name] :
+         {std::pair{testing::kMove, "move"}, std::pair{testing::kLeftDown, "left down"},
+          std::pair{testing::kLeftUp, "left up"}, std::pair{testing::kRightDown, "right down"},
+          std::pair{testing::kRightUp, "right up"}}) {
+        if ((flags & flag) == 0) continue;
+        *out << separator << name;
+        separator = " | ";
+    }
     if (target) *out << ", " << target->x << ", " << target->y;
     *out << ")";
 }

@@ -65,8 +65,7 @@ TEST_P(ReleaseAtTheEndTest, ReleasesOnlyWhatTheReplayHoldsWhereAnUpButtonsReleas
     const ReleaseCase& c = GetParam();
     for (const bool drops : {false, true}) {
         SCOPED_TRACE(drops ? "drops the release of an up button" : "passes it on");
-        desktop_.SetAbilities(
-            {.reads_pointer = true, .reads_keys = true, .drops_release_of_up_button = drops});
+        desktop_.SetAbilities({.drops_release_of_up_button = drops});
         desktop_.ClearActions();
         Replayer replayer(desktop_, timers_);
         replayer.Start(TableOfCodes(c.codes), {}, ends_);
@@ -86,15 +85,15 @@ TEST_P(ReleaseAtTheEndTest, ReleasesOnlyWhatTheReplayHoldsWhereAnUpButtonsReleas
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ReleaseAtTheEndTest,
-    ::testing::Values(ReleaseCase{"NothingPressed", {0, 0}, false, 0, 0x14},
-                      ReleaseCase{"PressedAndReleasedInTheSamples", {1, 0, 2, 0}, false, 0, 0x14},
-                      ReleaseCase{"LeftHeldAtTheEnd", {0, 1}, false, 0x04, 0x14},
-                      ReleaseCase{"RightHeldWhenStopped", {2, 2}, true, 0x10, 0x14},
-                      ReleaseCase{"BothHeld", {3}, false, 0x14, 0x14},
+    ::testing::Values(ReleaseCase{"NothingPressed", {0, 0}, false, 0, kReleaseBoth},
+                      ReleaseCase{"PressedAndReleasedInTheSamples", {1, 0, 2, 0}, false, 0, kReleaseBoth},
+                      ReleaseCase{"LeftHeldAtTheEnd", {0, 1}, false, kLeftUp, kReleaseBoth},
+                      ReleaseCase{"RightHeldWhenStopped", {2, 2}, true, kRightUp, kReleaseBoth},
+                      ReleaseCase{"BothHeld", {3}, false, kReleaseBoth, kReleaseBoth},
                       // A code outside 0-3 changes nothing, so the right button
                       // pressed before it is still held after the 0 behind it.
-                      ReleaseCase{"HeldAcrossACodeOutsideTheRange", {2, 5, 0}, false, 0x10, 0x14},
-                      ReleaseCase{"StoppedBeforeAnySample", {}, true, 0, 0x14}),
+                      ReleaseCase{"HeldAcrossACodeOutsideTheRange", {2, 5, 0}, false, kRightUp, kReleaseBoth},
+                      ReleaseCase{"StoppedBeforeAnySample", {}, true, 0, kReleaseBoth}),
     [](const ::testing::TestParamInfo<ReleaseCase>& info) { return std::string(info.param.name); });
 
 TEST_F(HeldButtonsTest, EveryEndAsksTheDesktopToConfirmAfterItsRelease) {

@@ -14,8 +14,6 @@
 namespace vellumar::testing {
 namespace {
 
-constexpr std::uint32_t kMove = 0x8001;
-constexpr std::uint32_t kReleaseBoth = 0x0014;
 const DesktopAction kReleaseEvent{DesktopAction::Kind::Injection,
                                   PointerEvent{std::nullopt, ButtonAction::Release, ButtonAction::Release}};
 
@@ -130,10 +128,12 @@ TEST_P(ButtonCodeReplayTest, EachSampleChangesTheButtonsThatDifferFromThePreviou
 INSTANTIATE_TEST_SUITE_P(
     Sequences, ButtonCodeReplayTest,
     ::testing::Values(
-        CodeCase{"PressesAndReleases", {0, 1, 1, 3, 2, 0}, {0x8001, 0x8003, 0x8001, 0x8009, 0x8005, 0x8011}},
+        CodeCase{"PressesAndReleases",
+                 {0, 1, 1, 3, 2, 0},
+                 {kMove, kMove | kLeftDown, kMove, kMove | kRightDown, kMove | kLeftUp, kMove | kRightUp}},
         // 0->7 and 7->1 inject nothing; 1->0 releases the left button.
-        CodeCase{"CodeSevenAndTheTransitionAfterIt", {0, 7, 1, 0}, {0x8001, 0x8005}},
-        CodeCase{"NegativeCode", {3, -1, 0, 2}, {0x800B, 0x8009}}),
+        CodeCase{"CodeSevenAndTheTransitionAfterIt", {0, 7, 1, 0}, {kMove, kMove | kLeftUp}},
+        CodeCase{"NegativeCode", {3, -1, 0, 2}, {kMove | kLeftDown | kRightDown, kMove | kRightDown}}),
     [](const ::testing::TestParamInfo<CodeCase>& info) { return std::string(info.param.name); });
 
 class EscTest : public ReplayTest, public ::testing::WithParamInterface<int> {};
@@ -202,7 +202,8 @@ TEST_F(ReplayTest, LoopRestartsAtSampleZeroWithTheButtonsStillHeldAcrossTheWrap)
     Tick(2);
 
     // 0->0, 0->2, wrap, 2->1, 1->0.
-    EXPECT_EQ(MouseEventFlags(), (std::vector<std::uint32_t>{0x8001, 0x8009, 0x8013, 0x8005}));
+    EXPECT_EQ(MouseEventFlags(), (std::vector<std::uint32_t>{kMove, kMove | kRightDown,
+                                                             kMove | kLeftDown | kRightUp, kMove | kLeftUp}));
     const auto events = MouseEvents();
     EXPECT_EQ(PixelOf(events[0]), At(samples[1]));
     EXPECT_EQ(PixelOf(events[1]), At(samples[2]));
@@ -361,7 +362,7 @@ TEST_F(ReplayTest, MissingLinesReplayAsTheTopLeftCornerPlusTheOffsets) {
     EXPECT_EQ(PixelOf(events[0]), (Pixel{110, 220}));
     EXPECT_EQ(PixelOf(events[1]), (Pixel{10, 20}));
     EXPECT_EQ(PixelOf(events[2]), (Pixel{10, 20}));
-    EXPECT_EQ(MouseEventFlags(), (std::vector<std::uint32_t>{0x8003, 0x8005, 0x8001}));
+    EXPECT_EQ(MouseEventFlags(), (std::vector<std::uint32_t>{kMove | kLeftDown, kMove | kLeftUp, kMove}));
     EXPECT_TRUE(panel_.Errors().empty());
 }
 
@@ -522,8 +523,8 @@ TEST_F(ReplayTest, NextReplayStartsFromReleasedButtonsAndTheStartPosition) {
     EXPECT_EQ(panel_.ProgressPosition(), 1);
     Tick(2);
     // The left button is pressed again: the finish released it.
-    EXPECT_EQ(MouseEventFlags(),
-              (std::vector<std::uint32_t>{0x8001, 0x8003, kReleaseBoth, 0x8003, kReleaseBoth}));
+    EXPECT_EQ(MouseEventFlags(), (std::vector<std::uint32_t>{kMove, kMove | kLeftDown, kReleaseBoth,
+                                                             kMove | kLeftDown, kReleaseBoth}));
 }
 
 TEST_F(ReplayTest, ReplayIntervalSetsTheTimerPeriodAndItsLabel) {

@@ -55,11 +55,13 @@ public:
     Desktop& Subject() override { return *desktop_; }
     std::string ExpectedName() const override { return "GNOME"; }
     DesktopAbilities ExpectedAbilities() const override {
-        return {.reads_pointer = false,
-                .reads_keys = false,
+        return {.reads_keys = false,
+                .watches_escape = false,
                 .stops_when_taken_back = true,
                 .drops_release_of_up_button = false};
     }
+    // Headless mutter has no GNOME Shell, so no extension reads for it.
+    bool ExpectsReader() const override { return false; }
     ScreenSize ExpectedScreen() const override { return kScreen; }
     // The compositor keeps the pointer on the monitor.
     Pixel Lands(Pixel target) const override {

@@ -30,12 +30,12 @@ TEST_F(GnomeCursor, OnTheOtherMonitorThePointerHasNoPositionAndTheScreenStaysThe
 
 // Off the primary monitor the stream shows no position, which stops nothing.
 TEST_F(GnomeCursor, AReplayAcrossBothMonitorsIsNotStopped) {
-    std::vector<PointerEvent> events = PathReplay({900, 300}, {1400, 350}, 40, {0, 1, 1, 0});
-    const std::vector<PointerEvent> back = PathReplay({1400, 350}, {800, 300}, 40, {0, 2, 2, 0});
-    events.insert(events.end(), back.begin(), back.end());
-    const ReplayOutcome outcome = PlayAsReplayer(*desktop_, events, 20ms);
-    EXPECT_EQ(outcome.failure, "");
-    EXPECT_EQ(outcome.played, events.size());
+    std::vector<TracePoint> samples = PathSamples({900, 300}, {1400, 350}, 40, {0, 1, 1, 0});
+    const std::vector<TracePoint> back = PathSamples({1400, 350}, {800, 300}, 40, {0, 2, 2, 0});
+    samples.insert(samples.end(), back.begin(), back.end());
+    const ReplayOutcome outcome = PlayAsReplayer(*desktop_, samples, 20ms);
+    EXPECT_EQ(outcome.end, ReplayEnd::Completed) << outcome.failure;
+    EXPECT_EQ(outcome.played, samples.size());
     ExpectSeen({"motion", "", {800, 300}}, 0);
 }
 

@@ -18,13 +18,15 @@ TEST(GnomeOpen, OpensOnHeadlessMutterWithWhatGnomeGives) {
     const auto desktop = GnomeDesktop::Open(why_not);
     ASSERT_NE(desktop, nullptr) << why_not;
     EXPECT_EQ(desktop->Name(), "GNOME");
-    EXPECT_EQ(desktop->Abilities(), (DesktopAbilities{false, false, true, false}))
+    EXPECT_EQ(desktop->Abilities(), (DesktopAbilities{.reads_keys = false,
+                                                      .watches_escape = false,
+                                                      .stops_when_taken_back = true,
+                                                      .drops_release_of_up_button = false}))
         << "it stops a replay taken back, and a replay releases only the buttons it holds";
     EXPECT_EQ(desktop->PrimaryScreen(), (ScreenSize{1024, 768}));
-    const PointerReading reading = desktop->ReadPointer();
-    EXPECT_FALSE(reading.position.has_value());
-    EXPECT_FALSE(reading.left);
-    EXPECT_FALSE(reading.right);
+    const PointerReaderOrWhyNot access = desktop->Reader();
+    EXPECT_EQ(access.reader, nullptr) << "no extension reads on a bare mutter";
+    EXPECT_NE(access.why_not, "");
     for (Key key : {Key::Escape, Key::Shift, Key::Control}) EXPECT_FALSE(desktop->KeyDown(key));
 }
 

@@ -36,8 +36,11 @@ protected:
 PointerEvent MoveTo(std::int32_t x, std::int32_t y) { return PointerEvent{Pixel{x, y}}; }
 
 TEST_F(GnomeShellReading, TheExtensionReadsThePointerAndEscAndTheBackendSaysSo) {
-    EXPECT_EQ(desktop_->Abilities(), (DesktopAbilities{true, true, true, false}));
-    EXPECT_EQ(desktop_->HowToReadPointer(), "");
+    EXPECT_EQ(desktop_->Abilities(), (DesktopAbilities{.reads_keys = false,
+                                                       .watches_escape = true,
+                                                       .stops_when_taken_back = true,
+                                                       .drops_release_of_up_button = false}));
+    EXPECT_EQ(desktop_->Reader().reader, desktop_.get());
     InjectOk(MoveTo(300, 200));
     EXPECT_TRUE(Eventually([&] { return Position() == Pixel{300, 200}; }, 1s));
     const PointerReading reading = desktop_->ReadPointer();
@@ -49,7 +52,7 @@ TEST_F(GnomeShellReading, TheExtensionReadsThePointerAndEscAndTheBackendSaysSo) 
 // on a loaded machine a press may fall between two polls, so each button has
 // three tries. Without the count no try could show the presses.
 TEST_F(GnomeShellReading, ClicksBetweenTwoReadingsAreCountedEachOnce) {
-    desktop_->StartWatching(false);
+    const std::unique_ptr<Watch> watch = desktop_->StartWatch({.pointer_each_tick = true});
     InjectOk(MoveTo(100, 100));
     for (const MouseButton button : {MouseButton::Left, MouseButton::Right}) {
         const auto action = [&](ButtonAction wanted) {
@@ -84,7 +87,6 @@ TEST_F(GnomeShellReading, ClicksBetweenTwoReadingsAreCountedEachOnce) {
                                  << " clicks between two readings are counted, each once";
         }
     }
-    desktop_->StopWatching();
 }
 
 // The preview's placement waits for the extension's readings to show it.

@@ -24,8 +24,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const std::string kTakenBack = "The pointer was moved by hand.";
-
 // A second remote-desktop session moves the one pointer of the seat, as the
 // person's mouse would.
 class GnomeTakeBack : public GnomeDesktopTest {
@@ -70,7 +68,7 @@ protected:
 struct UndisturbedReplay {
     const char* name;
     std::chrono::milliseconds interval;
-    std::vector<PointerEvent> events;
+    std::vector<TracePoint> samples;
 };
 
 void PrintTo(const UndisturbedReplay& c, std::ostream* out) { *out << c.name; }
@@ -80,10 +78,10 @@ class GnomeTakeBackUndisturbed : public GnomeTakeBack,
 
 TEST_P(GnomeTakeBackUndisturbed, AReplayNobodyTouchesRunsToItsEnd) {
     const UndisturbedReplay& replay = GetParam();
-    const ReplayOutcome outcome = PlayAsReplayer(*desktop_, replay.events, replay.interval);
-    EXPECT_EQ(outcome.failure, "");
-    EXPECT_EQ(outcome.played, replay.events.size());
-    const Pixel last = *replay.events.back().move_to;
+    const ReplayOutcome outcome = PlayAsReplayer(*desktop_, replay.samples, replay.interval);
+    EXPECT_EQ(outcome.end, ReplayEnd::Completed) << outcome.failure;
+    EXPECT_EQ(outcome.played, replay.samples.size());
+    const Pixel last = PixelOf(replay.samples.back());
     ExpectSeen({"motion", "", Pixel{std::clamp(last.x, 0, 1023), std::clamp(last.y, 0, 767)}}, 0);
     ExpectBothUp();
 }
@@ -91,26 +89,26 @@ TEST_P(GnomeTakeBackUndisturbed, AReplayNobodyTouchesRunsToItsEnd) {
 INSTANTIATE_TEST_SUITE_P(
     Replays, GnomeTakeBackUndisturbed,
     ::testing::Values(
-        UndisturbedReplay{"Fastest", 5ms, PathReplay({10, 10}, {1000, 700}, 200, {0, 0, 1, 1, 3, 3, 2, 0})},
-        UndisturbedReplay{"Usual", 20ms, PathReplay({1000, 10}, {10, 700}, 60, {0, 1, 1, 1, 0, 2, 2, 0})},
-        UndisturbedReplay{"Slowest", 100ms, PathReplay({500, 10}, {510, 700}, 12, {0, 1})},
-        UndisturbedReplay{"StandingStill", 20ms, PathReplay({321, 123}, {321, 123}, 40, {0, 0, 1, 0})},
-        UndisturbedReplay{"AlongTheEdges", 20ms, PathReplay({-50, -50}, {1100, 900}, 40, {0})}),
+        UndisturbedReplay{"Fastest", 5ms, PathSamples({10, 10}, {1000, 700}, 200, {0, 0, 1, 1, 3, 3, 2, 0})},
+        UndisturbedReplay{"Usual", 20ms, PathSamples({1000, 10}, {10, 700}, 60, {0, 1, 1, 1, 0, 2, 2, 0})},
+        UndisturbedReplay{"Slowest", 100ms, PathSamples({500, 10}, {510, 700}, 12, {0, 1})},
+        UndisturbedReplay{"StandingStill", 20ms, PathSamples({321, 123}, {321, 123}, 40, {0, 0, 1, 0})},
+        UndisturbedReplay{"AlongTheEdges", 20ms, PathSamples({-50, -50}, {1100, 900}, 40, {0})}),
     [](const ::testing::TestParamInfo<UndisturbedReplay>& info) { return std::string(info.param.name); });
 
 TEST_F(GnomeTakeBack, TakingTheMouseBackStopsTheReplayWithBothButtonsReleased) {
-    const std::vector<PointerEvent> events = PathReplay({100, 100}, {600, 400}, 100, {1, 1, 3, 3});
-    constexpr std::size_t kHandTick = 25;
-    const ReplayOutcome outcome = PlayAsReplayer(*desktop_, events, 20ms, [&](std::size_t tick) {
-        if (tick == kHandTick) HandMovesAwayFrom(*events[tick - 1].move_to);
+    const std::vector<TracePoint> samples = PathSamples({100, 100}, {600, 400}, 100, {1, 1, 3, 3});
+    constexpr std::uint32_t kHandTick = 25;
+    const ReplayOutcome outcome = PlayAsReplayer(*desktop_, samples, 20ms, [&](std::uint32_t played) {
+        if (played == kHandTick) HandMovesAwayFrom(PixelOf(samples[played - 1]));
     });
-    EXPECT_EQ(outcome.failure, kTakenBack);
+    EXPECT_EQ(outcome.end, ReplayEnd::TakenBack) << outcome.failure;
     EXPECT_GE(outcome.played, kHandTick);
-    EXPECT_LT(outcome.played, events.size());
-    std::printf("[ figures  ] taken back at tick %zu, replay stopped at tick %zu (20 ms ticks)\n", kHandTick,
+    EXPECT_LT(outcome.played, samples.size());
+    std::printf("[ figures  ] taken back at tick %u, replay stopped at tick %u (20 ms ticks)\n", kHandTick,
                 outcome.played);
     // Both were held from the third sample on, and are let go.
-    EXPECT_TRUE(window_->Await({"press", "right", *events[2].move_to}, 3s));
+    EXPECT_TRUE(window_->Await({"press", "right", PixelOf(samples[2])}, 3s));
     ExpectBothUp();
 }
 
@@ -119,60 +117,24 @@ TEST_F(GnomeTakeBack, AReplayStartedRightAfterTheHandMovedIsNotStopped) {
         HandMovesTo({700 + step * 7, 500 - step * 5});
         std::this_thread::sleep_for(20ms);
     }
-    const std::vector<PointerEvent> events = PathReplay({50, 60}, {250, 260}, 50, {0, 1});
-    const ReplayOutcome outcome = PlayAsReplayer(*desktop_, events, 20ms);
-    EXPECT_EQ(outcome.failure, "");
-    EXPECT_EQ(outcome.played, events.size());
+    const std::vector<TracePoint> samples = PathSamples({50, 60}, {250, 260}, 50, {0, 1});
+    const ReplayOutcome outcome = PlayAsReplayer(*desktop_, samples, 20ms);
+    EXPECT_EQ(outcome.end, ReplayEnd::Completed) << outcome.failure;
+    EXPECT_EQ(outcome.played, samples.size());
     ExpectBothUp();
 }
 
 TEST_F(GnomeTakeBack, AfterAStopTheNextReplayRuns) {
-    const std::vector<PointerEvent> events = PathReplay({100, 500}, {900, 500}, 60, {0, 2});
-    const ReplayOutcome stopped = PlayAsReplayer(*desktop_, events, 20ms, [&](std::size_t tick) {
-        if (tick == 10) HandMovesAwayFrom({40, 40});
+    const std::vector<TracePoint> samples = PathSamples({100, 500}, {900, 500}, 60, {0, 2});
+    const ReplayOutcome stopped = PlayAsReplayer(*desktop_, samples, 20ms, [&](std::uint32_t played) {
+        if (played == 10) HandMovesAwayFrom({40, 40});
     });
-    ASSERT_EQ(stopped.failure, kTakenBack);
+    ASSERT_EQ(stopped.end, ReplayEnd::TakenBack) << stopped.failure;
     hand_thread_.join();
-    const ReplayOutcome next = PlayAsReplayer(*desktop_, events, 20ms);
-    EXPECT_EQ(next.failure, "");
-    EXPECT_EQ(next.played, events.size());
+    const ReplayOutcome next = PlayAsReplayer(*desktop_, samples, 20ms);
+    EXPECT_EQ(next.end, ReplayEnd::Completed) << next.failure;
+    EXPECT_EQ(next.played, samples.size());
     ExpectBothUp();
-}
-
-// What the engine's replayer tells, kept for the test's thread.
-class ReplayEnding final : public ReplayEvents {
-public:
-    void Progress(std::uint32_t position) override { progress_ = position; }
-    void Finished(ReplayEnd end, const std::string& failure) override {
-        std::lock_guard lock(mutex_);
-        end_ = end;
-        failure_ = failure;
-        finished_.notify_all();
-    }
-
-    // How the replay ended, once it has; nothing within the timeout.
-    std::optional<std::pair<ReplayEnd, std::string>> Await(std::chrono::milliseconds timeout) {
-        std::unique_lock lock(mutex_);
-        if (!finished_.wait_for(lock, timeout, [&] { return end_.has_value(); })) return std::nullopt;
-        return std::pair{*end_, failure_};
-    }
-    std::uint32_t Progress() const { return progress_; }
-
-private:
-    std::atomic<std::uint32_t> progress_{0};
-    std::mutex mutex_;
-    std::condition_variable finished_;
-    std::optional<ReplayEnd> end_;
-    std::string failure_;
-};
-
-PlayTable TableOf(const std::vector<PointerEvent>& events, const std::vector<int>& codes) {
-    PlayTable table(static_cast<std::uint32_t>(events.size()));
-    for (std::size_t index = 0; index < events.size(); ++index) {
-        table.Append(
-            TracePoint{events[index].move_to->x, events[index].move_to->y, codes[index % codes.size()]});
-    }
-    return table;
 }
 
 // The engine's own replayer on its real timer, over the GNOME desktop.
@@ -183,23 +145,21 @@ protected:
 };
 
 TEST_F(GnomeEngineReplay, AnUntouchedReplayPlaysToItsEnd) {
-    const std::vector<int> codes{0, 1, 1, 3, 2, 0};
-    const std::vector<PointerEvent> path = PathReplay({30, 700}, {990, 40}, 90, codes);
+    const std::vector<TracePoint> path = PathSamples({30, 700}, {990, 40}, 90, {0, 1, 1, 3, 2, 0});
     Replayer replayer(*desktop_, timers_);
-    replayer.Start(TableOf(path, codes), ReplayParameters{10, 0, 1, true}, ending_);
+    replayer.Start(TableOf(path), ReplayParameters{10, 0, 1, true}, ending_);
     const auto end = ending_.Await(10s);
     ASSERT_TRUE(end.has_value()) << "the replay did not end";
     EXPECT_EQ(end->first, ReplayEnd::Completed) << end->second;
     EXPECT_EQ(replayer.Stop(), ReplayEnd::Completed);
-    ExpectSeen({"motion", "", *path.back().move_to}, 0);
+    ExpectSeen({"motion", "", PixelOf(path.back())}, 0);
     ExpectBothUp();
 }
 
 TEST_F(GnomeEngineReplay, TakingTheMouseBackEndsTheReplayWithBothButtonsUp) {
-    const std::vector<int> codes{3};
-    const std::vector<PointerEvent> path = PathReplay({100, 600}, {900, 100}, 200, codes);
+    const std::vector<TracePoint> path = PathSamples({100, 600}, {900, 100}, 200, {3});
     Replayer replayer(*desktop_, timers_);
-    replayer.Start(TableOf(path, codes), ReplayParameters{20, 0, 1, true}, ending_);
+    replayer.Start(TableOf(path), ReplayParameters{20, 0, 1, true}, ending_);
     ASSERT_TRUE(Eventually([&] { return ending_.Progress() >= 20; }, 5s));
     HandMovesAwayFrom({500, 300});
     const auto end = ending_.Await(10s);
@@ -208,7 +168,7 @@ TEST_F(GnomeEngineReplay, TakingTheMouseBackEndsTheReplayWithBothButtonsUp) {
     EXPECT_EQ(end->second, "") << "not a fault";
     EXPECT_LT(ending_.Progress(), path.size());
     EXPECT_EQ(replayer.Stop(), ReplayEnd::TakenBack);
-    EXPECT_TRUE(window_->Await({"press", "right", *path[0].move_to}, 3s));
+    EXPECT_TRUE(window_->Await({"press", "right", PixelOf(path[0])}, 3s));
     ExpectBothUp();
 }
 

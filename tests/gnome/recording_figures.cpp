@@ -34,7 +34,7 @@
 #include "platform/desktop_factory.h"
 #include "platform/wayland/gnome/gnome_desktop.h"
 #include "platform/wayland/gnome/mutter_session.h"
-#include "platform/wayland/gnome/session_bus.h"
+#include "dbus/bus.h"
 #include "tests/support/recording_figures.h"
 #include "timer/posix/posix_timer_service.h"
 
@@ -50,11 +50,11 @@ using vellumar::figures::RecordingFidelity;
 
 class GnomeHand final : public Hand {
 public:
-    GnomeHand() : bus_(vellumar::gnome::SessionBus::Open()), session_(*bus_) {}
+    GnomeHand() : bus_(vellumar::dbus::Bus::OpenSession()), session_(*bus_) {}
     void Move(Pixel target) override { session_.MovePointer(target.x, target.y); }
 
 private:
-    std::unique_ptr<vellumar::gnome::SessionBus> bus_;
+    std::unique_ptr<vellumar::dbus::Bus> bus_;
     vellumar::gnome::MutterSession session_;
 };
 
@@ -74,21 +74,22 @@ private:
 // The pointer's position as the program can read it now: through the
 // desktop's reading, or on GNOME without the extension the screen cast's.
 std::function<std::optional<Pixel>()> PositionSource(vellumar::Desktop& desktop) {
-    if (desktop.Abilities().reads_pointer) return [&desktop] { return desktop.ReadPointer().position; };
+    if (vellumar::PointerReader* reader = desktop.Reader().reader)
+        return [reader] { return reader->ReadPointer().position; };
     auto* gnome = dynamic_cast<vellumar::GnomeDesktop*>(&desktop);
     return [gnome] { return gnome->CursorPosition(); };
 }
 
 const char* SourceName(vellumar::Desktop& desktop) {
     if (desktop.Name() != "GNOME") return "reading";
-    return desktop.Abilities().reads_pointer ? "extension" : "screen cast";
+    return desktop.Reader().reader != nullptr ? "extension" : "screen cast";
 }
 
 // The compositor's process, as the bus daemon knows the owner of its remote
 // desktop; 0 on X11.
 pid_t CompositorPid(vellumar::Desktop& desktop) {
     if (desktop.Name() != "GNOME") return 0;
-    auto bus = vellumar::gnome::SessionBus::Open();
+    auto bus = vellumar::dbus::Bus::OpenSession();
     auto call = bus->NewCall("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
                              "GetConnectionUnixProcessID");
     sd_bus_message_append(call.get(), "s", "org.gnome.Mutter.RemoteDesktop");
@@ -143,7 +144,7 @@ int main(int argc, char* argv[]) {
         }
     };
     const auto idle = [] { std::this_thread::sleep_for(5s); };
-    const bool reads = desktop.Abilities().reads_pointer;
+    const bool reads = desktop.Reader().reader != nullptr;
     for (Hand* moving : {static_cast<Hand*>(nullptr), hand.get()}) {
         const std::string still = moving == nullptr ? ", the hand still:" : ", the hand moving:";
         Cpu(desktop, moving, ("the desktop open" + still).c_str(), idle);

@@ -1,57 +1,64 @@
 #include "tests/gnome/replay_loop.h"
 
-#include <thread>
+#include "timer/posix/posix_timer_service.h"
 
 namespace vellumar::testing {
 
-namespace {
-
-ButtonAction Change(bool was_down, bool down) {
-    if (was_down == down) return ButtonAction::Keep;
-    return down ? ButtonAction::Press : ButtonAction::Release;
+void ReplayEnding::Progress(std::uint32_t position) {
+    progress_ = position;
+    if (before_sample_) before_sample_(position);
 }
 
-}  // namespace
+void ReplayEnding::Finished(ReplayEnd end, const std::string& failure) {
+    std::lock_guard lock(mutex_);
+    end_ = end;
+    failure_ = failure;
+    finished_.notify_all();
+}
 
-ReplayOutcome PlayAsReplayer(Desktop& desktop, const std::vector<PointerEvent>& events,
+std::optional<std::pair<ReplayEnd, std::string>> ReplayEnding::Await(std::chrono::milliseconds timeout) {
+    std::unique_lock lock(mutex_);
+    if (!finished_.wait_for(lock, timeout, [&] { return end_.has_value(); })) return std::nullopt;
+    return std::pair{*end_, failure_};
+}
+
+ReplayOutcome PlayAsReplayer(Desktop& desktop, const std::vector<TracePoint>& samples,
                              std::chrono::milliseconds interval,
-                             const std::function<void(std::size_t)>& before_tick) {
+                             const std::function<void(std::uint32_t)>& before_sample) {
+    PosixTimerService timers;
+    ReplayEnding ending(before_sample);
+    Replayer replayer(desktop, timers);
+    ReplayParameters parameters;
+    parameters.interval_ms = static_cast<int>(interval.count());
+    replayer.Start(TableOf(samples), parameters, ending);
     ReplayOutcome outcome;
-    auto deadline = std::chrono::steady_clock::now();
-    for (std::size_t tick = 0; tick < events.size(); ++tick) {
-        deadline += interval;
-        std::this_thread::sleep_until(deadline);
-        if (before_tick) before_tick(tick);
-        const InjectionResult result = desktop.Inject(events[tick]);
-        if (!result.ok()) {
-            outcome.failure = result.failure;
-            break;
-        }
-        ++outcome.played;
+    if (const auto end = ending.Await(std::chrono::minutes(1))) {
+        outcome.end = end->first;
+        outcome.failure = end->second;
     }
-    const InjectionResult release =
-        desktop.Inject(PointerEvent{std::nullopt, ButtonAction::Release, ButtonAction::Release});
-    if (!release.ok() && outcome.failure.empty()) outcome.failure = release.failure;
+    replayer.Stop();
+    outcome.played = ending.Progress();
     return outcome;
 }
 
-std::vector<PointerEvent> PathReplay(Pixel from, Pixel to, std::size_t samples,
-                                     const std::vector<int>& codes) {
-    std::vector<PointerEvent> events;
-    int previous = 0;
+std::vector<TracePoint> PathSamples(Pixel from, Pixel to, std::size_t samples,
+                                    const std::vector<int>& codes) {
+    std::vector<TracePoint> path;
     for (std::size_t index = 0; index < samples; ++index) {
         const auto share = [&](std::int32_t a, std::int32_t b) {
             return static_cast<std::int32_t>(
                 a + (static_cast<std::int64_t>(b) - a) * static_cast<std::int64_t>(index) /
                         static_cast<std::int64_t>(samples > 1 ? samples - 1 : 1));
         };
-        const int code = codes[index % codes.size()];
-        events.push_back(PointerEvent{Pixel{share(from.x, to.x), share(from.y, to.y)},
-                                      Change((previous & 1) != 0, (code & 1) != 0),
-                                      Change((previous & 2) != 0, (code & 2) != 0)});
-        previous = code;
+        path.push_back({share(from.x, to.x), share(from.y, to.y), codes[index % codes.size()]});
     }
-    return events;
+    return path;
+}
+
+PlayTable TableOf(const std::vector<TracePoint>& samples) {
+    PlayTable table(static_cast<std::uint32_t>(samples.size()));
+    for (const TracePoint& sample : samples) table.Append(sample);
+    return table;
 }
 
 }  // namespace vellumar::testing

@@ -17,7 +17,6 @@ namespace {
 
 using namespace std::string_literals;
 
-constexpr std::uint32_t kReleaseBoth = 0x0014;
 // An error box holds a sentence or two, whatever the file held.
 constexpr std::size_t kLongestClearMessage = 200;
 

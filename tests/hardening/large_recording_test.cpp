@@ -100,7 +100,7 @@ TEST_F(LargeRecordingTest, TenMillionSamplesGoThroughStopLoadAndAutoWithinTheirM
     Tick();
     const auto events = MouseEvents();
     ASSERT_EQ(events.size(), 4U);
-    EXPECT_EQ(EventFlags(events.back().event), 0x0014U) << "both buttons released";
+    EXPECT_EQ(EventFlags(events.back().event), kReleaseBoth) << "both buttons released";
     EXPECT_FALSE(desktop_.ButtonDown(MouseButton::Left) || desktop_.ButtonDown(MouseButton::Right));
     EXPECT_EQ(timers_.RunningCount(), 0U);
     EXPECT_EQ(engine_->core().replayer().Table().CapacityBytes(), 0U) << "the table is released at the end";

@@ -9,8 +9,6 @@
 namespace vellumar::testing {
 namespace {
 
-constexpr std::uint32_t kReleaseBoth = 0x0014;
-
 // Ways a replay ends that the replay tests do not already take with a button
 // held down.
 enum class Ending {

@@ -32,11 +32,13 @@ public:
 
     std::string ExpectedName() const override { return "KDE"; }
     DesktopAbilities ExpectedAbilities() const override {
-        return {.reads_pointer = RunsAsInstalledProgram(),
-                .reads_keys = true,
+        return {.reads_keys = false,
+                .watches_escape = true,
                 .stops_when_taken_back = true,
                 .drops_release_of_up_button = false};
     }
+    // Where the test runs the installed program, whose KWin effect serves it.
+    bool ExpectsReader() const override { return RunsAsInstalledProgram(); }
     ScreenSize ExpectedScreen() const override { return kScreen; }
     // A target beyond every output goes to the nearest output's nearest pixel.
     Pixel Lands(Pixel target) const override {

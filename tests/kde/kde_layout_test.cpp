@@ -13,7 +13,7 @@ namespace vellumar::testing {
 using namespace vellumar::kde;
 namespace {
 
-using wlroots::OutputBox;
+using wayland::OutputBox;
 
 constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
 constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
@@ -61,7 +61,7 @@ TEST(KdeLandingPoint, DesktopPixelsCountFromThePrimaryOutput) {
     EXPECT_EQ(DesktopPixelOf({1, 1}, {}), std::nullopt);
 }
 
-const std::vector<wlroots::OutputBox> kOneOutput{{0, 0, 1024, 768}};
+const std::vector<wayland::OutputBox> kOneOutput{{0, 0, 1024, 768}};
 
 struct CheckCase {
     const char* what;

@@ -83,8 +83,9 @@ int main() {
                      desktop ? "VELLUMAR_KWIN_PID is not set" : why_not.c_str());
         return 1;
     }
-    if (!desktop->Abilities().reads_pointer) {
-        std::fprintf(stderr, "recording_figures: %s\n", desktop->HowToReadPointer().c_str());
+    vellumar::PointerReader* reader = desktop->Reader().reader;
+    if (reader == nullptr) {
+        std::fprintf(stderr, "recording_figures: %s\n", desktop->Reader().why_not.c_str());
         return 1;
     }
     KwinHand hand;
@@ -100,9 +101,8 @@ int main() {
                 [&] { vellumar::figures::RecordFor5s(*desktop, 20); });
     }
     for (int interval : {5, 20}) vellumar::figures::RecordingFidelity(*desktop, hand, interval);
-    desktop->StartWatching(false);
+    const std::unique_ptr<vellumar::Watch> watch = desktop->StartWatch({});
     vellumar::figures::MoveToReadingDelay(
-        *desktop, hand, [&] { return desktop->ReadPointer().position; }, "effect");
-    desktop->StopWatching();
+        *desktop, hand, [&] { return reader->ReadPointer().position; }, "effect");
     return 0;
 }

@@ -62,7 +62,21 @@ std::optional<ButtonSeen> ButtonWatcher::Next() {
         return std::nullopt;
     }
     const XButtonEvent& button = event->xbutton;
-    return ButtonSeen{button.type == ButtonPress, button.button, button.x_root, button.y_root};
+    const ButtonSeen seen{button.type == ButtonPress, button.button, button.x_root, button.y_root};
+    Take(seen);
+    return seen;
+}
+
+void ButtonWatcher::Take(const ButtonSeen& seen) {
+    if (seen.button == Button1) left_ = seen.press;
+    if (seen.button == Button3) right_ = seen.press;
+}
+
+bool ButtonWatcher::AwaitHeld(bool left, bool right) {
+    while (left_ != left || right_ != right) {
+        if (!Next()) return false;
+    }
+    return true;
 }
 
 }  // namespace vellumar::testing

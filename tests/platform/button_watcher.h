@@ -32,9 +32,17 @@ public:
 
     // The next button event, waiting up to a second for it.
     std::optional<ButtonSeen> Next();
+    // Takes the button events that come until the left (1) and right (3)
+    // buttons they leave down are as asked, waiting up to a second; whether
+    // they are. At once where they are already.
+    bool AwaitHeld(bool left, bool right);
 
 private:
+    void Take(const ButtonSeen& seen);
+
     _XDisplay* display_ = nullptr;
+    bool left_ = false;
+    bool right_ = false;
 };
 
 }  // namespace vellumar::testing

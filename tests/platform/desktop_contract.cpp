@@ -1,5 +1,7 @@
 #include "tests/platform/desktop_contract.h"
 
+#include <stdexcept>
+
 #include "platform/simulated/simulated_desktop.h"
 
 namespace vellumar::testing {
@@ -10,7 +12,10 @@ class SimulatedContractBackend final : public ContractBackend {
 public:
     Desktop& Subject() override { return desktop_; }
     std::string ExpectedName() const override { return "simulated"; }
-    DesktopAbilities ExpectedAbilities() const override { return {true, true}; }
+    DesktopAbilities ExpectedAbilities() const override {
+        return {.reads_keys = true, .watches_escape = true};
+    }
+    bool ExpectsReader() const override { return true; }
     ScreenSize ExpectedScreen() const override { return {1024, 768}; }
     Pixel Lands(Pixel target) const override { return target; }
     bool HasOutsideView() const override { return true; }
@@ -61,19 +66,23 @@ void DesktopContractTest::TearDown() {
     backend_.reset();
 }
 
+PointerReader& DesktopContractTest::reader() {
+    PointerReader* reader = desktop().Reader().reader;
+    if (reader == nullptr) {
+        throw std::logic_error("asked for the reader of a desktop that has none");
+    }
+    return *reader;
+}
+
 void DesktopContractTest::ExpectPointer(const ExpectedPointer& expected) {
-    const PointerReading reading = desktop().ReadPointer();
-    EXPECT_EQ(reading.lost, "");
-    if (backend().ExpectedAbilities().reads_pointer) {
+    if (backend().ExpectsReader()) {
+        const PointerReading reading = reader().ReadPointer();
+        EXPECT_EQ(reading.lost, "");
         if (expected.position) {
             EXPECT_EQ(reading.position, expected.position);
         }
         EXPECT_EQ(reading.left, expected.left);
         EXPECT_EQ(reading.right, expected.right);
-    } else {
-        EXPECT_EQ(reading.position, std::nullopt);
-        EXPECT_FALSE(reading.left);
-        EXPECT_FALSE(reading.right);
     }
     if (backend().HasOutsideView()) {
         EXPECT_TRUE(backend().SeenFromOutside(expected));

@@ -35,6 +35,9 @@ public:
 
     virtual std::string ExpectedName() const = 0;
     virtual DesktopAbilities ExpectedAbilities() const = 0;
+    // Whether the desktop has a reader of the pointer on the system the test
+    // set up.
+    virtual bool ExpectsReader() const = 0;
     // The primary monitor of the system the test set up.
     virtual ScreenSize ExpectedScreen() const = 0;
     // Where the pointer ends when sent to target, as the backend documents it.
@@ -49,7 +52,7 @@ public:
     virtual ::testing::AssertionResult SeenFromOutside(const ExpectedPointer& expected) = 0;
 
     // Holds a key down or lets it go, as a person at the keyboard would;
-    // asked only of a backend that reads the keys.
+    // asked only of a backend that reads the keys (reads_keys).
     virtual ::testing::AssertionResult HoldKey(Key key, bool down) = 0;
 };
 
@@ -91,6 +94,8 @@ protected:
     Desktop& desktop() { return backend_->Subject(); }
     ContractBackend& backend() { return *backend_; }
     ::testing::AssertionResult HoldKey(Key key, bool down);
+    // The desktop's reader, where ExpectsReader.
+    PointerReader& reader();
     // Expects the desktop to read the pointer as expected, or, where it
     // cannot read the pointer, nothing and both buttons up; and the outside
     // view, where there is one, to see it as expected.

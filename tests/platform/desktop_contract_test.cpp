@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -66,24 +67,31 @@ std::vector<Pixel> EdgeTargets(ScreenSize screen) {
 TEST_P(DesktopContractTest, SaysItsNameAndAbilities) {
     EXPECT_EQ(desktop().Name(), backend().ExpectedName());
     EXPECT_EQ(desktop().Abilities(), backend().ExpectedAbilities());
+    const PointerReaderOrWhyNot access = desktop().Reader();
+    EXPECT_EQ(access.reader != nullptr, backend().ExpectsReader());
+    EXPECT_EQ(desktop().Reader().reader, access.reader) << "the same reader at every call";
+    if (access.reader != nullptr) {
+        EXPECT_EQ(access.why_not, "");
+    }
 }
 
 // What the desktop's row tells the texts for people (platform/README.md, "A
 // desktop's row") is what the desktop does: one of its row's cases.
 TEST_P(DesktopContractTest, DoesWhatOneOfItsRowsCasesSays) {
     const DesktopAbilities abilities = desktop().Abilities();
+    const bool records = desktop().Reader().reader != nullptr;
     bool has_row = false;
     bool agrees = false;
     for (const DesktopRowCase& row_case : kDesktopRowCases) {
         if (!SameName(row_case.desktop, desktop().Name())) continue;
         has_row = true;
-        agrees = agrees || (row_case.records == abilities.reads_pointer &&
-                            row_case.esc_stops_replay == abilities.reads_keys &&
-                            row_case.mouse_stops_replay == abilities.stops_when_taken_back);
+        agrees =
+            agrees || (row_case.records == records && row_case.esc_stops_replay == abilities.watches_escape &&
+                       row_case.mouse_stops_replay == abilities.stops_when_taken_back);
     }
     EXPECT_TRUE(has_row) << desktop().Name() << " has no row";
-    EXPECT_TRUE(agrees) << desktop().Name() << ": reads_pointer " << abilities.reads_pointer
-                        << ", reads_keys " << abilities.reads_keys << ", stops_when_taken_back "
+    EXPECT_TRUE(agrees) << desktop().Name() << ": a reader " << records << ", Esc stops a replay "
+                        << abilities.watches_escape << ", stops_when_taken_back "
                         << abilities.stops_when_taken_back << " is none of its row's cases";
 }
 
@@ -124,7 +132,7 @@ TEST_P(DesktopContractTest, InjectedMovesReachThePixel) {
 // where the desktop cannot read the pointer.
 TEST_P(DesktopContractTest, InjectedMovesLandExactlyOnEveryColumnAndRow) {
     const ScreenSize screen = backend().ExpectedScreen();
-    const bool reads_pointer = backend().ExpectedAbilities().reads_pointer;
+    const bool reads_pointer = backend().ExpectsReader();
     const auto lands_exactly = [&](Pixel target) -> ::testing::AssertionResult {
         const InjectionResult result = desktop().Inject({target});
         if (!result.ok()) {
@@ -133,7 +141,7 @@ TEST_P(DesktopContractTest, InjectedMovesLandExactlyOnEveryColumnAndRow) {
         if (!reads_pointer) {
             return backend().SeenFromOutside({target});
         }
-        if (desktop().ReadPointer().position != target) {
+        if (reader().ReadPointer().position != target) {
             return ::testing::AssertionFailure() << "read elsewhere";
         }
         return ::testing::AssertionSuccess();
@@ -220,22 +228,22 @@ TEST_P(DesktopContractTest, ReleasingAButtonThatIsUpIsHarmless) {
 // A click between two readings is told by the second one as a press of that
 // button, once, though the button is up again (the recorder's latch).
 TEST_P(DesktopContractTest, AClickBetweenTwoReadingsCountsOnePress) {
-    if (!desktop().Abilities().reads_pointer) GTEST_SKIP() << "reads no buttons";
+    if (!backend().ExpectsReader()) GTEST_SKIP() << "reads no buttons";
     for (const MouseButton button : kButtons) {
         SCOPED_TRACE(NameOf(button));
-        static_cast<void>(desktop().ReadPointer());
+        static_cast<void>(reader().ReadPointer());
         InjectionResult result = desktop().Inject(ButtonEvent(button, ButtonAction::Press, Pixel{40, 50}));
         ASSERT_TRUE(result.ok()) << result.failure;
         result = desktop().Inject(ButtonEvent(button, ButtonAction::Release));
         ASSERT_TRUE(result.ok()) << result.failure;
         result = desktop().ConfirmInjected();
         ASSERT_TRUE(result.ok()) << result.failure;
-        PointerReading reading = desktop().ReadPointer();
+        PointerReading reading = reader().ReadPointer();
         EXPECT_FALSE(reading.left || reading.right);
         const bool left = button == MouseButton::Left;
         EXPECT_EQ(reading.left_presses, left ? 1U : 0U);
         EXPECT_EQ(reading.right_presses, left ? 0U : 1U);
-        reading = desktop().ReadPointer();
+        reading = reader().ReadPointer();
         EXPECT_EQ(reading.left_presses + reading.right_presses, 0U) << "counted again by the next reading";
     }
 }
@@ -261,6 +269,25 @@ TEST_P(DesktopContractTest, KeysReadDownOnlyWhileHeld) {
         EXPECT_EQ(down_pattern(), only_this);
         ASSERT_TRUE(HoldKey(kKeys[i], false));
         EXPECT_EQ(down_pattern(), "000");
+    }
+}
+
+// A watch asked for Esc tells it held, where the desktop watches Esc; one
+// not asked for it never does. Ends with the watch, which gives Esc back.
+TEST_P(DesktopContractTest, AWatchTellsEscOnlyWhereAskedForIt) {
+    const DesktopAbilities abilities = backend().ExpectedAbilities();
+    if (!abilities.reads_keys) GTEST_SKIP() << "the test cannot press a key this desktop reads";
+    for (const bool asked : {true, false}) {
+        SCOPED_TRACE(asked ? "asked for Esc" : "not asked for Esc");
+        const std::unique_ptr<Watch> watch = desktop().StartWatch({.escape = asked});
+        EXPECT_FALSE(watch->EscapePressed());
+        ASSERT_TRUE(HoldKey(Key::Escape, true));
+        EXPECT_EQ(watch->EscapePressed(), asked && abilities.watches_escape);
+        EXPECT_EQ(watch->EscapePressed(), asked && abilities.watches_escape) << "held still";
+        ASSERT_TRUE(HoldKey(Key::Escape, false));
+        // A desktop that counts presses may tell the last one once more.
+        static_cast<void>(watch->EscapePressed());
+        EXPECT_FALSE(watch->EscapePressed());
     }
 }
 

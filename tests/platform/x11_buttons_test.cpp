@@ -1,6 +1,7 @@
-// Injected buttons as other X clients see them, and through the pointer
-// mapping. What ReadPointer sees of them is checked for every backend in
-// desktop_contract_test.cpp.
+// Injected buttons where X11 tells more than the contract's views: the
+// order of two buttons in one event and the release of an up button as
+// another client's window sees them, and the pointer mapping. The rest, as
+// ReadPointer and another client see it, is in desktop_contract_test.cpp.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -66,25 +67,8 @@ PointerEvent ButtonEvent(MouseButton button, ButtonAction action, std::optional<
 
 class X11EachButtonTest : public X11ButtonTest, public ::testing::WithParamInterface<Button> {};
 
-TEST_P(X11EachButtonTest, PressesAndReleasesAtTheNewPosition) {
-    const Button& b = GetParam();
-    Inject(ButtonEvent(b.button, ButtonAction::Press, Pixel{300, 200}));
-    EXPECT_EQ(watcher_->Next(), (ButtonSeen{true, b.x_button, 300, 200}));
-    Inject(ButtonEvent(b.button, ButtonAction::Release, Pixel{700, 500}));
-    EXPECT_EQ(watcher_->Next(), (ButtonSeen{false, b.x_button, 700, 500}));
-}
-
-TEST_P(X11EachButtonTest, WithoutMoveChangesOnlyTheButtonWhereThePointerIs) {
-    const Button& b = GetParam();
-    ASSERT_TRUE(desktop_->PlacePointer({40, 50}));
-    Inject(ButtonEvent(b.button, ButtonAction::Press, std::nullopt));
-    EXPECT_EQ(watcher_->Next(), (ButtonSeen{true, b.x_button, 40, 50}));
-    Inject(ButtonEvent(b.button, ButtonAction::Release, std::nullopt));
-    EXPECT_EQ(watcher_->Next(), (ButtonSeen{false, b.x_button, 40, 50}));
-    EXPECT_EQ(PointerSeenByXdotool(), (RootPoint{40, 50}));
-}
-
-// The X server drops the release of a button that is up: no client sees it.
+// The X server drops the release of a button that is up: no client sees it
+// (drops_release_of_up_button).
 TEST_P(X11EachButtonTest, ReleasingAButtonThatIsUpSendsNothing) {
     const Button& b = GetParam();
     Inject(ButtonEvent(b.button, ButtonAction::Release, Pixel{10, 20}));
@@ -106,12 +90,6 @@ TEST_F(X11ButtonTest, BothButtonsInOneEventGoLeftFirst) {
     Inject({Pixel{124, 457}, ButtonAction::Release, ButtonAction::Release});
     EXPECT_EQ(watcher_->Next(), (ButtonSeen{false, kLeft, 124, 457}));
     EXPECT_EQ(watcher_->Next(), (ButtonSeen{false, kRight, 124, 457}));
-}
-
-TEST_F(X11ButtonTest, MovesAndPlacementsPressNothing) {
-    Inject({Pixel{600, 300}});
-    ASSERT_TRUE(desktop_->PlacePointer({610, 310}));
-    EXPECT_EQ(watcher_->Next(), std::nullopt);
 }
 
 // A left-handed user's "left" is physical button 3. Recording reads logical

@@ -1,10 +1,12 @@
 // The contract over the simulated desktop and over X11 on a throwaway Xvfb of
-// each test's own, watched from outside with xdotool.
+// each test's own, watched from outside with xdotool and a second client's
+// window.
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
 
 #include "platform/x11/x11_desktop.h"
+#include "tests/platform/button_watcher.h"
 #include "tests/platform/desktop_contract.h"
 #include "tests/platform/x_clients.h"
 #include "tests/platform/xvfb_server.h"
@@ -37,16 +39,22 @@ public:
 
     Desktop& Subject() override { return *desktop_; }
     std::string ExpectedName() const override { return "X11"; }
-    DesktopAbilities ExpectedAbilities() const override { return {true, true}; }
+    DesktopAbilities ExpectedAbilities() const override {
+        return {.reads_keys = true, .watches_escape = true};
+    }
+    bool ExpectsReader() const override { return true; }
     ScreenSize ExpectedScreen() const override { return kScreen; }
     // The server keeps the pointer on the screen.
     Pixel Lands(Pixel target) const override {
         return {std::clamp(target.x, 0, kScreen.width - 1), std::clamp(target.y, 0, kScreen.height - 1)};
     }
     bool HasOutsideView() const override { return true; }
-    // xdotool, another X client, sees where the pointer is; the buttons the
-    // desktop reads itself.
+    // Other X clients: xdotool sees where the pointer is, and a window over
+    // the whole screen the buttons' events.
     ::testing::AssertionResult SeenFromOutside(const ExpectedPointer& expected) override {
+        if (!watcher_.AwaitHeld(expected.left, expected.right)) {
+            return ::testing::AssertionFailure() << "another client's window sees other buttons held";
+        }
         if (!expected.position) {
             return ::testing::AssertionSuccess();
         }
@@ -69,6 +77,7 @@ public:
 private:
     XvfbServer server_;
     std::unique_ptr<X11Desktop> desktop_;
+    ButtonWatcher watcher_{server_.DisplayName()};
 };
 
 INSTANTIATE_TEST_SUITE_P(Backends, DesktopContractTest,

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -76,7 +77,8 @@ TEST_F(X11KeyTest, OtherKeysReadAsNoneOfThem) {
 
 // While an activity watches, the keys come from raw key events read with the
 // pointer's reading, as a tick takes them; each step is a shell command run
-// before the tick and the pattern the tick's KeyDown calls then give.
+// before the tick and the pattern the tick then gives: Shift and Control as
+// KeyDown holds them now, Esc as the watch tells its presses.
 struct WatchedStep {
     const char* before_tick;
     const char* pattern;
@@ -92,12 +94,12 @@ void PrintTo(const WatchedCase& c, std::ostream* os) { *os << c.name; }
 
 class X11WatchedKeyTest : public X11KeyTest, public ::testing::WithParamInterface<WatchedCase> {
 protected:
-    std::string TickPattern() {
+    std::string TickPattern(Watch& watch) {
         static_cast<void>(desktop_->ReadPointer());
         std::string pattern;
-        for (const Key key : kAskedKeys) {
-            pattern += desktop_->KeyDown(key) ? '1' : '0';
-        }
+        pattern += desktop_->KeyDown(Key::Shift) ? '1' : '0';
+        pattern += desktop_->KeyDown(Key::Control) ? '1' : '0';
+        pattern += watch.EscapePressed() ? '1' : '0';
         return pattern;
     }
 };
@@ -107,15 +109,17 @@ TEST_P(X11WatchedKeyTest, ReadsTheKeysFromRawEvents) {
     if (*c.held_before_watching != '\0') {
         ASSERT_TRUE(RunShell(c.held_before_watching));
     }
-    desktop_->StartWatching(true);
-    for (const WatchedStep& step : c.steps) {
-        SCOPED_TRACE(step.before_tick);
-        if (*step.before_tick != '\0') {
-            ASSERT_TRUE(RunShell(step.before_tick));
+    {
+        const std::unique_ptr<Watch> watch =
+            desktop_->StartWatch({.escape = true, .pointer_each_tick = true});
+        for (const WatchedStep& step : c.steps) {
+            SCOPED_TRACE(step.before_tick);
+            if (*step.before_tick != '\0') {
+                ASSERT_TRUE(RunShell(step.before_tick));
+            }
+            EXPECT_EQ(TickPattern(*watch), step.pattern);
         }
-        EXPECT_EQ(TickPattern(), step.pattern);
     }
-    desktop_->StopWatching();
     EXPECT_EQ(DownPattern(), "00000") << "a key left down after the watch";
 }
 
@@ -125,9 +129,12 @@ INSTANTIATE_TEST_SUITE_P(
         WatchedCase{"HeldBeforeTheWatch",
                     "xdotool keydown Escape",
                     {{"", "001"}, {"", "001"}, {"xdotool keyup Escape", "000"}}},
-        WatchedCase{"PressedAndLetGoBetweenTwoTicks",
+        WatchedCase{"EscPressedAndLetGoBetweenTwoTicks",
                     "",
-                    {{"", "000"}, {"xdotool keydown Control_L keyup Control_L", "010"}, {"", "000"}}},
+                    {{"", "000"}, {"xdotool keydown Escape keyup Escape", "001"}, {"", "000"}}},
+        WatchedCase{"CtrlPressedAndLetGoBetweenTwoTicksIsNotHeld",
+                    "",
+                    {{"", "000"}, {"xdotool keydown Control_L keyup Control_L", "000"}, {"", "000"}}},
         WatchedCase{"LetGoBeforeTheWatch",
                     "xdotool keydown Shift_R keyup Shift_R",
                     {{"", "000"}, {"xdotool keydown Shift_L", "100"}, {"xdotool keyup Shift_L", "000"}}},

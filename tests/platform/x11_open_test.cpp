@@ -176,9 +176,11 @@ TEST(X11DesktopChoice, OnAWaylandSessionXWaylandIsUsedByItselfOnlyWithoutAWaylan
         EXPECT_EQ(automatic.desktop->Name(), "X11 (XWayland)");
         // Still the X11 backend, so the window goes on the X display with it.
         EXPECT_EQ(automatic.kind, DesktopKind::X11);
-        EXPECT_EQ(automatic.desktop->Abilities(), (DesktopAbilities{false, false}));
-        EXPECT_FALSE(automatic.desktop->ReadPointer().position.has_value());
-        EXPECT_NE(automatic.desktop->HowToReadPointer().find("--desktop x11"), std::string::npos)
+        EXPECT_EQ(automatic.desktop->Abilities(),
+                  (DesktopAbilities{.reads_keys = false, .watches_escape = false}));
+        const PointerReaderOrWhyNot access = automatic.desktop->Reader();
+        EXPECT_EQ(access.reader, nullptr);
+        EXPECT_NE(access.why_not.find("--desktop x11"), std::string::npos)
             << "a refused Start does not say what to do next";
         EXPECT_TRUE(automatic.desktop->PlacePointer({10, 20})) << "it still drives the pointer";
     }
@@ -186,9 +188,10 @@ TEST(X11DesktopChoice, OnAWaylandSessionXWaylandIsUsedByItselfOnlyWithoutAWaylan
     const DesktopOpening asked = OpenDesktop("x11");
     ASSERT_NE(asked.desktop, nullptr) << asked.explanation;
     EXPECT_EQ(asked.kind, DesktopKind::X11);
-    EXPECT_EQ(asked.desktop->Abilities(), (DesktopAbilities{true, true}));
+    EXPECT_EQ(asked.desktop->Abilities(), (DesktopAbilities{.reads_keys = true, .watches_escape = true}));
     ASSERT_TRUE(asked.desktop->PlacePointer({10, 20}));
-    EXPECT_EQ(asked.desktop->ReadPointer().position, (Pixel{10, 20}));
+    ASSERT_NE(asked.desktop->Reader().reader, nullptr);
+    EXPECT_EQ(asked.desktop->Reader().reader->ReadPointer().position, (Pixel{10, 20}));
 }
 
 // The list names what this build has: the Wayland backends where their

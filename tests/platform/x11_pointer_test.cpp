@@ -3,6 +3,7 @@
 // shares are in desktop_contract_test.cpp.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "tests/platform/x11_fixture.h"
@@ -22,15 +23,13 @@ TEST_F(X11PointerTest, ReadsWhereAnotherClientPutIt) {
     }
 }
 
-// A reading begun a tick ahead gives the pointer as it was then, and what
-// happened after it comes with the next reading: neither a move nor a press
-// is lost or doubled. Between StopWatching and the next activity a reading is
-// the pointer as it is.
-TEST_F(X11PointerTest, AReadingBegunGivesThePointerAsItWasThenAndLosesNoPress) {
-    desktop_->StartWatching(false);
+// While a watch reads each tick, a reading gives the pointer as it was at
+// the previous reading, and what happened after it comes with the next
+// reading: neither a move nor a press is lost or doubled.
+TEST_F(X11PointerTest, AWatchedReadingGivesThePointerAsItWasAtThePreviousOneAndLosesNoPress) {
+    const std::unique_ptr<Watch> watch = desktop_->StartWatch({.pointer_each_tick = true});
     ASSERT_TRUE(RunShell("xdotool mousemove 100 100"));
     EXPECT_EQ(desktop_->ReadPointer().position, (Pixel{100, 100}));
-    desktop_->BeginReading();
     ASSERT_TRUE(RunShell("xdotool mousemove 200 150 click 1"));
     const PointerReading begun = desktop_->ReadPointer();
     EXPECT_EQ(begun.position, (Pixel{100, 100}));
@@ -38,19 +37,24 @@ TEST_F(X11PointerTest, AReadingBegunGivesThePointerAsItWasThenAndLosesNoPress) {
     const PointerReading next = desktop_->ReadPointer();
     EXPECT_EQ(next.position, (Pixel{200, 150}));
     EXPECT_EQ(next.left_presses, 1U);
-    desktop_->StopWatching();
 }
 
-TEST_F(X11PointerTest, AReadingBegunAndNotReadIsDroppedWhenTheWatchStops) {
-    desktop_->StartWatching(false);
-    ASSERT_TRUE(RunShell("xdotool mousemove 10 20"));
-    desktop_->BeginReading();
-    ASSERT_TRUE(RunShell("xdotool mousemove 300 200"));
-    desktop_->StopWatching();
+// The reading begun and not read goes with the watch; without a watch that
+// reads each tick (a replay's, or none), a reading is the pointer as it is.
+TEST_F(X11PointerTest, AReadingBegunAndNotReadIsDroppedWhenTheWatchEnds) {
+    {
+        const std::unique_ptr<Watch> watch = desktop_->StartWatch({.pointer_each_tick = true});
+        ASSERT_TRUE(RunShell("xdotool mousemove 10 20"));
+        static_cast<void>(desktop_->ReadPointer());
+        ASSERT_TRUE(RunShell("xdotool mousemove 300 200"));
+    }
     EXPECT_EQ(desktop_->ReadPointer().position, (Pixel{300, 200}));
-    desktop_->BeginReading();
     ASSERT_TRUE(RunShell("xdotool mousemove 40 50"));
     EXPECT_EQ(desktop_->ReadPointer().position, (Pixel{40, 50}));
+    const std::unique_ptr<Watch> replays = desktop_->StartWatch({.escape = true});
+    static_cast<void>(desktop_->ReadPointer());
+    ASSERT_TRUE(RunShell("xdotool mousemove 60 70"));
+    EXPECT_EQ(desktop_->ReadPointer().position, (Pixel{60, 70}));
 }
 
 // A second screen of the same server, which the program does not drive.

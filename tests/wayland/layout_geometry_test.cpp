@@ -1,4 +1,4 @@
-#include "platform/wayland/wlroots/layout_geometry.h"
+#include "platform/wayland/common/layout_geometry.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 
 namespace vellumar::testing {
 
-using namespace vellumar::wlroots;
+using namespace vellumar::wayland;
 namespace {
 
 struct LayoutPoint {

@@ -29,8 +29,9 @@ public:
 
     std::string ExpectedName() const override { return "wlroots"; }
     DesktopAbilities ExpectedAbilities() const override {
-        return {.reads_pointer = false, .reads_keys = false, .drops_release_of_up_button = false};
+        return {.reads_keys = false, .watches_escape = false, .drops_release_of_up_button = false};
     }
+    bool ExpectsReader() const override { return false; }
     ScreenSize ExpectedScreen() const override { return kScreen; }
     // The compositor pulls a target outside every output onto the nearest.
     Pixel Lands(Pixel target) const override {

@@ -27,7 +27,10 @@ class Win32ContractBackend final : public ContractBackend {
 public:
     Desktop& Subject() override { return desktop_; }
     std::string ExpectedName() const override { return "Win32"; }
-    DesktopAbilities ExpectedAbilities() const override { return {true, true}; }
+    DesktopAbilities ExpectedAbilities() const override {
+        return {.reads_keys = true, .watches_escape = true};
+    }
+    bool ExpectsReader() const override { return true; }
     ScreenSize ExpectedScreen() const override { return kScreen; }
     // Windows keeps the pointer on the desktop.
     Pixel Lands(Pixel target) const override {

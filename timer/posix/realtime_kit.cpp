@@ -1,12 +1,14 @@
 #include "timer/posix/realtime_kit.h"
-#include "timer/posix/realtime_run_time.h"
 
 #include <systemd/sd-bus.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
-#include <cstring>
 #include <memory>
+
+#include "dbus/bus.h"
+#include "timer/posix/realtime_run_time.h"
 
 namespace vellumar {
 
@@ -14,43 +16,43 @@ namespace {
 
 constexpr const char* kService = "org.freedesktop.RealtimeKit1";
 constexpr const char* kPath = "/org/freedesktop/RealtimeKit1";
-constexpr std::uint64_t kBusTimeoutMicroseconds = 500'000;
+constexpr std::chrono::milliseconds kBusTimeout{500};
 
-struct BusUnref {
-    void operator()(sd_bus* bus) const { sd_bus_flush_close_unref(bus); }
-};
+// The D-Bus error's own words where there are some, else its name.
+std::string Why(const dbus::BusError& error) { return error.message.empty() ? error.name : error.message; }
 
-// The D-Bus error's own words where there are some, else the errno's.
-std::string Why(int result, const sd_bus_error& error) {
-    if (error.message != nullptr) return error.message;
-    if (error.name != nullptr) return error.name;
-    return std::strerror(-result);
+// A property of the given D-Bus type ('i', 'x'); false with why set where it
+// cannot be read.
+template <typename Value>
+bool ReadProperty(dbus::Bus& bus, const char* member, const char* type, Value& value, std::string& why) {
+    dbus::BusError error;
+    const dbus::BusMessage answer =
+        bus.PropertyOrError(kService, kPath, kService, member, kBusTimeout, error);
+    if (!answer) {
+        why = Why(error);
+        return false;
+    }
+    if (sd_bus_message_read(answer.get(), "v", type, &value) < 0) {
+        why = std::string("its ") + member + " is not of the type it should be";
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
 
 RealtimeKitAnswer AskRealtimeKit(pid_t tid, int wanted_priority) {
     RealtimeKitAnswer answer;
-    sd_bus* raw_bus = nullptr;
-    if (const int opened = ::sd_bus_open_system(&raw_bus); opened < 0) {
-        answer.refusal = std::string("no system bus: ") + std::strerror(-opened);
+    std::string no_bus;
+    const std::unique_ptr<dbus::Bus> bus = dbus::Bus::OpenSystem(no_bus);
+    if (!bus) {
+        answer.refusal = "no system bus: " + no_bus;
         return answer;
     }
-    const std::unique_ptr<sd_bus, BusUnref> bus(raw_bus);
-    ::sd_bus_set_method_call_timeout(bus.get(), kBusTimeoutMicroseconds);
-
-    sd_bus_error error = SD_BUS_ERROR_NULL;
     std::int32_t max_priority = 0;
     std::int64_t max_run_time = 0;
-    int result = ::sd_bus_get_property_trivial(bus.get(), kService, kPath, kService, "MaxRealtimePriority",
-                                               &error, 'i', &max_priority);
-    if (result >= 0) {
-        result = ::sd_bus_get_property_trivial(bus.get(), kService, kPath, kService, "RTTimeUSecMax", &error,
-                                               'x', &max_run_time);
-    }
-    if (result < 0) {
-        answer.refusal = Why(result, error);
-        ::sd_bus_error_free(&error);
+    if (!ReadProperty(*bus, "MaxRealtimePriority", "i", max_priority, answer.refusal) ||
+        !ReadProperty(*bus, "RTTimeUSecMax", "x", max_run_time, answer.refusal)) {
         return answer;
     }
     const int priority = std::min(wanted_priority, static_cast<int>(max_priority));
@@ -62,14 +64,15 @@ RealtimeKitAnswer AskRealtimeKit(pid_t tid, int wanted_priority) {
     if (!LimitRealtimeRunTime(std::min(max_run_time, kRealtimeRunTimeMicroseconds), answer.refusal))
         return answer;
 
-    sd_bus_message* reply = nullptr;
-    result =
-        ::sd_bus_call_method(bus.get(), kService, kPath, kService, "MakeThreadRealtime", &error, &reply, "tu",
-                             static_cast<std::uint64_t>(tid), static_cast<std::uint32_t>(priority));
-    ::sd_bus_message_unref(reply);
-    if (result < 0) {
-        answer.refusal = Why(result, error);
-        ::sd_bus_error_free(&error);
+    const dbus::BusMessage call = bus->NewCall(kService, kPath, kService, "MakeThreadRealtime");
+    dbus::BusError error;
+    if (!call || sd_bus_message_append(call.get(), "tu", static_cast<std::uint64_t>(tid),
+                                       static_cast<std::uint32_t>(priority)) < 0) {
+        answer.refusal = "the request could not be built";
+        return answer;
+    }
+    if (!bus->CallOrError(call, kBusTimeout, error)) {
+        answer.refusal = Why(error);
         return answer;
     }
     answer.granted = true;

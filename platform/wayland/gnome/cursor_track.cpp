@@ -47,13 +47,13 @@ void CursorTrack::StreamEnded(const std::string& why) {
     changed_.notify_all();
 }
 
-bool CursorTrack::AwaitSize(Deadline deadline) {
+bool CursorTrack::AwaitSize(std::chrono::steady_clock::time_point deadline) {
     std::unique_lock lock(mutex_);
     return changed_.wait_until(lock, deadline, [this] { return size_.has_value() || !ended_.empty(); }) &&
            size_.has_value() && ended_.empty();
 }
 
-bool CursorTrack::AwaitLanding(Pixel target, Deadline deadline) {
+bool CursorTrack::AwaitLanding(Pixel target, std::chrono::steady_clock::time_point deadline) {
     std::unique_lock lock(mutex_);
     return changed_.wait_until(lock, deadline, [&] { return Landed(target) || !ended_.empty(); }) &&
            ended_.empty();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -7,7 +8,6 @@
 #include <string>
 
 #include "platform/wayland/gnome/cursor_stream.h"
-#include "platform/wayland/gnome/session_bus.h"
 #include "platform/wayland/gnome/take_back_watch.h"
 
 namespace vellumar::gnome {
@@ -31,12 +31,12 @@ public:
 
     // Waits until the stream has told the monitor's size; false when the
     // deadline passed first or the stream ended.
-    bool AwaitSize(Deadline deadline);
+    bool AwaitSize(std::chrono::steady_clock::time_point deadline);
     // Waits until the stream shows the pointer where a motion to target lands
     // (its nearest monitor pixel when it lies beyond), or off the monitor
     // when target lies beyond it; true at once when the last report already
     // shows that.
-    bool AwaitLanding(Pixel target, Deadline deadline);
+    bool AwaitLanding(Pixel target, std::chrono::steady_clock::time_point deadline);
 
     ScreenSize Size();
     // Nothing while the pointer is hidden, on another monitor, or not yet

@@ -12,7 +12,7 @@
 #include "platform/wayland/gnome/portal_session.h"
 #include "platform/wayland/gnome/remote_session.h"
 #include "platform/wayland/gnome/restore_token_store.h"
-#include "platform/wayland/gnome/session_bus.h"
+#include "dbus/bus.h"
 #include "platform/wayland/gnome/shell_pointer.h"
 
 namespace vellumar {
@@ -41,7 +41,7 @@ InjectionResult BusLost() {
 // The portal where there is one, since it is how the person's desktop wants
 // to be asked; mutter's own interfaces where there is none (a headless
 // mutter).
-std::unique_ptr<gnome::RemoteSession> OpenSession(gnome::SessionBus& bus) {
+std::unique_ptr<gnome::RemoteSession> OpenSession(dbus::Bus& bus) {
     if (const auto version = gnome::PortalSession::Available(bus)) {
         return std::make_unique<gnome::PortalSession>(bus, *version, gnome::RestoreTokenStore::ForUser());
     }
@@ -56,7 +56,7 @@ std::unique_ptr<gnome::RemoteSession> OpenSession(gnome::SessionBus& bus) {
 
 std::unique_ptr<GnomeDesktop> GnomeDesktop::Open(std::string& why_not) {
     try {
-        auto bus = gnome::SessionBus::Open();
+        auto bus = dbus::Bus::OpenSession();
         auto session = OpenSession(*bus);
         return std::unique_ptr<GnomeDesktop>(new GnomeDesktop(std::move(bus), std::move(session)));
     } catch (const std::runtime_error& failure) {
@@ -65,8 +65,7 @@ std::unique_ptr<GnomeDesktop> GnomeDesktop::Open(std::string& why_not) {
     }
 }
 
-GnomeDesktop::GnomeDesktop(std::unique_ptr<gnome::SessionBus> bus,
-                           std::unique_ptr<gnome::RemoteSession> session)
+GnomeDesktop::GnomeDesktop(std::unique_ptr<dbus::Bus> bus, std::unique_ptr<gnome::RemoteSession> session)
     : bus_(std::move(bus)), session_(std::move(session)), track_(std::make_unique<gnome::CursorTrack>()) {
     shell_ = gnome::ShellPointer::Open(*bus_, why_not_read_);
     // The stream still tells the monitor's size; its cursor only where the
@@ -81,7 +80,15 @@ GnomeDesktop::GnomeDesktop(std::unique_ptr<gnome::SessionBus> bus,
 }
 
 DesktopAbilities GnomeDesktop::Abilities() const {
-    return DesktopAbilities{shell_ != nullptr, shell_ != nullptr, true, false};
+    return DesktopAbilities{.reads_keys = false,
+                            .watches_escape = shell_ != nullptr,
+                            .stops_when_taken_back = true,
+                            .drops_release_of_up_button = false};
+}
+
+PointerReaderOrWhyNot GnomeDesktop::Reader() {
+    if (shell_) return {this, {}};
+    return {nullptr, why_not_read_};
 }
 
 std::optional<PointerReading> GnomeDesktop::ReadIntoTrack() {
@@ -99,23 +106,34 @@ PointerReading GnomeDesktop::ReadPointer() {
     return lost;
 }
 
-bool GnomeDesktop::KeyDown(Key key) {
-    std::lock_guard lock(mutex_);
-    return shell_ && key == Key::Escape && shell_->TakeEscape();
-}
+class GnomeDesktop::ShellWatch final : public Watch {
+public:
+    ShellWatch(GnomeDesktop& desktop, bool escape) : desktop_(desktop) {
+        std::lock_guard lock(desktop_.mutex_);
+        escape_ = desktop_.shell_ && desktop_.shell_->Watch() && escape;
+        if (escape_) desktop_.shell_->HoldEscape();
+    }
+    ~ShellWatch() override {
+        std::lock_guard lock(desktop_.mutex_);
+        if (!desktop_.shell_) return;
+        desktop_.shell_->ReleaseEscape();
+        desktop_.shell_->Close();
+    }
+    ShellWatch(const ShellWatch&) = delete;
+    ShellWatch& operator=(const ShellWatch&) = delete;
 
-// A failed watch shows at the first reading, where a recording ends with its
-// sentence.
-void GnomeDesktop::StartWatching(bool escape) {
-    std::lock_guard lock(mutex_);
-    if (shell_ && shell_->Watch() && escape) shell_->HoldEscape();
-}
+    bool EscapePressed() override {
+        std::lock_guard lock(desktop_.mutex_);
+        return escape_ && desktop_.shell_->TakeEscape();
+    }
 
-void GnomeDesktop::StopWatching() {
-    std::lock_guard lock(mutex_);
-    if (!shell_) return;
-    shell_->ReleaseEscape();
-    shell_->Close();
+private:
+    GnomeDesktop& desktop_;
+    bool escape_ = false;
+};
+
+std::unique_ptr<Watch> GnomeDesktop::StartWatch(const WatchRequest& request) {
+    return std::make_unique<ShellWatch>(*this, request.escape);
 }
 
 GnomeDesktop::~GnomeDesktop() = default;

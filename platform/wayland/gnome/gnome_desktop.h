@@ -11,8 +11,11 @@
 
 namespace vellumar {
 
+namespace dbus {
+class Bus;
+}  // namespace dbus
+
 namespace gnome {
-class SessionBus;
 class RemoteSession;
 class CursorTrack;
 class CursorStream;
@@ -35,10 +38,11 @@ class ShellPointer;
 // relative to the primary monitor and both buttons, every press since the
 // last reading latched, and Esc while a recording or replay watches it; the
 // abilities are then on, and the preview and the safety stop use its
-// readings. Where it does not (not installed, not enabled, a sandbox), both
-// abilities are off, ReadPointer gives no position and both buttons up,
-// KeyDown is always false, and the position comes from the stream's cursor
-// metadata. Either way, once a replay's motions run, a reading showing the
+// readings. Where it does not (not installed, not enabled, a sandbox), the
+// desktop has no reader (Reader says why) and watches no Esc, and the
+// position comes from the stream's cursor metadata. Either way KeyDown is
+// always false: the extension takes Esc only while a watch runs, and no other
+// key. Either way, once a replay's motions run, a reading showing the
 // pointer where none of them put it means the person took the mouse back,
 // and the next motion fails with a sentence instead of being sent, so the
 // replay ends and releases both buttons.
@@ -51,7 +55,7 @@ class ShellPointer;
 //
 // Threads: one mutex serialises every use of the bus; the stream reports on
 // a thread of its own. Destroy the object only once no call is running.
-class GnomeDesktop final : public Desktop {
+class GnomeDesktop final : public Desktop, public PointerReader {
 public:
     // Probes and opens; nullptr with a sentence in why_not when that fails.
     static std::unique_ptr<GnomeDesktop> Open(std::string& why_not);
@@ -62,6 +66,9 @@ public:
 
     std::string Name() const override { return "GNOME"; }
     DesktopAbilities Abilities() const override;
+    // Where the extension does not read for this program: how to enable it,
+    // or its refusal.
+    PointerReaderOrWhyNot Reader() override;
     PointerReading ReadPointer() override;
     // A motion (GNOME has no warp), confirmed by the stream: true once it
     // shows the pointer landed, false when the session is gone or it did not
@@ -74,21 +81,20 @@ public:
     // there, for at most three seconds; once done (or after a placement that
     // landed), ok at once.
     InjectionResult PrepareReplay(Pixel first_target) override;
-    bool KeyDown(Key key) override;
-    void StartWatching(bool escape) override;
-    void StopWatching() override;
+    // The extension's watch, which it shows, holding Esc where asked; a
+    // failed watch shows at the first reading, where a recording ends with
+    // its sentence.
+    std::unique_ptr<Watch> StartWatch(const WatchRequest& request) override;
     ScreenSize PrimaryScreen() override;
-
-    // Why the extension does not read for this program: how to enable it,
-    // or its refusal.
-    std::string HowToReadPointer() const override { return why_not_read_; }
 
     // Where the extension or else the stream last showed the pointer;
     // nothing while it is hidden, on another monitor, or not yet shown.
     std::optional<Pixel> CursorPosition();
 
 private:
-    GnomeDesktop(std::unique_ptr<gnome::SessionBus> bus, std::unique_ptr<gnome::RemoteSession> session);
+    class ShellWatch;
+
+    GnomeDesktop(std::unique_ptr<dbus::Bus> bus, std::unique_ptr<gnome::RemoteSession> session);
 
     // With mutex_ held: the sentence for a session that can take no events.
     std::string SessionGone();
@@ -103,7 +109,7 @@ private:
     // stops before the track it reports into, and the session ends on the bus
     // it uses.
     std::mutex mutex_;
-    std::unique_ptr<gnome::SessionBus> bus_;
+    std::unique_ptr<dbus::Bus> bus_;
     std::unique_ptr<gnome::RemoteSession> session_;
     // Nothing where the extension does not read for this program.
     std::unique_ptr<gnome::ShellPointer> shell_;

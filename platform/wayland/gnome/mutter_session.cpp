@@ -27,19 +27,19 @@ constexpr auto kCallTimeout = 5s;
 // on a loaded machine takes a moment after Start.
 constexpr auto kStreamTimeout = 10s;
 
-std::string ReadObjectPath(const BusMessage& reply, std::string_view what) {
+std::string ReadObjectPath(const dbus::BusMessage& reply, std::string_view what) {
     const char* path = nullptr;
-    CheckBus(sd_bus_message_read(reply.get(), "o", &path), what);
+    dbus::CheckBus(sd_bus_message_read(reply.get(), "o", &path), what);
     return path;
 }
 
 }  // namespace
 
-bool MutterSession::Present(SessionBus& bus) {
+bool MutterSession::Present(dbus::Bus& bus) {
     return bus.Reachable(kRemoteDesktopName) && bus.Reachable(kScreenCastName);
 }
 
-MutterSession::MutterSession(SessionBus& bus) : bus_(bus) {
+MutterSession::MutterSession(dbus::Bus& bus) : bus_(bus) {
     CreateSessions();
     StartAndAwaitStream();
 }
@@ -52,7 +52,7 @@ MutterSession::~MutterSession() {
 }
 
 void MutterSession::CreateSessions() {
-    const BusMessage remote =
+    const dbus::BusMessage remote =
         bus_.Call(bus_.NewCall(kRemoteDesktopName, kRemoteDesktopPath, "org.gnome.Mutter.RemoteDesktop",
                                "CreateSession"),
                   kCallTimeout, "GNOME's remote desktop (mutter) refused to create a session");
@@ -74,20 +74,20 @@ void MutterSession::CreateSessions() {
     const std::string session_id =
         bus_.StringProperty(kRemoteDesktopName, remote_desktop_path_, kRemoteDesktopSession, "SessionId",
                             "GNOME's remote desktop (mutter) gave no session id");
-    const BusMessage cast_call =
+    const dbus::BusMessage cast_call =
         bus_.NewCall(kScreenCastName, kScreenCastPath, "org.gnome.Mutter.ScreenCast", "CreateSession");
-    AppendOptions(cast_call.get(), {{"remote-desktop-session-id", session_id}});
-    const BusMessage cast =
+    dbus::AppendOptions(cast_call.get(), {{"remote-desktop-session-id", session_id}});
+    const dbus::BusMessage cast =
         bus_.Call(cast_call, kCallTimeout, "GNOME's screen cast (mutter) refused to create a session");
     const std::string cast_path = ReadObjectPath(cast, "GNOME's screen cast (mutter) gave no session");
 
-    const BusMessage record_call =
+    const dbus::BusMessage record_call =
         bus_.NewCall(kScreenCastName, cast_path, kScreenCastSession, "RecordMonitor");
-    CheckBus(sd_bus_message_append(record_call.get(), "s", ""),
-             "A D-Bus message to mutter could not be built");
-    AppendOptions(record_call.get(), {{"cursor-mode", kCursorAsMetadata}});
-    const BusMessage stream = bus_.Call(record_call, kCallTimeout,
-                                        "GNOME's screen cast (mutter) refused to record the primary monitor");
+    dbus::CheckBus(sd_bus_message_append(record_call.get(), "s", ""),
+                   "A D-Bus message to mutter could not be built");
+    dbus::AppendOptions(record_call.get(), {{"cursor-mode", kCursorAsMetadata}});
+    const dbus::BusMessage stream = bus_.Call(
+        record_call, kCallTimeout, "GNOME's screen cast (mutter) refused to record the primary monitor");
     stream_path_ = ReadObjectPath(stream, "GNOME's screen cast (mutter) gave no stream");
 }
 
@@ -109,14 +109,14 @@ void MutterSession::StartAndAwaitStream() {
 }
 
 bool MutterSession::MovePointer(double x, double y) {
-    const BusMessage call = bus_.NewCall(kRemoteDesktopName, remote_desktop_path_, kRemoteDesktopSession,
-                                         "NotifyPointerMotionAbsolute");
+    const dbus::BusMessage call = bus_.NewCall(kRemoteDesktopName, remote_desktop_path_,
+                                               kRemoteDesktopSession, "NotifyPointerMotionAbsolute");
     if (!call || sd_bus_message_append(call.get(), "sdd", stream_path_.c_str(), x, y) < 0) return false;
     return bus_.Send(call);
 }
 
 bool MutterSession::SetButton(int evdev_button, bool pressed) {
-    const BusMessage call =
+    const dbus::BusMessage call =
         bus_.NewCall(kRemoteDesktopName, remote_desktop_path_, kRemoteDesktopSession, "NotifyPointerButton");
     if (!call || sd_bus_message_append(call.get(), "ib", evdev_button, static_cast<int>(pressed)) < 0)
         return false;
@@ -126,7 +126,7 @@ bool MutterSession::SetButton(int evdev_button, bool pressed) {
 // mutter answers a property read on the thread that takes the session's
 // events, in the order they came.
 bool MutterSession::Confirm(std::chrono::milliseconds timeout) {
-    const BusMessage call =
+    const dbus::BusMessage call =
         bus_.NewCall(kRemoteDesktopName, remote_desktop_path_, "org.freedesktop.DBus.Properties", "Get");
     if (!call || sd_bus_message_append(call.get(), "ss", kRemoteDesktopSession, "SessionId") < 0)
         return false;

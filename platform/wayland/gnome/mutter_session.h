@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/wayland/gnome/remote_session.h"
-#include "platform/wayland/gnome/session_bus.h"
+#include "dbus/bus.h"
 
 namespace vellumar::gnome {
 
@@ -22,11 +22,11 @@ namespace vellumar::gnome {
 // releases every button its virtual pointer still holds as it does.
 class MutterSession final : public RemoteSession {
 public:
-    static bool Present(SessionBus& bus);
+    static bool Present(dbus::Bus& bus);
 
     // Creates and starts the sessions and waits for the stream's PipeWire
     // node. Throws std::runtime_error with a sentence for the person.
-    explicit MutterSession(SessionBus& bus);
+    explicit MutterSession(dbus::Bus& bus);
     ~MutterSession() override;
     MutterSession(const MutterSession&) = delete;
     MutterSession& operator=(const MutterSession&) = delete;
@@ -41,14 +41,14 @@ private:
     void CreateSessions();
     void StartAndAwaitStream();
 
-    SessionBus& bus_;
+    dbus::Bus& bus_;
     std::string remote_desktop_path_;
     std::string stream_path_;
     std::optional<std::uint32_t> node_id_;
     bool closed_ = false;
-    SignalMatch closed_match_;
-    SignalMatch gone_match_;
-    SignalMatch stream_added_match_;
+    dbus::SignalMatch closed_match_;
+    dbus::SignalMatch gone_match_;
+    dbus::SignalMatch stream_added_match_;
 };
 
 }  // namespace vellumar::gnome

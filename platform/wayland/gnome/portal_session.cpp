@@ -42,7 +42,7 @@ std::string RequestPrefix(const std::string& unique_name) {
 
 }  // namespace
 
-std::optional<std::uint32_t> PortalSession::Available(SessionBus& bus) {
+std::optional<std::uint32_t> PortalSession::Available(dbus::Bus& bus) {
     if (!bus.Reachable(kPortalName)) return std::nullopt;
     try {
         const std::uint32_t devices = bus.Uint32Property(kPortalName, kPortalPath, kRemoteDesktop,
@@ -58,7 +58,7 @@ std::optional<std::uint32_t> PortalSession::Available(SessionBus& bus) {
 
 // A failure on the way leaves the portal's session to the portal: it closes
 // the sessions of a connection that ends, and the caller drops the bus.
-PortalSession::PortalSession(SessionBus& bus, std::uint32_t version,
+PortalSession::PortalSession(dbus::Bus& bus, std::uint32_t version,
                              const std::optional<RestoreTokenStore>& tokens)
     : bus_(bus), version_(version), request_prefix_(RequestPrefix(bus.UniqueName())) {
     const std::uint32_t cursor_modes =
@@ -70,17 +70,18 @@ PortalSession::PortalSession(SessionBus& bus, std::uint32_t version,
             "stop "
             "needs.");
     }
-    const BusMessage created =
+    const dbus::BusMessage created =
         Request(kRemoteDesktop, "CreateSession", {{"session_handle_token", "vellumar10"}}, false,
                 kCallTimeout, "The desktop portal refused a remote desktop session");
-    ReadOptions(created.get(), [&](std::string_view key, sd_bus_message* message, std::string_view contents) {
-        const char* path = nullptr;
-        // Portals send the handle as a string, though it names an object.
-        if (key != "session_handle" || (contents != "s" && contents != "o")) return false;
-        if (sd_bus_message_read_basic(message, contents[0], &path) <= 0) return false;
-        session_path_ = path;
-        return true;
-    });
+    dbus::ReadOptions(created.get(),
+                      [&](std::string_view key, sd_bus_message* message, std::string_view contents) {
+                          const char* path = nullptr;
+                          // Portals send the handle as a string, though it names an object.
+                          if (key != "session_handle" || (contents != "s" && contents != "o")) return false;
+                          if (sd_bus_message_read_basic(message, contents[0], &path) <= 0) return false;
+                          session_path_ = path;
+                          return true;
+                      });
     if (session_path_.empty()) throw std::runtime_error("The desktop portal gave no remote desktop session.");
     closed_match_ = bus_.MatchSignal(kPortalName, session_path_, "org.freedesktop.portal.Session", "Closed",
                                      [this](sd_bus_message*) { closed_ = true; });
@@ -94,27 +95,28 @@ PortalSession::~PortalSession() {
         bus_.Send(bus_.NewCall(kPortalName, session_path_, "org.freedesktop.portal.Session", "Close"));
 }
 
-BusMessage PortalSession::Request(const char* interface, const char* member,
-                                  const std::vector<BusOption>& options, bool with_session,
-                                  std::chrono::milliseconds timeout, std::string_view what) {
+dbus::BusMessage PortalSession::Request(const char* interface, const char* member,
+                                        const std::vector<dbus::BusOption>& options, bool with_session,
+                                        std::chrono::milliseconds timeout, std::string_view what) {
     const std::string token = "vellumar10_" + std::to_string(++requests_made_);
     std::optional<std::uint32_t> response;
-    BusMessage answer;
-    const SignalMatch match =
+    dbus::BusMessage answer;
+    const dbus::SignalMatch match =
         bus_.MatchSignal(kPortalName, request_prefix_ + token, "org.freedesktop.portal.Request", "Response",
                          [&](sd_bus_message* signal) {
                              std::uint32_t code = 0;
                              if (sd_bus_message_read(signal, "u", &code) <= 0) return;
                              response = code;
-                             answer = BusMessage(sd_bus_message_ref(signal));
+                             answer = dbus::BusMessage(sd_bus_message_ref(signal));
                          });
-    const BusMessage call = bus_.NewCall(kPortalName, kPortalPath, interface, member);
+    const dbus::BusMessage call = bus_.NewCall(kPortalName, kPortalPath, interface, member);
     const std::string building = std::string("A request to the desktop portal could not be built");
-    if (with_session) CheckBus(sd_bus_message_append(call.get(), "o", session_path_.c_str()), building);
-    if (std::string_view(member) == "Start") CheckBus(sd_bus_message_append(call.get(), "s", ""), building);
-    std::vector<BusOption> with_token = options;
+    if (with_session) dbus::CheckBus(sd_bus_message_append(call.get(), "o", session_path_.c_str()), building);
+    if (std::string_view(member) == "Start")
+        dbus::CheckBus(sd_bus_message_append(call.get(), "s", ""), building);
+    std::vector<dbus::BusOption> with_token = options;
     with_token.push_back({"handle_token", token});
-    AppendOptions(call.get(), with_token);
+    dbus::AppendOptions(call.get(), with_token);
     bus_.Call(call, kCallTimeout, what);
     const bool answered = bus_.DispatchUntil([&] { return response.has_value() || closed_; },
                                              std::chrono::steady_clock::now() + timeout);
@@ -128,7 +130,7 @@ BusMessage PortalSession::Request(const char* interface, const char* member,
 }
 
 void PortalSession::Start(const std::optional<RestoreTokenStore>& tokens) {
-    std::vector<BusOption> devices{{"types", kPointerDevice}};
+    std::vector<dbus::BusOption> devices{{"types", kPointerDevice}};
     const bool persists = version_ >= 2 && tokens.has_value();
     if (persists) {
         devices.push_back({"persist_mode", kPersistUntilRevoked});
@@ -141,12 +143,13 @@ void PortalSession::Start(const std::optional<RestoreTokenStore>& tokens) {
             {{"types", kMonitorSource}, {"multiple", false}, {"cursor_mode", kCursorAsMetadata}}, true,
             kCallTimeout, "The desktop portal refused a screen cast of a monitor");
 
-    const BusMessage started = Request(kRemoteDesktop, "Start", {}, true, kQuestionTimeout,
-                                       "The desktop portal did not start the remote desktop session");
+    const dbus::BusMessage started = Request(kRemoteDesktop, "Start", {}, true, kQuestionTimeout,
+                                             "The desktop portal did not start the remote desktop session");
     std::uint32_t granted = 0;
     std::string new_token;
     std::optional<std::uint32_t> stream;
-    ReadOptions(started.get(), [&](std::string_view key, sd_bus_message* message, std::string_view contents) {
+    dbus::ReadOptions(started.get(), [&](std::string_view key, sd_bus_message* message,
+                                         std::string_view contents) {
         if (key == "devices" && contents == "u") return sd_bus_message_read(message, "u", &granted) > 0;
         if (key == "restore_token" && contents == "s") {
             const char* text = nullptr;
@@ -155,16 +158,17 @@ void PortalSession::Start(const std::optional<RestoreTokenStore>& tokens) {
             return true;
         }
         if (key != "streams" || contents != "a(ua{sv})") return false;
-        CheckBus(sd_bus_message_enter_container(message, 'a', "(ua{sv})"),
-                 "The portal's streams could not be read");
+        dbus::CheckBus(sd_bus_message_enter_container(message, 'a', "(ua{sv})"),
+                       "The portal's streams could not be read");
         while (sd_bus_message_enter_container(message, 'r', "ua{sv}") > 0) {
             std::uint32_t node = 0;
-            CheckBus(sd_bus_message_read(message, "u", &node), "The portal's streams could not be read");
-            CheckBus(sd_bus_message_skip(message, "a{sv}"), "The portal's streams could not be read");
-            CheckBus(sd_bus_message_exit_container(message), "The portal's streams could not be read");
+            dbus::CheckBus(sd_bus_message_read(message, "u", &node),
+                           "The portal's streams could not be read");
+            dbus::CheckBus(sd_bus_message_skip(message, "a{sv}"), "The portal's streams could not be read");
+            dbus::CheckBus(sd_bus_message_exit_container(message), "The portal's streams could not be read");
             if (!stream) stream = node;
         }
-        CheckBus(sd_bus_message_exit_container(message), "The portal's streams could not be read");
+        dbus::CheckBus(sd_bus_message_exit_container(message), "The portal's streams could not be read");
         return true;
     });
     if ((granted & kPointerDevice) == 0)
@@ -186,14 +190,14 @@ void PortalSession::Start(const std::optional<RestoreTokenStore>& tokens) {
 }
 
 void PortalSession::OpenRemote() {
-    const BusMessage call = bus_.NewCall(kPortalName, kPortalPath, kScreenCast, "OpenPipeWireRemote");
-    CheckBus(sd_bus_message_append(call.get(), "oa{sv}", session_path_.c_str(), 0),
-             "A request to the desktop portal could not be built");
-    const BusMessage reply =
+    const dbus::BusMessage call = bus_.NewCall(kPortalName, kPortalPath, kScreenCast, "OpenPipeWireRemote");
+    dbus::CheckBus(sd_bus_message_append(call.get(), "oa{sv}", session_path_.c_str(), 0),
+                   "A request to the desktop portal could not be built");
+    const dbus::BusMessage reply =
         bus_.Call(call, kCallTimeout, "The desktop portal gave no PipeWire remote for the stream");
     int fd = -1;
-    CheckBus(sd_bus_message_read(reply.get(), "h", &fd),
-             "The desktop portal gave no PipeWire remote for the stream");
+    dbus::CheckBus(sd_bus_message_read(reply.get(), "h", &fd),
+                   "The desktop portal gave no PipeWire remote for the stream");
     // The descriptor belongs to the reply, which goes at the end of this call.
     pipewire_fd_ = fcntl(fd, F_DUPFD_CLOEXEC, 3);
     if (pipewire_fd_ < 0)
@@ -201,7 +205,7 @@ void PortalSession::OpenRemote() {
 }
 
 bool PortalSession::MovePointer(double x, double y) {
-    const BusMessage call =
+    const dbus::BusMessage call =
         bus_.NewCall(kPortalName, kPortalPath, kRemoteDesktop, "NotifyPointerMotionAbsolute");
     if (!call ||
         sd_bus_message_append(call.get(), "oa{sv}udd", session_path_.c_str(), 0, node_id_, x, y) < 0) {
@@ -211,7 +215,8 @@ bool PortalSession::MovePointer(double x, double y) {
 }
 
 bool PortalSession::SetButton(int evdev_button, bool pressed) {
-    const BusMessage call = bus_.NewCall(kPortalName, kPortalPath, kRemoteDesktop, "NotifyPointerButton");
+    const dbus::BusMessage call =
+        bus_.NewCall(kPortalName, kPortalPath, kRemoteDesktop, "NotifyPointerButton");
     if (!call || sd_bus_message_append(call.get(), "oa{sv}iu", session_path_.c_str(), 0, evdev_button,
                                        static_cast<std::uint32_t>(pressed ? 1 : 0)) < 0) {
         return false;
@@ -222,7 +227,8 @@ bool PortalSession::SetButton(int evdev_button, bool pressed) {
 // The portal answers a property read after the events sent before it, which
 // it has then passed on to the compositor.
 bool PortalSession::Confirm(std::chrono::milliseconds timeout) {
-    const BusMessage call = bus_.NewCall(kPortalName, kPortalPath, "org.freedesktop.DBus.Properties", "Get");
+    const dbus::BusMessage call =
+        bus_.NewCall(kPortalName, kPortalPath, "org.freedesktop.DBus.Properties", "Get");
     if (!call || sd_bus_message_append(call.get(), "ss", kRemoteDesktop, "version") < 0) return false;
     return bus_.Answered(call, timeout);
 }

@@ -6,7 +6,7 @@
 
 #include "platform/wayland/gnome/remote_session.h"
 #include "platform/wayland/gnome/restore_token_store.h"
-#include "platform/wayland/gnome/session_bus.h"
+#include "dbus/bus.h"
 
 namespace vellumar::gnome {
 
@@ -29,12 +29,12 @@ class PortalSession final : public RemoteSession {
 public:
     // The portal's RemoteDesktop version when it is on the bus and offers a
     // pointer; nothing otherwise.
-    static std::optional<std::uint32_t> Available(SessionBus& bus);
+    static std::optional<std::uint32_t> Available(dbus::Bus& bus);
 
     // Asks for the session (the person may be asked) and opens the stream's
     // PipeWire remote. Throws std::runtime_error with a sentence for the
     // person, saying so when they declined.
-    PortalSession(SessionBus& bus, std::uint32_t version, const std::optional<RestoreTokenStore>& tokens);
+    PortalSession(dbus::Bus& bus, std::uint32_t version, const std::optional<RestoreTokenStore>& tokens);
     ~PortalSession() override;
     PortalSession(const PortalSession&) = delete;
     PortalSession& operator=(const PortalSession&) = delete;
@@ -48,12 +48,13 @@ public:
 private:
     // Makes one request and waits for its answer, which it returns with the
     // message positioned at the results dictionary.
-    BusMessage Request(const char* interface, const char* member, const std::vector<BusOption>& options,
-                       bool with_session, std::chrono::milliseconds timeout, std::string_view what);
+    dbus::BusMessage Request(const char* interface, const char* member,
+                             const std::vector<dbus::BusOption>& options, bool with_session,
+                             std::chrono::milliseconds timeout, std::string_view what);
     void Start(const std::optional<RestoreTokenStore>& tokens);
     void OpenRemote();
 
-    SessionBus& bus_;
+    dbus::Bus& bus_;
     std::uint32_t version_;
     std::string request_prefix_;
     std::uint32_t requests_made_ = 0;
@@ -61,7 +62,7 @@ private:
     std::uint32_t node_id_ = 0;
     int pipewire_fd_ = -1;
     bool closed_ = false;
-    SignalMatch closed_match_;
+    dbus::SignalMatch closed_match_;
 };
 
 }  // namespace vellumar::gnome

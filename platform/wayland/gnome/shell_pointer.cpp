@@ -52,7 +52,7 @@ struct Record {
 
 // The extension's own sentence when it refuses this program; else how to
 // enable it, since it is then absent or not enabled.
-std::string RefusalOf(const BusError& error) {
+std::string RefusalOf(const dbus::BusError& error) {
     if (error.name == std::string(kWatchInterface) + ".Refused") return error.message;
     return std::string(
                "GNOME lets a program read the pointer only through the Vellumar10 GNOME Shell extension: "
@@ -62,9 +62,9 @@ std::string RefusalOf(const BusError& error) {
 
 // Whether GNOME Shell's screen shield is up; nothing when the Shell does not
 // say.
-std::optional<bool> ScreenLocked(SessionBus& bus) {
-    BusError error;
-    const BusMessage reply = bus.CallOrError(
+std::optional<bool> ScreenLocked(dbus::Bus& bus) {
+    dbus::BusError error;
+    const dbus::BusMessage reply = bus.CallOrError(
         bus.NewCall("org.gnome.ScreenSaver", "/org/gnome/ScreenSaver", "org.gnome.ScreenSaver", "GetActive"),
         kCallTimeout, error);
     int active = 0;
@@ -75,7 +75,7 @@ std::optional<bool> ScreenLocked(SessionBus& bus) {
 // What a failed call of a watch shows, in one sentence: the extension's
 // object gone (disabled, by the screen lock or by hand), the watch gone (an
 // enable in between), the Shell gone from the bus, or the Shell silent.
-std::string WhyWatchEnded(SessionBus& bus, const BusError& error) {
+std::string WhyWatchEnded(dbus::Bus& bus, const dbus::BusError& error) {
     const std::string& name = error.name;
     if (name == std::string(kWatchInterface) + ".Ended") return error.message;
     if (name == SD_BUS_ERROR_UNKNOWN_METHOD || name == SD_BUS_ERROR_UNKNOWN_OBJECT ||
@@ -109,7 +109,7 @@ std::string WhyWatchEnded(SessionBus& bus, const BusError& error) {
 }
 
 // Why the Shell closed its end of a watch's socket.
-std::string WhyClosed(SessionBus& bus) {
+std::string WhyClosed(dbus::Bus& bus) {
     const auto deadline = std::chrono::steady_clock::now() + kLeavingBus;
     while (bus.Reachable(kShellName)) {
         if (std::chrono::steady_clock::now() >= deadline)
@@ -117,28 +117,28 @@ std::string WhyClosed(SessionBus& bus) {
                    "fell behind in reading it.";
         std::this_thread::sleep_for(10ms);
     }
-    return WhyWatchEnded(bus, BusError{SD_BUS_ERROR_SERVICE_UNKNOWN, ""});
+    return WhyWatchEnded(bus, dbus::BusError{SD_BUS_ERROR_SERVICE_UNKNOWN, ""});
 }
 
 struct OpenedWatch {
-    BusMessage reply;
+    dbus::BusMessage reply;
     // This end of the watch's socket; the Shell holds the other.
     int socket = -1;
 };
 
 // The answer and the socket, or an empty answer and the refusal in why_not.
-OpenedWatch OpenWatch(SessionBus& bus, std::string& why_not) {
+OpenedWatch OpenWatch(dbus::Bus& bus, std::string& why_not) {
     int ends[2];
     if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, ends) != 0) {
         why_not = std::string("Cannot make a socket for the readings of the pointer (") +
                   std::strerror(errno) + ").";
         return {};
     }
-    BusMessage call = bus.NewCall(kShellName, kWatchPath, kWatchInterface, "OpenWatch");
+    dbus::BusMessage call = bus.NewCall(kShellName, kWatchPath, kWatchInterface, "OpenWatch");
     // The call holds a copy of the Shell's end.
     if (call) sd_bus_message_append(call.get(), "h", ends[1]);
     close(ends[1]);
-    BusError error;
+    dbus::BusError error;
     OpenedWatch opened{bus.CallOrError(call, kCallTimeout, error), ends[0]};
     if (!opened.reply) {
         why_not = RefusalOf(error);
@@ -150,7 +150,7 @@ OpenedWatch OpenWatch(SessionBus& bus, std::string& why_not) {
 
 }  // namespace
 
-std::unique_ptr<ShellPointer> ShellPointer::Open(SessionBus& bus, std::string& why_not) {
+std::unique_ptr<ShellPointer> ShellPointer::Open(dbus::Bus& bus, std::string& why_not) {
     const OpenedWatch opened = OpenWatch(bus, why_not);
     if (!opened.reply) return nullptr;
     auto pointer =
@@ -161,7 +161,7 @@ std::unique_ptr<ShellPointer> ShellPointer::Open(SessionBus& bus, std::string& w
     return pointer;
 }
 
-ShellPointer::ShellPointer(SessionBus& bus, std::string shell) : bus_(bus), shell_(std::move(shell)) {
+ShellPointer::ShellPointer(dbus::Bus& bus, std::string shell) : bus_(bus), shell_(std::move(shell)) {
     escape_match_ = bus_.MatchSignal(shell_, kWatchPath, kWatchInterface, "EscapePressed",
                                      [this](sd_bus_message*) { escape_pressed_ = true; });
 }
@@ -205,7 +205,7 @@ void ShellPointer::EndWatch(const std::string& why) {
 
 bool ShellPointer::CallWatch(const char* member) {
     if (!watching_) return false;
-    BusError error;
+    dbus::BusError error;
     if (!bus_.CallOrError(bus_.NewCall(kShellName, kWatchPath, kWatchInterface, member), kCallTimeout,
                           error)) {
         EndWatch(WhyWatchEnded(bus_, error));
@@ -234,7 +234,7 @@ bool ShellPointer::TakeRecords() {
         if (record.kind == RecordKind::Unloaded) {
             // Enabled again by now (as the screen lock may do quickly in a
             // row), the extension answers, with no watch for this program.
-            BusError error;
+            dbus::BusError error;
             if (bus_.CallOrError(bus_.NewCall(kShellName, kWatchPath, kWatchInterface, "CloseWatch"),
                                  kCallTimeout, error)) {
                 error.name = std::string(kWatchInterface) + ".NoWatch";
@@ -251,7 +251,7 @@ bool ShellPointer::TakeRecords() {
         state_.right = (record.buttons & kRightBit) != 0;
     }
     if (now - heard_ > kCallTimeout) {
-        EndWatch(WhyWatchEnded(bus_, BusError{SD_BUS_ERROR_NO_REPLY, ""}));
+        EndWatch(WhyWatchEnded(bus_, dbus::BusError{SD_BUS_ERROR_NO_REPLY, ""}));
         return false;
     }
     return true;

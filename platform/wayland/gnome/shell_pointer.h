@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/desktop.h"
-#include "platform/wayland/gnome/session_bus.h"
+#include "dbus/bus.h"
 
 namespace vellumar::gnome {
 
@@ -30,7 +30,7 @@ public:
     // Opens a watch and closes it again, to learn whether the extension reads
     // for this program; nullptr with a sentence in why_not when it is absent,
     // disabled or refuses this program.
-    static std::unique_ptr<ShellPointer> Open(SessionBus& bus, std::string& why_not);
+    static std::unique_ptr<ShellPointer> Open(dbus::Bus& bus, std::string& why_not);
 
     ~ShellPointer();
     ShellPointer(const ShellPointer&) = delete;
@@ -55,16 +55,16 @@ public:
     const std::string& Ended() const { return ended_; }
 
 private:
-    ShellPointer(SessionBus& bus, std::string shell);
+    ShellPointer(dbus::Bus& bus, std::string shell);
     bool CallWatch(const char* member);
     // Takes every record that has arrived; false once the watch has ended.
     bool TakeRecords();
     void EndWatch(const std::string& why);
 
-    SessionBus& bus_;
+    dbus::Bus& bus_;
     // The Shell's unique name: the Esc signals come from it.
     std::string shell_;
-    SignalMatch escape_match_;
+    dbus::SignalMatch escape_match_;
     bool escape_pressed_ = false;
     bool escape_held_ = false;
     bool watching_ = false;

@@ -25,11 +25,11 @@ class EffectWatch;
 // desktop entry names it in X-KDE-Wayland-Interfaces (see docs/behaviour.md).
 //
 // Desktop pixels are logical layout pixels (xdg-output) shifted so that 0,0
-// is the top left of the primary output, picked as the wlroots backend picks
-// it. A move is an absolute motion to a whole layout pixel, on the nearest
-// output's nearest pixel where the target lies beyond every output. The
-// outputs' geometry is kept from KWin's events as the wlroots backend keeps
-// it.
+// is the top left of the primary output, picked as for wlroots
+// (wayland::PrimaryOutput). A move is an absolute motion to a whole layout
+// pixel, on the nearest output's nearest pixel where the target lies beyond
+// every output. The outputs' geometry is kept from KWin's events by the
+// registry both share (wayland/common/).
 //
 // The pointer's position comes from a KWin script (KwinScripts), for
 // CursorPosition, for confirming a placement, and for the safety stop: once
@@ -41,20 +41,19 @@ class EffectWatch;
 // positions instead, every one KWin applied, taken at each injection; should
 // the watch end, the script's reports take over again.
 //
-// Escape: between StartWatching(true) and StopWatching (a recording or a
-// replay), a second KWin script takes it as a global shortcut, and
-// KeyDown(Key::Escape) tells whether it was pressed since the last call; no
-// other program gets Escape then. That is all reads_keys stands for here: Ctrl and Shift cannot be read,
-// and KeyDown is false for them.
+// Escape: during a watch asked for it (a recording or a replay), a second
+// KWin script takes it as a global shortcut, and the watch tells every press;
+// no other program gets Escape then. No key can be read otherwise, so
+// KeyDown is always false.
 //
 // Reading: KWin's scripts see no buttons, and no protocol open to a program
 // reads them; the project's KWin effect does (kde::EffectWatch). Where it
-// serves this program, reads_pointer is on, and between StartWatching and
-// StopWatching ReadPointer gives what the effect has written since the last
-// reading: the position, both buttons, every press counted (a reading
-// outside them opens the watch, which StopWatching closes). Elsewhere
-// reads_pointer is off, ReadPointer gives no position and both buttons up,
-// and HowToReadPointer says how to enable the effect, or its refusal.
+// serves this program, the desktop is its own reader, and during a watch
+// ReadPointer gives what the effect has written since the last reading: the
+// position, both buttons, every press counted (a reading outside a watch
+// opens the effect's watch, which the end of the next watch closes).
+// Elsewhere the desktop has no reader, and Reader says how to enable the
+// effect, or its refusal.
 //
 // Buttons: KWin keeps a button its fake input pressed down after the program
 // has gone, so destroying the object releases the ones it holds, and only
@@ -63,7 +62,7 @@ class EffectWatch;
 // Threads: one mutex serialises the Wayland connection; the script's reports
 // come on a thread of their own under a second one. Destroy the object only
 // once no call is running.
-class KdeDesktop final : public Desktop {
+class KdeDesktop final : public Desktop, public PointerReader {
 public:
     // Connects to the compositor of WAYLAND_DISPLAY; nullptr with a sentence
     // in why_not when it is not a KWin that grants this program fake input.
@@ -75,12 +74,12 @@ public:
 
     std::string Name() const override { return "KDE"; }
     DesktopAbilities Abilities() const override {
-        return DesktopAbilities{.reads_pointer = why_not_read_.empty(),
-                                .reads_keys = true,
+        return DesktopAbilities{.reads_keys = false,
+                                .watches_escape = true,
                                 .stops_when_taken_back = true,
                                 .drops_release_of_up_button = false};
     }
-    std::string HowToReadPointer() const override;
+    PointerReaderOrWhyNot Reader() override;
     PointerReading ReadPointer() override;
     // True once KWin reports the pointer where the motion lands (the
     // effect, where it serves this program, else the script); false when the
@@ -90,12 +89,9 @@ public:
     InjectionResult Inject(const PointerEvent& event) override;
     // A round trip of at most a second.
     InjectionResult ConfirmInjected() override;
-    // KWin applies fake input as it reads it.
-    InjectionResult PrepareReplay(Pixel) override { return {}; }
-    bool KeyDown(Key key) override;
-    // Takes Escape when escape is true; StopWatching gives it back.
-    void StartWatching(bool escape) override;
-    void StopWatching() override;
+    // Takes Escape where asked, and opens the effect's watch where it
+    // serves this program; its end gives Escape back and closes that.
+    std::unique_ptr<Watch> StartWatch(const WatchRequest& request) override;
     // Once the connection is lost, the last layout known.
     ScreenSize PrimaryScreen() override;
 
@@ -103,6 +99,8 @@ public:
     std::optional<Pixel> CursorPosition();
 
 private:
+    class EscapeShortcutWatch;
+
     KdeDesktop(wl_display* display, std::unique_ptr<kde::KwinGlobals> globals);
 
     // All of these expect mutex_ held.
@@ -157,7 +155,7 @@ private:
 
     // Empty where the effect serves this program; set at opening.
     std::string why_not_read_;
-    // The watch between StartWatching and StopWatching, and why it could
+    // The effect's watch during a watch, and why it could
     // not be opened, guarded by watch_mutex_ (taken after mutex_ and before
     // seen_mutex_ where they are).
     std::mutex watch_mutex_;

@@ -1,8 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
-#include "platform/wayland/wlroots/output_watch.h"
+#include "platform/wayland/common/output_registry.h"
 
 struct wl_display;
 struct wl_registry;
@@ -11,36 +12,24 @@ struct org_kde_kwin_fake_input;
 namespace vellumar::kde {
 
 // KWin's globals the backend uses, bound as the registry announces them:
-// fake input, and every output with its logical geometry (xdg-output).
-// KWin announces fake input only to a program it grants it to.
-class KwinGlobals {
+// the outputs (wayland::OutputRegistry) and fake input, which KWin announces
+// only to a program it grants it to.
+class KwinGlobals final : public wayland::OutputRegistry {
 public:
-    explicit KwinGlobals(wl_display* display);
-    ~KwinGlobals();
-    KwinGlobals(const KwinGlobals&) = delete;
-    KwinGlobals& operator=(const KwinGlobals&) = delete;
+    explicit KwinGlobals(wl_display* display) : OutputRegistry(display) {}
+    ~KwinGlobals() override;
 
     // Null while KWin has announced none.
     org_kde_kwin_fake_input* FakeInput() const { return fake_input_; }
     // The version bound; absolute motion needs 3.
     std::uint32_t FakeInputVersion() const { return fake_input_version_; }
-    bool HasOutputManager() const { return has_output_manager_; }
-    const wlroots::OutputWatch& Outputs() const { return outputs_; }
-    // How many outputs have been announced so far: a new one's geometry
-    // comes only as the answer to the requests its announcement made.
-    std::uint64_t OutputsAnnounced() const { return outputs_announced_; }
 
 private:
-    static void Announced(void* data, wl_registry* registry, std::uint32_t name, const char* interface,
-                          std::uint32_t version);
-    static void Withdrawn(void* data, wl_registry* registry, std::uint32_t name);
+    void Announced(wl_registry* registry, std::uint32_t name, std::string_view interface,
+                   std::uint32_t version) override;
 
-    wl_registry* registry_;
     org_kde_kwin_fake_input* fake_input_ = nullptr;
     std::uint32_t fake_input_version_ = 0;
-    bool has_output_manager_ = false;
-    std::uint64_t outputs_announced_ = 0;
-    wlroots::OutputWatch outputs_;
 };
 
 }  // namespace vellumar::kde

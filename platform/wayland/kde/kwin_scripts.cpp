@@ -1,6 +1,5 @@
 #include "platform/wayland/kde/kwin_scripts.h"
 
-#include <poll.h>
 #include <sys/eventfd.h>
 #include <systemd/sd-bus.h>
 #include <unistd.h>
@@ -25,7 +24,7 @@ constexpr const char* kKwin = "org.kde.KWin";
 constexpr const char* kReportPath = "/org/vellumar10/Kwin";
 constexpr const char* kReportInterface = "org.vellumar10.Kwin";
 // KWin answers at once; a loaded one within a few seconds.
-constexpr std::chrono::microseconds kCallTimeout = 5s;
+constexpr std::chrono::milliseconds kCallTimeout = 5s;
 constexpr auto kFirstCallTimeout = 5s;
 
 // Each %s is the unique bus name of the connection the calls come on. Numbers
@@ -54,40 +53,40 @@ registerShortcut("Vellumar10: stop the replay %s", "Stops a Vellumar10 replay", 
 callDBus("%s", "/org/vellumar10/Kwin", "org.vellumar10.Kwin", "EscapeTaken");
 )";
 
-sd_bus* OpenBus() {
-    sd_bus* bus = nullptr;
-    if (const int result = sd_bus_open_user(&bus); result < 0) {
-        throw std::runtime_error(std::string("Cannot reach the session bus to ask KWin for the pointer (") +
-                                 std::strerror(-result) + ").");
+std::unique_ptr<dbus::Bus> OpenBus() {
+    try {
+        return dbus::Bus::OpenSession();
+    } catch (const std::runtime_error& failure) {
+        throw std::runtime_error(std::string("Cannot ask KWin for the pointer: ") + failure.what());
     }
-    sd_bus_set_method_call_timeout(bus, kCallTimeout.count());
-    return bus;
+}
+
+// A call to KWin with up to two string arguments (types "", "s" or "ss");
+// an empty message where it could not be built.
+dbus::BusMessage KwinCall(dbus::Bus& bus, const char* destination, const std::string& path,
+                          const char* interface, const char* member, const char* types = "",
+                          const char* first = nullptr, const char* second = nullptr) {
+    dbus::BusMessage call = bus.NewCall(destination, path, interface, member);
+    const std::string_view kinds = types;
+    if (call && kinds == "s" && sd_bus_message_append(call.get(), "s", first) < 0) return {};
+    if (call && kinds == "ss" && sd_bus_message_append(call.get(), "ss", first, second) < 0) return {};
+    return call;
 }
 
 // Calls KWin and waits for the answer; what names the request in the
 // sentence thrown on failure. Both arguments are strings, second only where
 // types is "ss".
-sd_bus_message* CallKwin(sd_bus* bus, const std::string& path, const char* interface, const char* member,
-                         const std::string& what, const char* types = nullptr, const char* first = nullptr,
-                         const char* second = nullptr) {
-    sd_bus_error error = SD_BUS_ERROR_NULL;
-    sd_bus_message* reply = nullptr;
-    const int result = types == nullptr ? sd_bus_call_method(bus, kKwin, path.c_str(), interface, member,
-                                                             &error, &reply, nullptr)
-                                        : sd_bus_call_method(bus, kKwin, path.c_str(), interface, member,
-                                                             &error, &reply, types, first, second);
-    if (result < 0) {
-        const bool absent = sd_bus_error_has_name(&error, SD_BUS_ERROR_SERVICE_UNKNOWN) ||
-                            sd_bus_error_has_name(&error, SD_BUS_ERROR_NAME_HAS_NO_OWNER);
-        std::string sentence =
-            absent ? "KWin is not on the session bus, so it cannot " + what + "."
-                   : "KWin refused to " + what + " (" +
-                         (error.message != nullptr ? error.message : std::strerror(-result)) + ").";
-        sd_bus_error_free(&error);
-        throw std::runtime_error(sentence);
-    }
-    sd_bus_error_free(&error);
-    return reply;
+dbus::BusMessage CallKwin(dbus::Bus& bus, const std::string& path, const char* interface, const char* member,
+                          const std::string& what, const char* types = "", const char* first = nullptr,
+                          const char* second = nullptr) {
+    dbus::BusError error;
+    dbus::BusMessage reply = bus.CallOrError(
+        KwinCall(bus, kKwin, path, interface, member, types, first, second), kCallTimeout, error);
+    if (reply) return reply;
+    const bool absent =
+        error.name == SD_BUS_ERROR_SERVICE_UNKNOWN || error.name == SD_BUS_ERROR_NAME_HAS_NO_OWNER;
+    throw std::runtime_error(absent ? "KWin is not on the session bus, so it cannot " + what + "."
+                                    : "KWin refused to " + what + " (" + error.message + ").");
 }
 
 std::filesystem::path ScriptFolder() {
@@ -128,17 +127,12 @@ KwinScripts::KwinScripts(Handlers handlers) : handlers_(std::move(handlers)) {
     try {
         control_ = OpenBus();
         reports_ = OpenBus();
-        const char* unique_name = nullptr;
-        if (sd_bus_get_unique_name(reports_, &unique_name) < 0 ||
-            sd_bus_add_object(
-                reports_, &object_, kReportPath,
-                [](sd_bus_message* call, void* data, sd_bus_error*) {
-                    return static_cast<KwinScripts*>(data)->Take(call);
-                },
-                this) < 0) {
+        try {
+            unique_name_ = reports_->UniqueName();
+            object_ = reports_->ServeObject(kReportPath, [this](sd_bus_message* call) { return Take(call); });
+        } catch (const std::runtime_error&) {
             throw std::runtime_error("Cannot take KWin's reports of the pointer on the session bus.");
         }
-        unique_name_ = unique_name;
         stop_event_ = eventfd(0, EFD_CLOEXEC);
         if (stop_event_ < 0) {
             throw std::runtime_error("Cannot start the reader of KWin's reports of the pointer.");
@@ -183,10 +177,8 @@ void KwinScripts::ForgetEscape() {
     // KWin's scripts' shortcuts belong to KWin's component; unregistered, the
     // key is no longer KWin's, and no trace stays in the person's settings.
     const std::string action = std::string(kEscapeAction) + " " + unique_name_;
-    sd_bus_call_method_async(control_, nullptr, "org.kde.kglobalaccel", "/kglobalaccel",
-                             "org.kde.KGlobalAccel", "unregister", nullptr, nullptr, "ss", "kwin",
-                             action.c_str());
-    sd_bus_flush(control_);
+    control_->Send(KwinCall(*control_, "org.kde.kglobalaccel", "/kglobalaccel", "org.kde.KGlobalAccel",
+                            "unregister", "ss", "kwin", action.c_str()));
 }
 
 // Waited for, so that Esc is free before this program's script asks for it.
@@ -194,33 +186,35 @@ void KwinScripts::ForgetEscape() {
 // script by how many are loaded, so unloading another program's would give
 // the next one loaded the number of one still there.
 void KwinScripts::ForgetLeftOverEscapes() {
-    sd_bus_message* names = nullptr;
-    if (sd_bus_call_method(control_, "org.kde.kglobalaccel", "/component/kwin",
-                           "org.kde.kglobalaccel.Component", "shortcutNames", nullptr, &names, nullptr) < 0) {
+    dbus::BusError error;
+    const dbus::BusMessage names =
+        control_->CallOrError(KwinCall(*control_, "org.kde.kglobalaccel", "/component/kwin",
+                                       "org.kde.kglobalaccel.Component", "shortcutNames"),
+                              kCallTimeout, error);
+    if (!names) {
         return;
     }
-    if (sd_bus_message_enter_container(names, 'a', "s") > 0) {
+    if (sd_bus_message_enter_container(names.get(), 'a', "s") > 0) {
         const char* name = nullptr;
-        while (sd_bus_message_read(names, "s", &name) > 0) {
+        while (sd_bus_message_read(names.get(), "s", &name) > 0) {
             if (std::string_view(name).starts_with(kEscapeAction)) {
-                sd_bus_call_method(control_, "org.kde.kglobalaccel", "/kglobalaccel", "org.kde.KGlobalAccel",
-                                   "unregister", nullptr, nullptr, "ss", "kwin", name);
+                control_->CallOrError(KwinCall(*control_, "org.kde.kglobalaccel", "/kglobalaccel",
+                                               "org.kde.KGlobalAccel", "unregister", "ss", "kwin", name),
+                                      kCallTimeout, error);
             }
         }
     }
-    sd_bus_message_unref(names);
 }
 
 void KwinScripts::Load(const std::string& name, const char* source, std::atomic<bool>& flag,
                        const char* what) {
     const std::filesystem::path file = WriteScript(name, source, unique_name_);
     try {
-        sd_bus_message* loaded =
-            CallKwin(control_, "/Scripting", "org.kde.kwin.Scripting", "loadScript",
+        const dbus::BusMessage loaded =
+            CallKwin(*control_, "/Scripting", "org.kde.kwin.Scripting", "loadScript",
                      std::string("load the script to ") + what, "ss", file.c_str(), name.c_str());
         std::int32_t id = -1;
-        sd_bus_message_read(loaded, "i", &id);
-        sd_bus_message_unref(loaded);
+        sd_bus_message_read(loaded.get(), "i", &id);
         if (id < 0) {
             throw std::runtime_error(std::string("KWin refused to load the script to ") + what + ".");
         }
@@ -228,10 +222,9 @@ void KwinScripts::Load(const std::string& name, const char* source, std::atomic<
         const std::string number = std::to_string(id);
         const std::string running = std::string("start the script to ") + what;
         try {
-            sd_bus_message_unref(
-                CallKwin(control_, "/Scripting/Script" + number, "org.kde.kwin.Script", "run", running));
+            CallKwin(*control_, "/Scripting/Script" + number, "org.kde.kwin.Script", "run", running);
         } catch (const std::runtime_error&) {
-            sd_bus_message_unref(CallKwin(control_, "/" + number, "org.kde.kwin.Script", "run", running));
+            CallKwin(*control_, "/" + number, "org.kde.kwin.Script", "run", running);
         }
         const auto deadline = std::chrono::steady_clock::now() + kFirstCallTimeout;
         while (!flag && !lost_ && std::chrono::steady_clock::now() < deadline) {
@@ -253,9 +246,8 @@ void KwinScripts::Load(const std::string& name, const char* source, std::atomic<
 void KwinScripts::Unload(const std::string& name) {
     // Not waited for: a KWin that hangs must not hold the program up, and
     // one that is gone has unloaded it.
-    sd_bus_call_method_async(control_, nullptr, kKwin, "/Scripting", "org.kde.kwin.Scripting", "unloadScript",
-                             nullptr, nullptr, "s", name.c_str());
-    sd_bus_flush(control_);
+    control_->Send(KwinCall(*control_, kKwin, "/Scripting", "org.kde.kwin.Scripting", "unloadScript", "s",
+                            name.c_str()));
 }
 
 void KwinScripts::Close() {
@@ -276,9 +268,9 @@ void KwinScripts::Close() {
         close(stop_event_);
         stop_event_ = -1;
     }
-    object_ = sd_bus_slot_unref(object_);
-    reports_ = sd_bus_flush_close_unref(reports_);
-    control_ = sd_bus_flush_close_unref(control_);
+    object_ = dbus::ServedObject();
+    reports_.reset();
+    control_.reset();
 }
 
 int KwinScripts::Take(sd_bus_message* call) {
@@ -309,21 +301,14 @@ int KwinScripts::Take(sd_bus_message* call) {
 
 void KwinScripts::Listen() {
     for (;;) {
-        int processed = 0;
-        while ((processed = sd_bus_process(reports_, nullptr)) > 0) {}
-        const int events = processed < 0 ? processed : sd_bus_get_events(reports_);
-        if (events < 0) {
+        if (!reports_->DispatchPending()) {
             lost_ = true;
             return;
         }
-        pollfd watched[2] = {{sd_bus_get_fd(reports_), static_cast<short>(events), 0},
-                             {stop_event_, POLLIN, 0}};
-        if (poll(watched, 2, -1) < 0 && errno != EINTR) {
-            lost_ = true;
-            return;
-        }
-        if ((watched[1].revents & POLLIN) != 0) {
-            return;
+        switch (reports_->WaitUnless(stop_event_)) {
+            case dbus::Bus::Woken::Message: break;
+            case dbus::Bus::Woken::Stop: return;
+            case dbus::Bus::Woken::Lost: lost_ = true; return;
         }
     }
 }

@@ -2,15 +2,15 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 
+#include "dbus/bus.h"
 #include "platform/wayland/kde/layout_point.h"
 
-struct sd_bus;
 struct sd_bus_message;
-struct sd_bus_slot;
 
 namespace vellumar::kde {
 
@@ -74,9 +74,9 @@ private:
     Handlers handlers_;
     // Guards control_, used to load and unload.
     std::mutex control_mutex_;
-    sd_bus* control_ = nullptr;
-    sd_bus* reports_ = nullptr;
-    sd_bus_slot* object_ = nullptr;
+    std::unique_ptr<dbus::Bus> control_;
+    std::unique_ptr<dbus::Bus> reports_;
+    dbus::ServedObject object_;
     std::string unique_name_;
     std::string cursor_name_;
     std::string escape_name_;

@@ -13,8 +13,8 @@ std::int64_t ClampInto(std::int64_t value, std::int32_t begin, std::int32_t size
 
 }  // namespace
 
-std::optional<LayoutPoint> LandingPoint(Pixel target, const std::vector<wlroots::OutputBox>& outputs) {
-    const std::optional<wlroots::OutputBox> primary = wlroots::PrimaryOutput(outputs);
+std::optional<LayoutPoint> LandingPoint(Pixel target, const std::vector<wayland::OutputBox>& outputs) {
+    const std::optional<wayland::OutputBox> primary = wayland::PrimaryOutput(outputs);
     if (!primary) {
         return std::nullopt;
     }
@@ -22,7 +22,7 @@ std::optional<LayoutPoint> LandingPoint(Pixel target, const std::vector<wlroots:
     const std::int64_t y = std::int64_t{primary->y} + target.y;
     std::optional<LayoutPoint> nearest;
     double nearest_distance = std::numeric_limits<double>::infinity();
-    for (const wlroots::OutputBox& output : outputs) {
+    for (const wayland::OutputBox& output : outputs) {
         const std::int64_t on_x = ClampInto(x, output.x, output.width);
         const std::int64_t on_y = ClampInto(y, output.y, output.height);
         // In doubles: a target near the 32-bit limits is 2^33 pixels away,
@@ -38,8 +38,8 @@ std::optional<LayoutPoint> LandingPoint(Pixel target, const std::vector<wlroots:
     return nearest;
 }
 
-std::optional<Pixel> DesktopPixelOf(LayoutPoint point, const std::vector<wlroots::OutputBox>& outputs) {
-    const std::optional<wlroots::OutputBox> primary = wlroots::PrimaryOutput(outputs);
+std::optional<Pixel> DesktopPixelOf(LayoutPoint point, const std::vector<wayland::OutputBox>& outputs) {
+    const std::optional<wayland::OutputBox> primary = wayland::PrimaryOutput(outputs);
     if (!primary) {
         return std::nullopt;
     }

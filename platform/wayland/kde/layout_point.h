@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/desktop.h"
-#include "platform/wayland/wlroots/layout_geometry.h"
+#include "platform/wayland/common/layout_geometry.h"
 
 namespace vellumar::kde {
 
@@ -19,14 +19,14 @@ struct LayoutPoint {
 };
 
 // Where a motion to a desktop pixel (relative to the primary output's top
-// left, as wlroots::PrimaryOutput picks it) puts the pointer: that pixel of
+// left, as wayland::PrimaryOutput picks it) puts the pointer: that pixel of
 // the layout where an output shows it, else the nearest pixel of the nearest
 // output (the first of equally near ones). KWin itself would keep a motion
 // off every output on one, but not always on the nearest pixel, so the
 // backend never sends one. Nothing when there are no outputs.
-std::optional<LayoutPoint> LandingPoint(Pixel target, const std::vector<wlroots::OutputBox>& outputs);
+std::optional<LayoutPoint> LandingPoint(Pixel target, const std::vector<wayland::OutputBox>& outputs);
 
 // The desktop pixel of a layout point; nothing when there are no outputs.
-std::optional<Pixel> DesktopPixelOf(LayoutPoint point, const std::vector<wlroots::OutputBox>& outputs);
+std::optional<Pixel> DesktopPixelOf(LayoutPoint point, const std::vector<wayland::OutputBox>& outputs);
 
 }  // namespace vellumar::kde

@@ -11,8 +11,8 @@ namespace {
 // would put a landing on its output's edge: a pixel inwards on each axis
 // where the landing is on the edge (docs/behaviour.md, "Taking the mouse back
 // stops a replay on KDE").
-LayoutPoint PushedInwards(LayoutPoint landing, const std::vector<wlroots::OutputBox>& outputs) {
-    for (const wlroots::OutputBox& box : outputs) {
+LayoutPoint PushedInwards(LayoutPoint landing, const std::vector<wayland::OutputBox>& outputs) {
+    for (const wayland::OutputBox& box : outputs) {
         const std::int64_t right = static_cast<std::int64_t>(box.x) + box.width - 1;
         const std::int64_t bottom = static_cast<std::int64_t>(box.y) + box.height - 1;
         if (landing.x < box.x || landing.x > right || landing.y < box.y || landing.y > bottom) continue;
@@ -24,46 +24,26 @@ LayoutPoint PushedInwards(LayoutPoint landing, const std::vector<wlroots::Output
     return landing;
 }
 
+Pixel PixelOf(LayoutPoint point) { return {point.x, point.y}; }
+
 }  // namespace
 
-bool MotionCheck::Landing::Shows(LayoutPoint position) const {
-    return (position.x == point.x || position.x == pushed.x) &&
-           (position.y == point.y || position.y == pushed.y);
-}
+MotionCheck::MotionCheck()
+    : detector_({.shows =
+                     [](const TakeBackDetector::Target& target, Pixel seen) {
+                         return (seen.x == target.point.x || seen.x == target.otherwise.x) &&
+                                (seen.y == target.point.y || seen.y == target.otherwise.y);
+                     },
+                 .pause = std::nullopt,
+                 .judge_before_confirmed = true}) {}
 
-void MotionCheck::Sent(LayoutPoint landing, const std::vector<wlroots::OutputBox>& outputs) {
-    running_ = true;
-    awaited_.push_back({landing, PushedInwards(landing, outputs)});
-    if (awaited_.size() > kKept) {
-        awaited_.pop_front();
-    }
+void MotionCheck::Sent(LayoutPoint landing, const std::vector<wayland::OutputBox>& outputs) {
+    detector_.Injected({PixelOf(landing), PixelOf(PushedInwards(landing, outputs))},
+                       std::chrono::steady_clock::now());
 }
 
 void MotionCheck::Seen(LayoutPoint position) {
-    if (!running_) {
-        return;
-    }
-    auto shown = std::find_if(awaited_.begin(), awaited_.end(),
-                              [&](const Landing& landing) { return landing.point == position; });
-    if (shown == awaited_.end()) {
-        shown = std::find_if(awaited_.begin(), awaited_.end(),
-                             [&](const Landing& landing) { return landing.Shows(position); });
-    }
-    if (shown != awaited_.end()) {
-        last_shown_ = *shown;
-        awaited_.erase(awaited_.begin(), shown + 1);
-        return;
-    }
-    // KWin reports the landing, then where its push put the pointer.
-    if (last_shown_ && last_shown_->Shows(position)) return;
-    taken_back_ = true;
-}
-
-void MotionCheck::Forget() {
-    running_ = false;
-    taken_back_ = false;
-    awaited_.clear();
-    last_shown_.reset();
+    detector_.Seen(PixelOf(position), std::chrono::steady_clock::now());
 }
 
 }  // namespace vellumar::kde

@@ -6,8 +6,8 @@
 
 #include <chrono>
 
-#include "platform/wayland/wlroots/display_io.h"
-#include "platform/wayland/wlroots/layout_geometry.h"
+#include "platform/wayland/common/display_io.h"
+#include "platform/wayland/common/layout_geometry.h"
 #include "wlr-virtual-pointer-unstable-v1-client-protocol.h"
 
 namespace vellumar {
@@ -28,8 +28,6 @@ std::uint32_t NowMilliseconds() {
 // How messages name the compositor.
 constexpr const char* kCompositor = "the Wayland compositor";
 
-std::string LostConnection(wl_display* display) { return wlroots::LostConnection(display, kCompositor); }
-
 }  // namespace
 
 WlrootsDesktop::WlrootsDesktop(wl_display* display, std::unique_ptr<wlroots::RegistryGlobals> globals)
@@ -40,7 +38,7 @@ WlrootsDesktop::WlrootsDesktop(wl_display* display, std::unique_ptr<wlroots::Reg
     // Sent now so the seat has its pointer well before the first move (an
     // application takes a new pointer only after the seat announces it). A
     // failure shows in the next call, which finds the connection broken.
-    wlroots::Flush(display_, kSendTimeout);
+    wayland::Flush(display_, kSendTimeout);
 }
 
 WlrootsDesktop::~WlrootsDesktop() {
@@ -54,16 +52,15 @@ WlrootsDesktop::~WlrootsDesktop() {
     zwlr_virtual_pointer_v1_destroy(pointer_);
     // A compositor drops the requests it has not read when the connection
     // closes, so the releases must be answered before it does.
-    wlroots::RoundTrip(display_, kSendTimeout);
+    wayland::RoundTrip(display_, kSendTimeout);
     globals_.reset();
     wl_display_disconnect(display_);
 }
 
 DesktopAbilities WlrootsDesktop::Abilities() const {
-    return DesktopAbilities{.reads_pointer = false, .reads_keys = false, .drops_release_of_up_button = false};
+    return DesktopAbilities{
+        .reads_keys = false, .watches_escape = false, .drops_release_of_up_button = false};
 }
-
-PointerReading WlrootsDesktop::ReadPointer() { return PointerReading{}; }
 
 bool WlrootsDesktop::PlacePointer(Pixel target) {
     std::lock_guard lock(mutex_);
@@ -90,35 +87,27 @@ InjectionResult WlrootsDesktop::Inject(const PointerEvent& event) {
 
 InjectionResult WlrootsDesktop::ConfirmInjected() {
     std::lock_guard lock(mutex_);
-    std::string failure = wlroots::ConfirmTaken(display_, kSendTimeout, kCompositor,
+    std::string failure = wayland::ConfirmTaken(display_, kSendTimeout, kCompositor,
                                                 left_held_ || right_held_ || release_unconfirmed_);
     if (failure.empty()) release_unconfirmed_ = false;
     return {failure};
 }
 
-bool WlrootsDesktop::KeyDown(Key) { return false; }
-
 ScreenSize WlrootsDesktop::PrimaryScreen() {
     std::lock_guard lock(mutex_);
     TakeEvents();
-    const std::optional<wlroots::OutputBox> primary = wlroots::PrimaryOutput(globals_->Outputs().Boxes());
+    const std::optional<wayland::OutputBox> primary = wayland::PrimaryOutput(globals_->Outputs().Boxes());
     return primary ? ScreenSize{primary->width, primary->height} : ScreenSize{};
 }
 
 std::string WlrootsDesktop::TakeEvents() {
-    switch (wlroots::TakeEventsWithOutputPlaces(
-        display_, [this] { return globals_->OutputsAnnounced(); }, kSendTimeout)) {
-        case wlroots::EventsTaken::Done: return {};
-        case wlroots::EventsTaken::ConnectionLost: return LostConnection(display_);
-        case wlroots::EventsTaken::NoAnswer:
-            return "The Wayland compositor has not told a new output's place for a second.";
-    }
-    return {};
+    return wayland::TakeEventsWithOutputPlaces(
+        display_, [this] { return globals_->OutputsAnnounced(); }, kSendTimeout, kCompositor);
 }
 
 std::string WlrootsDesktop::Move(Pixel target) {
-    const std::vector<wlroots::OutputBox> outputs = globals_->Outputs().Boxes();
-    const std::optional<wlroots::AbsoluteMotion> motion = wlroots::MotionToPixel(target, outputs);
+    const std::vector<wayland::OutputBox> outputs = globals_->Outputs().Boxes();
+    const std::optional<wayland::AbsoluteMotion> motion = wayland::MotionToPixel(target, outputs);
     if (!motion) {
         return outputs.empty() ? "The Wayland compositor reports no outputs to move the pointer on."
                                : "The outputs span more pixels than a virtual pointer can address.";
@@ -140,13 +129,6 @@ void WlrootsDesktop::Press(std::uint32_t button, ButtonAction action, bool& held
     zwlr_virtual_pointer_v1_frame(pointer_);
 }
 
-std::string WlrootsDesktop::Send() {
-    if (wlroots::Flush(display_, kSendTimeout)) {
-        return {};
-    }
-    return wl_display_get_error(display_) != 0
-               ? LostConnection(display_)
-               : "The Wayland compositor has not taken the pointer's events for a second.";
-}
+std::string WlrootsDesktop::Send() { return wayland::SendEvents(display_, kSendTimeout, kCompositor); }
 
 }  // namespace vellumar

@@ -32,8 +32,8 @@ namespace vellumar {
 // release the buttons of a pointer that goes away.
 //
 // What it cannot do: no wlroots protocol reads the global pointer position,
-// the buttons or the keys, so ReadPointer gives no position and both buttons
-// up, and KeyDown is always false. PlacePointer has no warp to use and sends
+// the buttons or the keys, so the desktop has no reader, KeyDown is always
+// false and a watch sees no Esc. PlacePointer has no warp to use and sends
 // a motion like Inject.
 //
 // Threads: the object owns its own connection to the compositor, used only
@@ -50,16 +50,12 @@ public:
 
     std::string Name() const override { return "wlroots"; }
     DesktopAbilities Abilities() const override;
-    PointerReading ReadPointer() override;
     bool PlacePointer(Pixel target) override;
     // Within one event: move, then the left button, then the right, each in
     // a pointer frame of its own, as a mouse's events come.
     InjectionResult Inject(const PointerEvent& event) override;
     // A round trip of at most a second.
     InjectionResult ConfirmInjected() override;
-    // The virtual pointer was made and sent at the start, so its seat has it.
-    InjectionResult PrepareReplay(Pixel) override { return {}; }
-    bool KeyDown(Key key) override;
     // Once the connection is lost, the last layout known (the next Inject
     // says what happened).
     ScreenSize PrimaryScreen() override;

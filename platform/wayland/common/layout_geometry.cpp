@@ -1,8 +1,8 @@
-#include "platform/wayland/wlroots/layout_geometry.h"
+#include "platform/wayland/common/layout_geometry.h"
 
 #include <algorithm>
 
-namespace vellumar::wlroots {
+namespace vellumar::wayland {
 
 namespace {
 
@@ -57,4 +57,4 @@ std::optional<AbsoluteMotion> MotionToPixel(Pixel target, const std::vector<Outp
                           static_cast<std::uint32_t>(height * kSubpixels)};
 }
 
-}  // namespace vellumar::wlroots
+}  // namespace vellumar::wayland

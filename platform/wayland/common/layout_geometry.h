@@ -6,7 +6,7 @@
 
 #include "platform/desktop.h"
 
-namespace vellumar::wlroots {
+namespace vellumar::wayland {
 
 // One output's logical geometry in the compositor's layout, as xdg-output
 // reports it: position and size after scale and transform, in the units
@@ -52,4 +52,4 @@ std::optional<AbsoluteMotion> MotionToPixel(Pixel target, const std::vector<Outp
 inline constexpr std::uint32_t kSubpixels = 1024;
 inline constexpr std::int64_t kMaxLayoutSpan = 0xffffffffLL / kSubpixels;
 
-}  // namespace vellumar::wlroots
+}  // namespace vellumar::wayland

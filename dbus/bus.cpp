@@ -1,14 +1,16 @@
-#include "platform/wayland/gnome/session_bus.h"
+#include "dbus/bus.h"
 
+#include <poll.h>
 #include <systemd/sd-bus.h>
 
+#include <cerrno>
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 #include <utility>
 
-namespace vellumar::gnome {
+namespace vellumar::dbus {
 
 namespace {
 
@@ -19,8 +21,7 @@ std::uint64_t MicrosecondsUntil(Deadline deadline) {
 }
 
 int RunHandler(sd_bus_message* message, void* userdata, sd_bus_error*) {
-    (*static_cast<SignalMatch::Handler*>(userdata))(message);
-    return 0;
+    return (*static_cast<BusSlot::Handler*>(userdata))(message);
 }
 
 // what, followed by what the service or sd-bus said; frees the error.
@@ -48,10 +49,10 @@ void CheckBus(int result, std::string_view what) {
 
 void BusMessage::Unref::operator()(sd_bus_message* message) const { sd_bus_message_unref(message); }
 
-SignalMatch::SignalMatch(SignalMatch&& other) noexcept
+BusSlot::BusSlot(BusSlot&& other) noexcept
     : handler_(std::move(other.handler_)), slot_(std::exchange(other.slot_, nullptr)) {}
 
-SignalMatch& SignalMatch::operator=(SignalMatch&& other) noexcept {
+BusSlot& BusSlot::operator=(BusSlot&& other) noexcept {
     if (this != &other) {
         Release();
         handler_ = std::move(other.handler_);
@@ -60,14 +61,23 @@ SignalMatch& SignalMatch::operator=(SignalMatch&& other) noexcept {
     return *this;
 }
 
-SignalMatch::~SignalMatch() { Release(); }
+BusSlot::~BusSlot() { Release(); }
 
-void SignalMatch::Release() {
+void BusSlot::Release() {
     slot_ = sd_bus_slot_unref(slot_);
     handler_.reset();
 }
 
-std::unique_ptr<SessionBus> SessionBus::Open() {
+std::unique_ptr<Bus> Bus::OpenSystem(std::string& why_not) {
+    sd_bus* bus = nullptr;
+    if (const int result = sd_bus_open_system(&bus); result < 0) {
+        why_not = std::strerror(-result);
+        return nullptr;
+    }
+    return std::unique_ptr<Bus>(new Bus(bus));
+}
+
+std::unique_ptr<Bus> Bus::OpenSession() {
     sd_bus* bus = nullptr;
     const int result = sd_bus_open_user(&bus);
     if (result < 0) {
@@ -79,13 +89,13 @@ std::unique_ptr<SessionBus> SessionBus::Open() {
         throw std::runtime_error(std::string("The session bus cannot be reached (") + std::strerror(-result) +
                                  ").");
     }
-    return std::unique_ptr<SessionBus>(new SessionBus(bus));
+    return std::unique_ptr<Bus>(new Bus(bus));
 }
 
-SessionBus::~SessionBus() { sd_bus_flush_close_unref(bus_); }
+Bus::~Bus() { sd_bus_flush_close_unref(bus_); }
 
-BusMessage SessionBus::NewCall(const std::string& destination, const std::string& path, const char* interface,
-                               const char* member) {
+BusMessage Bus::NewCall(const std::string& destination, const std::string& path, const char* interface,
+                        const char* member) {
     sd_bus_message* message = nullptr;
     if (sd_bus_message_new_method_call(bus_, &message, destination.c_str(), path.c_str(), interface, member) <
         0) {
@@ -94,8 +104,7 @@ BusMessage SessionBus::NewCall(const std::string& destination, const std::string
     return BusMessage(message);
 }
 
-BusMessage SessionBus::Call(const BusMessage& call, std::chrono::milliseconds timeout,
-                            std::string_view what) {
+BusMessage Bus::Call(const BusMessage& call, std::chrono::milliseconds timeout, std::string_view what) {
     sd_bus_error error = SD_BUS_ERROR_NULL;
     sd_bus_message* reply = nullptr;
     const auto usec =
@@ -105,8 +114,7 @@ BusMessage SessionBus::Call(const BusMessage& call, std::chrono::milliseconds ti
     return BusMessage(reply);
 }
 
-BusMessage SessionBus::CallOrError(const BusMessage& call, std::chrono::milliseconds timeout,
-                                   BusError& error) {
+BusMessage Bus::CallOrError(const BusMessage& call, std::chrono::milliseconds timeout, BusError& error) {
     sd_bus_error bus_error = SD_BUS_ERROR_NULL;
     sd_bus_message* reply = nullptr;
     const auto usec =
@@ -122,7 +130,7 @@ BusMessage SessionBus::CallOrError(const BusMessage& call, std::chrono::millisec
     return BusMessage();
 }
 
-bool SessionBus::Answered(const BusMessage& call, std::chrono::milliseconds timeout) {
+bool Bus::Answered(const BusMessage& call, std::chrono::milliseconds timeout) {
     if (!call) return false;
     BusError error;
     if (CallOrError(call, timeout, error)) return true;
@@ -132,20 +140,20 @@ bool SessionBus::Answered(const BusMessage& call, std::chrono::milliseconds time
            error.name != SD_BUS_ERROR_DISCONNECTED;
 }
 
-bool SessionBus::Send(const BusMessage& call) {
+bool Bus::Send(const BusMessage& call) {
     if (sd_bus_message_set_expect_reply(call.get(), 0) < 0) return false;
     return sd_bus_send(bus_, call.get(), nullptr) >= 0;
 }
 
 // sd-bus fails processing only when the connection is no longer usable.
-bool SessionBus::DispatchPending() {
+bool Bus::DispatchPending() {
     for (;;) {
         const int result = sd_bus_process(bus_, nullptr);
         if (result <= 0) return result == 0;
     }
 }
 
-bool SessionBus::DispatchUntil(const std::function<bool()>& done, Deadline deadline) {
+bool Bus::DispatchUntil(const std::function<bool()>& done, Deadline deadline) {
     for (;;) {
         const int result = sd_bus_process(bus_, nullptr);
         if (result < 0) return false;
@@ -156,18 +164,50 @@ bool SessionBus::DispatchUntil(const std::function<bool()>& done, Deadline deadl
     }
 }
 
-SignalMatch SessionBus::MatchSignal(const std::string& sender, const std::string& path, const char* interface,
-                                    const char* member, SignalMatch::Handler handler) {
+Bus::Woken Bus::WaitUnless(int stop_fd) {
+    const int events = sd_bus_get_events(bus_);
+    if (events < 0) return Woken::Lost;
+    pollfd watched[2] = {{sd_bus_get_fd(bus_), static_cast<short>(events), 0}, {stop_fd, POLLIN, 0}};
+    if (poll(watched, 2, -1) < 0 && errno != EINTR) return Woken::Lost;
+    if ((watched[1].revents & POLLIN) != 0) return Woken::Stop;
+    return Woken::Message;
+}
+
+ServedObject Bus::ServeObject(const std::string& path, BusSlot::Handler handler) {
+    ServedObject object;
+    object.handler_ = std::make_unique<BusSlot::Handler>(std::move(handler));
+    CheckBus(sd_bus_add_object(bus_, &object.slot_, path.c_str(), RunHandler, object.handler_.get()),
+             "The session bus refused to pass on calls to " + path);
+    return object;
+}
+
+SignalMatch Bus::MatchSignal(const std::string& sender, const std::string& path, const char* interface,
+                             const char* member, std::function<void(sd_bus_message*)> handler) {
     SignalMatch match;
-    match.handler_ = std::make_unique<SignalMatch::Handler>(std::move(handler));
+    match.handler_ =
+        std::make_unique<BusSlot::Handler>([handler = std::move(handler)](sd_bus_message* signal) {
+            handler(signal);
+            return 0;
+        });
     CheckBus(sd_bus_match_signal(bus_, &match.slot_, sender.empty() ? nullptr : sender.c_str(), path.c_str(),
                                  interface, member, RunHandler, match.handler_.get()),
              std::string("The session bus refused to pass on the signal ") + member);
     return match;
 }
 
-std::string SessionBus::StringProperty(const std::string& destination, const std::string& path,
-                                       const char* interface, const char* member, std::string_view what) {
+BusMessage Bus::PropertyOrError(const std::string& destination, const std::string& path,
+                                const char* interface, const char* member, std::chrono::milliseconds timeout,
+                                BusError& error) {
+    BusMessage call = NewCall(destination, path, "org.freedesktop.DBus.Properties", "Get");
+    if (!call || sd_bus_message_append(call.get(), "ss", interface, member) < 0) {
+        error = {"", "the call could not be built"};
+        return BusMessage();
+    }
+    return CallOrError(call, timeout, error);
+}
+
+std::string Bus::StringProperty(const std::string& destination, const std::string& path,
+                                const char* interface, const char* member, std::string_view what) {
     sd_bus_error error = SD_BUS_ERROR_NULL;
     char* value = nullptr;
     const int result = sd_bus_get_property_string(bus_, destination.c_str(), path.c_str(), interface, member,
@@ -178,8 +218,8 @@ std::string SessionBus::StringProperty(const std::string& destination, const std
     return text;
 }
 
-std::uint32_t SessionBus::Uint32Property(const std::string& destination, const std::string& path,
-                                         const char* interface, const char* member, std::string_view what) {
+std::uint32_t Bus::Uint32Property(const std::string& destination, const std::string& path,
+                                  const char* interface, const char* member, std::string_view what) {
     sd_bus_error error = SD_BUS_ERROR_NULL;
     std::uint32_t value = 0;
     const int result = sd_bus_get_property_trivial(bus_, destination.c_str(), path.c_str(), interface, member,
@@ -188,7 +228,7 @@ std::uint32_t SessionBus::Uint32Property(const std::string& destination, const s
     return value;
 }
 
-bool SessionBus::Reachable(const std::string& name) {
+bool Bus::Reachable(const std::string& name) {
     char** owned = nullptr;
     char** activatable = nullptr;
     if (sd_bus_list_names(bus_, &owned, &activatable) < 0) return false;
@@ -203,7 +243,7 @@ bool SessionBus::Reachable(const std::string& name) {
     return found;
 }
 
-std::string SessionBus::UniqueName() {
+std::string Bus::UniqueName() {
     const char* name = nullptr;
     CheckBus(sd_bus_get_unique_name(bus_, &name), "The session bus gave this program no name");
     return name;
@@ -250,4 +290,4 @@ void ReadOptions(sd_bus_message* message,
     CheckBus(sd_bus_message_exit_container(message), what);
 }
 
-}  // namespace vellumar::gnome
+}  // namespace vellumar::dbus

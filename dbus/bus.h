@@ -13,7 +13,7 @@ struct sd_bus;
 struct sd_bus_message;
 struct sd_bus_slot;
 
-namespace vellumar::gnome {
+namespace vellumar::dbus {
 
 using Deadline = std::chrono::steady_clock::time_point;
 
@@ -46,19 +46,22 @@ private:
     std::unique_ptr<sd_bus_message, Unref> message_;
 };
 
-// A signal subscription; it ends when this is destroyed. The handler runs
-// inside SessionBus::Dispatch calls, on the thread that makes them.
-class SignalMatch {
+// What the bus calls this connection back for, a signal subscribed to or an
+// object served at a path, until this is destroyed. The handler runs inside
+// Bus::DispatchPending and DispatchUntil calls, on the thread that makes
+// them, and returns what an sd-bus handler does (negative: an error; 0: not
+// handled; else handled, a method call's reply sent).
+class BusSlot {
 public:
-    using Handler = std::function<void(sd_bus_message*)>;
+    using Handler = std::function<int(sd_bus_message*)>;
 
-    SignalMatch() = default;
-    SignalMatch(SignalMatch&& other) noexcept;
-    SignalMatch& operator=(SignalMatch&&) noexcept;
-    ~SignalMatch();
+    BusSlot() = default;
+    BusSlot(BusSlot&& other) noexcept;
+    BusSlot& operator=(BusSlot&&) noexcept;
+    ~BusSlot();
 
 private:
-    friend class SessionBus;
+    friend class Bus;
     void Release();
 
     // The slot is released before the handler it points at.
@@ -66,20 +69,28 @@ private:
     sd_bus_slot* slot_ = nullptr;
 };
 
-// The session bus, through sd-bus: blocking calls with deadlines for setting a
-// session up, and calls that expect no answer for the pointer events, so a
-// replay tick never waits on the compositor.
+using SignalMatch = BusSlot;
+using ServedObject = BusSlot;
+
+// A connection to the session or the system bus, through sd-bus (libsystemd),
+// for every part of the program that speaks D-Bus (GNOME's remote desktop and
+// portals, KWin's scripting, RealtimeKit): blocking calls with deadlines, and
+// calls that expect no answer, so a replay tick never waits on a service.
 //
 // Threads: none of its own, and not safe to share; its owner serialises every
 // use. Failures of set-up calls throw std::runtime_error with a sentence.
-class SessionBus {
+class Bus {
 public:
-    // The bus of DBUS_SESSION_BUS_ADDRESS, else $XDG_RUNTIME_DIR/bus.
-    static std::unique_ptr<SessionBus> Open();
+    // The session bus: that of DBUS_SESSION_BUS_ADDRESS, else
+    // $XDG_RUNTIME_DIR/bus.
+    static std::unique_ptr<Bus> OpenSession();
+    // The system bus (DBUS_SYSTEM_BUS_ADDRESS, else the system's own);
+    // nullptr with the system's words in why_not where it cannot be reached.
+    static std::unique_ptr<Bus> OpenSystem(std::string& why_not);
 
-    ~SessionBus();
-    SessionBus(const SessionBus&) = delete;
-    SessionBus& operator=(const SessionBus&) = delete;
+    ~Bus();
+    Bus(const Bus&) = delete;
+    Bus& operator=(const Bus&) = delete;
 
     // An empty message when sd-bus cannot build one (out of memory, or the
     // connection is gone); Call and Send report that as their failure.
@@ -106,9 +117,21 @@ public:
     // deadline passes first or the connection is lost.
     bool DispatchUntil(const std::function<bool()>& done, Deadline deadline);
 
-    SignalMatch MatchSignal(const std::string& sender, const std::string& path, const char* interface,
-                            const char* member, SignalMatch::Handler handler);
+    // Waits until a message comes or stop_fd becomes readable; Message,
+    // Stop, or Lost once the connection is gone.
+    enum class Woken { Message, Stop, Lost };
+    Woken WaitUnless(int stop_fd);
 
+    // Serves calls to path; throws with a sentence where the bus refuses.
+    ServedObject ServeObject(const std::string& path, BusSlot::Handler handler);
+
+    SignalMatch MatchSignal(const std::string& sender, const std::string& path, const char* interface,
+                            const char* member, std::function<void(sd_bus_message*)> handler);
+
+    // Asks for a property: the answer, positioned at its variant, or an empty
+    // message and error set, as CallOrError.
+    BusMessage PropertyOrError(const std::string& destination, const std::string& path, const char* interface,
+                               const char* member, std::chrono::milliseconds timeout, BusError& error);
     // A property's value; throws with what in the sentence when it cannot be
     // read.
     std::string StringProperty(const std::string& destination, const std::string& path, const char* interface,
@@ -121,7 +144,7 @@ public:
     std::string UniqueName();
 
 private:
-    explicit SessionBus(sd_bus* bus) : bus_(bus) {}
+    explicit Bus(sd_bus* bus) : bus_(bus) {}
 
     sd_bus* bus_;
 };
@@ -140,4 +163,4 @@ void ReadOptions(sd_bus_message* message,
 // negative errno.
 void CheckBus(int result, std::string_view what);
 
-}  // namespace vellumar::gnome
+}  // namespace vellumar::dbus

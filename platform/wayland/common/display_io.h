@@ -7,7 +7,7 @@
 
 struct wl_display;
 
-namespace vellumar::wlroots {
+namespace vellumar::wayland {
 
 // Moving requests and events between a wl_display and the compositor without
 // ever waiting longer than asked. Each returns false once the connection is
@@ -38,14 +38,18 @@ std::string LostConnection(wl_display* display, const std::string& compositor);
 std::string ConfirmTaken(wl_display* display, std::chrono::milliseconds timeout,
                          const std::string& compositor, bool buttons_at_stake);
 
-enum class EventsTaken { Done, ConnectionLost, NoAnswer };
+// Sends the pointer's events made so far, as Flush does: empty once sent,
+// else why not in one sentence (the connection lost, or the compositor has
+// not taken them within the timeout, a second where the backends use it).
+std::string SendEvents(wl_display* display, std::chrono::milliseconds timeout, const std::string& compositor);
 
 // Dispatches every event that has arrived, as TakeEvents does; where they
 // announced an output (announced() counts the announcements), also waits, a
 // round trip of at most the timeout at a time, until the new outputs' places
 // have come, so that a move right after an output was added uses the new
-// layout. The round trips are paid only then.
-EventsTaken TakeEventsWithOutputPlaces(wl_display* display, const std::function<std::uint64_t()>& announced,
-                                       std::chrono::milliseconds timeout);
+// layout. The round trips are paid only then. Empty when done, else why not
+// in one sentence.
+std::string TakeEventsWithOutputPlaces(wl_display* display, const std::function<std::uint64_t()>& announced,
+                                       std::chrono::milliseconds timeout, const std::string& compositor);
 
-}  // namespace vellumar::wlroots
+}  // namespace vellumar::wayland

@@ -1,4 +1,4 @@
-#include "platform/wayland/wlroots/output_watch.h"
+#include "platform/wayland/common/output_watch.h"
 
 #include <wayland-client.h>
 
@@ -6,7 +6,7 @@
 
 #include "xdg-output-unstable-v1-client-protocol.h"
 
-namespace vellumar::wlroots {
+namespace vellumar::wayland {
 
 OutputWatch::~OutputWatch() {
     for (const auto& output : outputs_) {
@@ -98,4 +98,4 @@ void OutputWatch::Destroy(Output& output) {
     wl_output_destroy(output.output);
 }
 
-}  // namespace vellumar::wlroots
+}  // namespace vellumar::wayland

@@ -4,13 +4,13 @@
 #include <memory>
 #include <vector>
 
-#include "platform/wayland/wlroots/layout_geometry.h"
+#include "platform/wayland/common/layout_geometry.h"
 
 struct wl_output;
 struct zxdg_output_v1;
 struct zxdg_output_manager_v1;
 
-namespace vellumar::wlroots {
+namespace vellumar::wayland {
 
 // The logical geometry of every output the compositor announces, kept up to
 // date from its events.
@@ -60,4 +60,4 @@ private:
     std::vector<std::unique_ptr<Output>> outputs_;
 };
 
-}  // namespace vellumar::wlroots
+}  // namespace vellumar::wayland

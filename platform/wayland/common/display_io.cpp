@@ -1,4 +1,4 @@
-#include "platform/wayland/wlroots/display_io.h"
+#include "platform/wayland/common/display_io.h"
 
 #include <poll.h>
 #include <wayland-client.h>
@@ -8,9 +8,15 @@
 #include <cstdint>
 #include <cstring>
 
-namespace vellumar::wlroots {
+namespace vellumar::wayland {
 
 namespace {
+
+// "KWin", "The Wayland compositor": the name as a sentence begins with it.
+std::string StartOfSentence(std::string compositor) {
+    compositor.front() = static_cast<char>(std::toupper(static_cast<unsigned char>(compositor.front())));
+    return compositor;
+}
 
 using Clock = std::chrono::steady_clock;
 
@@ -87,23 +93,29 @@ std::string ConfirmTaken(wl_display* display, std::chrono::milliseconds timeout,
                          const std::string& compositor, bool buttons_at_stake) {
     if (RoundTrip(display, timeout)) return {};
     if (wl_display_get_error(display) != 0) return LostConnection(display, compositor);
-    std::string sentence = compositor;
-    sentence.front() = static_cast<char>(std::toupper(static_cast<unsigned char>(sentence.front())));
-    return sentence + " has not confirmed for a second that it took the pointer's events" +
+    return StartOfSentence(compositor) + " has not confirmed for a second that it took the pointer's events" +
            (buttons_at_stake ? ", so a button may still be held down." : ".");
 }
 
-EventsTaken TakeEventsWithOutputPlaces(wl_display* display, const std::function<std::uint64_t()>& announced,
-                                       std::chrono::milliseconds timeout) {
+std::string SendEvents(wl_display* display, std::chrono::milliseconds timeout,
+                       const std::string& compositor) {
+    if (Flush(display, timeout)) return {};
+    if (wl_display_get_error(display) != 0) return LostConnection(display, compositor);
+    return StartOfSentence(compositor) + " has not taken the pointer's events for a second.";
+}
+
+std::string TakeEventsWithOutputPlaces(wl_display* display, const std::function<std::uint64_t()>& announced,
+                                       std::chrono::milliseconds timeout, const std::string& compositor) {
     std::uint64_t count = announced();
-    if (!TakeEvents(display)) return EventsTaken::ConnectionLost;
+    if (!TakeEvents(display)) return LostConnection(display, compositor);
     while (announced() != count) {
         count = announced();
         if (!RoundTrip(display, timeout)) {
-            return wl_display_get_error(display) != 0 ? EventsTaken::ConnectionLost : EventsTaken::NoAnswer;
+            if (wl_display_get_error(display) != 0) return LostConnection(display, compositor);
+            return StartOfSentence(compositor) + " has not told a new output's place for a second.";
         }
     }
-    return EventsTaken::Done;
+    return {};
 }
 
-}  // namespace vellumar::wlroots
+}  // namespace vellumar::wayland
