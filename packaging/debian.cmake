@@ -142,7 +142,15 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${VELLUMAR_MAINTAINER})
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The engine is in libqt6svg6 up to Debian 12 and in qt6-svg-plugins from
+# Debian 13 on: the package that holds it where the package is built is named.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-ipafont-gothic, libqt6svg6")
+execute_process(COMMAND dpkg-query -S "*/qt6/plugins/iconengines/libqsvgicon.so"
+                OUTPUT_VARIABLE svg_icon_engine_owner ERROR_QUIET)
+string(REGEX MATCH "^[^:,]+" svg_icon_engine_owner "${svg_icon_engine_owner}")
+if(svg_icon_engine_owner AND NOT svg_icon_engine_owner STREQUAL "libqt6svg6")
+  string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", ${svg_icon_engine_owner}")
+endif()
 # Qt's Wayland platform plugin shows the window natively on a Wayland
 # session. It is recommended, not required: without it the window goes to
 # XWayland (the X11 plugin comes with libqt6gui6), or the program says in one

@@ -12,18 +12,38 @@
 # --with-kde: the kde row's (its libraries and headless KWin for its tests);
 # --with-packaging: the tools that make and check the Debian package and the
 # Windows zip. A package written NAME@RELEASE is installed only on that
-# Debian release (VERSION_ID in /etc/os-release: 12, 13).
+# Debian release (VERSION_ID in /etc/os-release: 12, 13); clang's runtime
+# follows the clang apt has or would install (libclang-rt-19-dev for clang 19).
+# From Debian 13 on Qt's SVG icon engine is in qt6-svg-plugins.
 set -euo pipefail
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
+# The major version of PACKAGE installed, or else of the one apt would install:
+# 19 for clang 1:19.0-63.
+major_version() {
+  local version
+  version=$(dpkg-query -W -f='${db:Status-Status} ${Version}' "$1" 2>/dev/null | sed -n 's/^installed //p')
+  [[ -n $version ]] || version=$(apt-cache policy "$1" 2>/dev/null | sed -n 's/^ *Candidate: //p')
+  if [[ -z $version || $version == "(none)" ]] && [[ $(id -u) -eq 0 ]]; then
+    apt-get -o DPkg::Lock::Timeout=900 update -qq
+    version=$(apt-cache policy "$1" 2>/dev/null | sed -n 's/^ *Candidate: //p')
+  fi
+  if [[ -z $version || $version == "(none)" ]]; then
+    echo "install-deps: apt knows no package $1 (run apt-get update)" >&2
+    exit 1
+  fi
+  version=${version#*:}
+  echo "${version%%[.-]*}"
+}
+
 packages=(
   cmake g++ make pkgconf
-  qt6-base-dev libqt6svg6 fonts-ipafont-gothic
+  qt6-base-dev libqt6svg6 qt6-svg-plugins@13 fonts-ipafont-gothic
   libgtest-dev libgmock-dev libbenchmark-dev
   imagemagick
   python3 librsvg2-bin
   libsystemd-dev dbus-daemon python3-dbus python3-gi rtkit polkitd
-  clang libclang-rt-14-dev
+  clang "libclang-rt-$(major_version clang)-dev"
 )
 # The value of a row's FIELD line ("FIELD: value"), empty where it has none.
 row_field() {

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds the releases into dist/: the Debian package of the Linux edition
-# (cpack -G DEB in build-deb/, with Debian's own build flags), the zip of the
+# Builds the releases into dist/: the Debian packages of the Linux edition
+# (scripts/build-deb.sh: for Debian 12 in build-deb/, for Debian 13 in the
+# Debian 13 root of scripts/debian13/ in build-debian13/deb/), the zip of the
 # Windows edition (in build-win32/ when the Windows tests have set it up, else
 # in build-zip/), and SHA256SUMS of both, the same bytes at every run from the
 # same commit. Installs what is missing first.
@@ -20,27 +21,14 @@ else
   exit 2
 fi
 "$top/scripts/install-deps.sh" --with-windows --with-packaging
-# The same commit gives the same packages: cpack dates the Debian package's
-# entries and members at the changelog's release time (the zip takes its
-# release date from the changelog too).
+# The same commit gives the same packages (the zip takes its release date
+# from the changelog, as the Debian packages do).
 SOURCE_DATE_EPOCH=$(dpkg-parsechangelog -l "$top/packaging/changelog" -STimestamp)
 export SOURCE_DATE_EPOCH
-
-# Hardened as Debian builds its own packages; the folders of the tree and the
-# builds are mapped away (VELLUMAR_MAP_BUILD_PATHS), as Debian's reproducible
-# builds do, so a clone of another name builds the same bytes.
-debian_flags() {
-  (cd "$top" && DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get "$1")
-}
-
-echo "== Debian package (build-deb/)"
-cmake -S "$top" -B "$top/build-deb" -DCMAKE_BUILD_TYPE=None -DCMAKE_INSTALL_PREFIX=/usr \
-  -DVELLUMAR_BUILD_TESTS=OFF -DVELLUMAR_BUILD_BENCH=OFF -DVELLUMAR_MAP_BUILD_PATHS=ON -DVELLUMAR_MAINTAINER="$maintainer" \
-  -DCMAKE_CXX_FLAGS="$(debian_flags CPPFLAGS) $(debian_flags CXXFLAGS)" \
-  -DCMAKE_EXE_LINKER_FLAGS="$(debian_flags LDFLAGS)" >/dev/null
-cmake --build "$top/build-deb" -j"$jobs"
-rm -f "$top"/build-deb/*.deb
-(cd "$top/build-deb" && cpack -G DEB >/dev/null)
+echo "== Debian 12 package (build-deb/)"
+"$top/scripts/build-deb.sh" "$top/build-deb" "$maintainer"
+echo "== Debian 13 package (build-debian13/deb/, built in the Debian 13 root)"
+"$top/scripts/debian13/enter.sh" /src/scripts/build-deb.sh /build/deb "$maintainer" +deb13
 
 windows=$top/build-win32
 if [[ ! -f $windows/CMakeCache.txt ]]; then
@@ -54,7 +42,7 @@ cmake --build "$windows" -j"$jobs" --target windows_zip
 
 rm -rf "$top/dist"
 mkdir "$top/dist"
-cp "$top"/build-deb/*.deb "$windows"/packaging/*.zip "$top/dist/"
+cp "$top"/build-deb/*.deb "$top"/build-debian13/deb/*.deb "$windows"/packaging/*.zip "$top/dist/"
 cd "$top/dist"
 sha256sum -- *.deb *.zip >SHA256SUMS
 echo "== dist/"

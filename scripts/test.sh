@@ -43,6 +43,7 @@ stage asan "build-asan/: the tests again, the program included, under AddressSan
 stage tsan "build-tsan/: the tests labelled tsan (timer, engine over the real timer thread, command line) under ThreadSanitizer" tests_in build-tsan -L tsan
 stage fuzz "a minute of fuzzing per trace reader" "$top/scripts/fuzz.sh" 60
 stage windows "the Windows edition cross-built and tested under Wine" "$top/scripts/test-windows.sh"
+stage debian13 "in a Debian 13 root kept in /var/cache (GCC 14, Qt 6.8): the build, warnings as errors, and the tests of every desktop there on GNOME Shell 48, KWin 6.3 and sway 1.10" "$top/scripts/test-debian13.sh"
 stage packages "the Debian package and the Windows zip built, checked and installed as a person would" "$top/tests/package/package_test.sh"
 alone wayland "build-wayland/: the wlroots backend's tests alone, then again under ThreadSanitizer" "$top/scripts/test-wayland.sh"
 alone gnome "build-gnome/: the GNOME backend's tests alone, and its injection figures" "$top/scripts/test-gnome.sh"

@@ -76,9 +76,21 @@ void OnAxisSource(void*, wl_pointer*, std::uint32_t) {}
 void OnAxisStop(void*, wl_pointer*, std::uint32_t, std::uint32_t) {}
 void OnAxisDiscrete(void*, wl_pointer*, std::uint32_t, std::int32_t) {}
 
-// Bound at version 5: the later events are never sent.
-const wl_pointer_listener kPointerListener{OnEnter, OnLeave,      OnMotion,   OnButton,       OnAxis,
-                                           OnFrame, OnAxisSource, OnAxisStop, OnAxisDiscrete, nullptr};
+// Bound at version 5: the later events are never sent. Value-initialised, then
+// filled: libwayland 1.23 (Debian 13) has members that 1.21 (Debian 12) lacks.
+const wl_pointer_listener kPointerListener = [] {
+    wl_pointer_listener listener{};
+    listener.enter = OnEnter;
+    listener.leave = OnLeave;
+    listener.motion = OnMotion;
+    listener.button = OnButton;
+    listener.axis = OnAxis;
+    listener.frame = OnFrame;
+    listener.axis_source = OnAxisSource;
+    listener.axis_stop = OnAxisStop;
+    listener.axis_discrete = OnAxisDiscrete;
+    return listener;
+}();
 
 // The keymap is not needed: the codes are what the tests compare.
 void OnKeymap(void*, wl_keyboard*, std::uint32_t, int fd, std::uint32_t) { close(fd); }

@@ -181,9 +181,13 @@ class Programs:
         self.log_client = log_client
         self.work = work
         self.running = []
+        self.verbose = set()
 
-    def start_cli(self, *arguments, name="cli"):
-        process = subprocess.Popen([self.cli, "--desktop", "gnome", *arguments], cwd=self.work,
+    def start_cli(self, *arguments, name="cli", verbose=False):
+        options = ["--desktop", "gnome"] + (["--verbose"] if verbose else [])
+        if verbose:
+            self.verbose.add(name)
+        process = subprocess.Popen([self.cli, *options, *arguments], cwd=self.work,
                                    stdout=open(os.path.join(self.work, name + ".out"), "w"),
                                    stderr=open(os.path.join(self.work, name + ".err"), "w"))
         self.running.append(process)
@@ -196,12 +200,24 @@ class Programs:
             raise Failure(f"{name} did not end within {seconds} s")
         with open(os.path.join(self.work, name + ".out")) as out, \
                 open(os.path.join(self.work, name + ".err")) as err:
-            return status, out.read(), err.read()
+            return status, out.read(), "".join(line for line in err if not self.is_verbose_line(name, line))
+
+    def is_verbose_line(self, name, line):
+        return name in self.verbose and (line.startswith("vellumar10-cli: Desktop: ") or
+                                         line.startswith("vellumar10-cli: the ") and "timer's thread runs" in line)
+
+    def await_started(self, name):
+        """Until the program started with verbose=True runs its timer: its watch and Esc are then taken."""
+        def started():
+            with open(os.path.join(self.work, name + ".err")) as err:
+                return any("timer's thread runs" in line for line in err)
+        wait_for(started, 20, f"{name} did not start within 20 s")
 
     def start_window(self):
         environment = dict(os.environ, QT_QPA_PLATFORM="wayland")
-        process = subprocess.Popen([self.window, "--desktop", "gnome"], cwd=self.work, env=environment,
-                                   stdout=open(os.path.join(self.work, "window.out"), "w"),
+        # --verbose: it says when a recording starts (how its timer thread runs).
+        process = subprocess.Popen([self.window, "--desktop", "gnome", "--verbose"], cwd=self.work,
+                                   env=environment, stdout=open(os.path.join(self.work, "window.out"), "w"),
                                    stderr=subprocess.STDOUT)
         self.running.append(process)
         return process
@@ -212,13 +228,25 @@ class Programs:
         self.running.append(process)
         wait_for(lambda: "mapped" in self.log(), 10, "the pointer log client's window was not shown")
         # GNOME Shell starts in the overview; Esc leaves it, and the window
-        # then has the keyboard focus.
-        for _ in range(5):
-            if "focus" in self.log():
-                return process
-            hand.escape()
+        # then has the keyboard focus. GNOME Shell 48 may still show the
+        # overview at the end of its start after the window was focused: the
+        # focus counts once it has been kept for a second.
+        focused_since = None
+        deadline = time.monotonic() + 15
+        while time.monotonic() < deadline:
+            if self.focused():
+                focused_since = focused_since or time.monotonic()
+                if time.monotonic() - focused_since >= 1:
+                    return process
+            else:
+                focused_since = None
+                hand.escape()
             time.sleep(0.5)
-        raise Failure("the pointer log client's window did not get the keyboard focus")
+        raise Failure("the pointer log client's window did not keep the keyboard focus")
+
+    def focused(self):
+        changes = [line for line in self.log().splitlines() if line in ("focus", "no focus")]
+        return bool(changes) and changes[-1] == "focus"
 
     def log(self):
         with open(os.path.join(self.work, "pointer.log")) as log:
@@ -292,9 +320,11 @@ RECORDED_PATH = [
 def record_cases(bus, programs, hand):
     """The command line records the hand's path, exact, every click present, until Esc."""
     hand.step(*RECORDED_PATH[0])
-    record = programs.start_cli("record", "path", "--interval", "20", name="record")
+    record = programs.start_cli("record", "path", "--interval", "20", name="record", verbose=True)
     # The desktop is open once the watch is: until then the first state holds.
-    time.sleep(1.5)
+    programs.await_started("record")
+    # The first readings go through a Shell that may lag behind the timer.
+    time.sleep(1)
     for step in RECORDED_PATH[1:]:
         hand.step(*step)
     hand.escape()
@@ -320,8 +350,24 @@ def window_cases(bus, programs, hand):
     hand.escape()
     hand.step(*WINDOW_PATH[0])
     window = programs.start_window()
-    time.sleep(3)
-    hand.keys(ALT, ord("r"))
+
+    def recording():
+        with open(os.path.join(programs.work, "window.out")) as out:
+            return "timer's thread runs" in out.read()
+
+    # Alt+R reaches the window once the Shell has shown and focused it, which
+    # takes seconds on a busy machine: it is pressed again until a recording
+    # has started.
+    deadline = time.monotonic() + 30
+    while not recording():
+        check(window.poll() is None, "the window program ended")
+        check(time.monotonic() < deadline, "Alt+R started no recording within 30 s")
+        hand.keys(ALT, ord("r"))
+        try:
+            wait_for(recording, 2, "")
+        except Failure:
+            pass
+    # The first readings go through a Shell that may lag behind the timer.
     time.sleep(1)
     for step in WINDOW_PATH[1:]:
         hand.step(*step)
@@ -391,14 +437,14 @@ def privacy_cases(bus, programs, hand):
     hand.move(300, 300)
     # What any program of the user could see on the bus: one line a message.
     monitor = subprocess.Popen(["dbus-monitor", "--profile"], stdout=subprocess.PIPE, text=True)
-    record = programs.start_cli("record", "watched", "--interval", "20", name="record")
-    time.sleep(1.5)
+    record = programs.start_cli("record", "watched", "--interval", "20", name="record", verbose=True)
+    programs.await_started("record")
     watched_from = time.time()
     for step in [("move", 330, 300), ("click", 1), ("move", 340, 320), ("click", 3), ("move", 310, 300)]:
         hand.step(*step)
     watched_until = time.time()
     monitor.terminate()
-    seen = [line.split("\t") for line in monitor.communicate(timeout=5)[0].splitlines() if not line.startswith("#")]
+    seen = [line.split("	") for line in monitor.communicate(timeout=5)[0].splitlines() if not line.startswith("#")]
     recorders = {fields[3] for fields in seen if len(fields) > 7 and fields[7] == "OpenWatch"}
     recorders.discard(bus.get_unique_name())
     check(len(recorders) == 1, f"dbus-monitor saw no OpenWatch of the recording, or more than one: {recorders}")
@@ -418,8 +464,8 @@ def privacy_cases(bus, programs, hand):
     check((320, 310, 1) in read_trace(os.path.join(programs.work, "watched")),
           "the click after another client's calls was not recorded")
     # A program that dies holding Esc gives it back as it leaves the bus.
-    record = programs.start_cli("record", "killed", "--interval", "20", name="killed")
-    time.sleep(1.5)
+    record = programs.start_cli("record", "killed", "--interval", "20", name="killed", verbose=True)
+    programs.await_started("killed")
     record.kill()
     record.wait()
     before = programs.log().count(f"key {ESCAPE_CODE} down")
@@ -512,8 +558,8 @@ def forked_cases(bus, programs, hand):
 def disable_cases(bus, programs, hand):
     """Disabling the extension ends a recording with one line and the pair written; enable works again."""
     hand.move(200, 200)
-    record = programs.start_cli("record", "cut", "--interval", "20", name="cut")
-    time.sleep(1.5)
+    record = programs.start_cli("record", "cut", "--interval", "20", name="cut", verbose=True)
+    programs.await_started("cut")
     hand.step("move", 210, 220)
     subprocess.run(["gnome-extensions", "disable", UUID], check=True)
     status, _, err = programs.finish_cli(record, 10, "cut")
@@ -532,8 +578,8 @@ def disable_cases(bus, programs, hand):
     for verb in ["enable", "disable", "enable"]:
         subprocess.run(["gnome-extensions", verb, UUID], check=True)
     await_extension(bus)
-    record = programs.start_cli("record", "again", "--interval", "20", name="again")
-    time.sleep(1.5)
+    record = programs.start_cli("record", "again", "--interval", "20", name="again", verbose=True)
+    programs.await_started("again")
     hand.step("move", 240, 250)
     hand.escape()
     status, _, err = programs.finish_cli(record, 10, "again")
@@ -542,8 +588,8 @@ def disable_cases(bus, programs, hand):
           "the recording after enabling again did not follow the pointer")
     # A replay ends at its next move, with one line.
     write_trace(os.path.join(programs.work, "long"), [(100 + index % 400, 100, 0) for index in range(500)])
-    replay = programs.start_cli("replay", "long", "--interval", "20", name="replay")
-    time.sleep(2)
+    replay = programs.start_cli("replay", "long", "--interval", "20", name="replay", verbose=True)
+    programs.await_started("replay")
     subprocess.run(["gnome-extensions", "disable", UUID], check=True)
     status, _, err = programs.finish_cli(replay, 5, "replay")
     check(status == 1 and len(err.strip().split("\n")) == 1 and "extension" in err,

@@ -93,9 +93,10 @@ unset DISPLAY
 # the portal tests start and stop a stand-in portal many times over: PipeWire
 # 0.3.65 was seen to crash in libdbus there (on two cores), and the tests need
 # no access control. Its own configuration without that module goes where
-# PipeWire looks first.
+# PipeWire looks first. The module's entry ends at its own closing brace (1.4
+# gives it a condition with braces of its own).
 mkdir -p "$XDG_CONFIG_HOME/pipewire"
-sed '/{ name = libpipewire-module-portal/,/}/d' /usr/share/pipewire/pipewire.conf >"$XDG_CONFIG_HOME/pipewire/pipewire.conf"
+sed '/{ name = libpipewire-module-portal/,/^    }$/d' /usr/share/pipewire/pipewire.conf >"$XDG_CONFIG_HOME/pipewire/pipewire.conf"
 pipewire >"$logs/pipewire.log" 2>&1 &
 server_pids+=($!)
 await "PipeWire" test -S "$runtime/pipewire-0"
@@ -128,6 +129,16 @@ await "mutter's screen cast" dbus-send --session --print-reply --dest=org.gnome.
 if [[ -n "$extensions" ]]; then
   await "GNOME Shell" dbus-send --session --print-reply --dest=org.gnome.Shell /org/gnome/Shell \
     org.freedesktop.DBus.Introspectable.Introspect
+  # The Shell answers before it has loaded the extensions (GNOME 48 on a busy
+  # machine seconds before): a state of active, inactive, error or out of
+  # date says it is done with one.
+  extension_loaded() {
+    dbus-send --session --print-reply --dest=org.gnome.Shell /org/gnome/Shell \
+      org.gnome.Shell.Extensions.GetExtensionInfo "string:$1" | grep -A1 '"state"' | grep -qE 'double [1-4]$'
+  }
+  for folder in "$extensions"/*/; do
+    await "the extension $(basename "$folder")" extension_loaded "$(basename "$folder")"
+  done
 fi
 # WirePlumber links a stream to its target only once it has joined PipeWire.
 await "WirePlumber" sh -c 'pw-cli list-objects Client | grep -q "application.name = \"WirePlumber\""'

@@ -130,9 +130,10 @@ end_process "$WATCHER_PID"
 WATCHER_PID=
 
 echo "== SIGKILL with the left button down"
-# Measured: KWin keeps the button of a fake input whose program was killed
-# held, and another fake input's release lets it go (docs/behaviour.md,
-# "What a killed program leaves held").
+# Measured: KWin 5.27 keeps the button of a fake input whose program was
+# killed held, and another fake input's release lets it go; KWin 6.3 lets it
+# go as the program's connection closes (docs/behaviour.md, "What a killed
+# program leaves held").
 start_watcher
 start_held_replay
 wait_until 5 grep -q '^press 300 310 1' watch.log || fail "the replay did not press the left button"
@@ -140,9 +141,14 @@ wait_until 3 escape_registered || fail "the replay to be killed did not take Esc
 kill -KILL "$CLI_PID"
 await_replay_end 5 SIGKILL
 wait_until_quiet watch.log 1
-grep -q '^release' watch.log && fail "KWin released the killed program's button by itself; the documented behaviour has changed"
-"$hand" ~500 B-272 || fail "kwin_input_driver could not release the left button"
-wait_until 3 grep -q '^release [0-9]* 310 1' watch.log || fail "another fake input's release did not let the button go"
+if ((VELLUMAR_KWIN_MAJOR >= 6)); then
+  grep -q '^release [0-9]* 310 1' watch.log ||
+    fail "KWin $VELLUMAR_KWIN_MAJOR kept the killed program's button held; the documented behaviour has changed"
+else
+  grep -q '^release' watch.log && fail "KWin released the killed program's button by itself; the documented behaviour has changed"
+  "$hand" ~500 B-272 || fail "kwin_input_driver could not release the left button"
+  wait_until 3 grep -q '^release [0-9]* 310 1' watch.log || fail "another fake input's release did not let the button go"
+fi
 nothing_held || fail "a button is held after another fake input released it"
 end_process "$WATCHER_PID"
 WATCHER_PID=

@@ -9,8 +9,9 @@
 #   --grant  installs a copy of DESKTOP_FILE whose Exec= is PROGRAM's
 #            absolute path into the session's own data folder (KWin grants
 #            the interfaces an entry lists only to the program its Exec=
-#            names by absolute path), and kbuildsycoca5 builds the entries'
-#            cache before KWin starts.
+#            names by absolute path), and the service cache builder of
+#            KWin's KDE Frameworks (kbuildsycoca5 for KWin 5, kbuildsycoca6
+#            for KWin 6) builds the entries' cache before KWin starts.
 #   --share  FOLDER (made when missing) belongs to the command's user while it
 #            runs; afterwards it is the caller's again.
 #   --xwayland  KWin starts its own Xwayland, as a Plasma session does, and
@@ -28,8 +29,8 @@
 # with-sway.sh does. The session has its own XDG_RUNTIME_DIR, HOME, data,
 # configuration and cache folders (0700, that user's). The command sees
 # WAYLAND_DISPLAY, XDG_RUNTIME_DIR, DBUS_SESSION_BUS_ADDRESS,
-# XDG_CURRENT_DESKTOP=KDE, XDG_SESSION_TYPE=wayland and VELLUMAR_KWIN_PID (so
-# a test can end KWin); it is ended after VELLUMAR_KWIN_TIMEOUT seconds (120
+# XDG_CURRENT_DESKTOP=KDE, XDG_SESSION_TYPE=wayland, VELLUMAR_KWIN_PID (so
+# a test can end KWin) and VELLUMAR_KWIN_MAJOR (5 or 6); it is ended after VELLUMAR_KWIN_TIMEOUT seconds (120
 # unless set). KWin and the bus are stopped by their PIDs and the folder
 # removed when the command ends or the script is interrupted.
 set -uo pipefail
@@ -64,7 +65,14 @@ if [[ $# -eq 0 ]]; then
   echo "usage: with-kwin.sh [--grant DESKTOP_FILE PROGRAM]... [--share FOLDER] [--xwayland] [--install BUILD_DIR] COMMAND [ARGS...]" >&2
   exit 2
 fi
-for tool in kwin_wayland kbuildsycoca5 dbus-daemon setpriv timeout; do
+command -v kwin_wayland >/dev/null ||
+  { echo "with-kwin.sh: kwin_wayland is not installed (scripts/install-deps.sh --with-kde)" >&2; exit 1; }
+# KWin reads the service cache of the KDE Frameworks it is built on, whose
+# major version is KWin's own.
+kwin_major=5
+grep -qa 'libKF6Service\.so' "$(command -v kwin_wayland)" && kwin_major=6
+kbuildsycoca=kbuildsycoca$kwin_major
+for tool in "$kbuildsycoca" dbus-daemon setpriv timeout; do
   command -v "$tool" >/dev/null ||
     { echo "with-kwin.sh: $tool is not installed (scripts/install-deps.sh --with-kde)" >&2; exit 1; }
 done
@@ -89,11 +97,19 @@ trap 'exit 130' INT
 trap 'exit 143' TERM
 
 dir=$(mktemp -d /tmp/vellumar-kwin.XXXXXX) || exit 1
-mkdir -p "$dir/share/applications" "$dir/config" "$dir/cache"
+mkdir -p "$dir/share/applications" "$dir/config/menus" "$dir/cache"
+# KDE Frameworks 6 indexes no application without a menu, and a bare system
+# has none: this one holds every entry of the data folders.
+printf '<Menu><Name>Applications</Name><DefaultAppDirs/><Include><All/></Include></Menu>\n' \
+  >"$dir/config/menus/applications.menu"
 # KWin pushes the pointer a pixel back off a screen edge that has an action
 # (the top left corner does), which a test moving to the corner would take
 # for the person moving the mouse.
-printf '[Windows]\nElectricBorderPushbackPixels=0\n' >"$dir/config/kwinrc"
+# KWin 6.1 and later also hold the pointer at the edge between two outputs
+# until it has been pushed 100 pixels further (the edge barrier, and one at
+# the corners); the tests cross between the outputs in one move.
+printf '[Windows]\nElectricBorderPushbackPixels=0\n[EdgeBarrier]\nEdgeBarrier=0\nCornerBarrier=false\n' \
+  >"$dir/config/kwinrc"
 plugin_path=()
 if [[ -n $installed ]]; then
   cmake --install "$installed" --prefix "$dir/prefix" >"$dir/install.log" 2>&1 ||
@@ -132,8 +148,8 @@ run_as_user() {
   "${as_user[@]}" env -i "${session_env[@]}" "$@"
 }
 
-run_as_user kbuildsycoca5 --noincremental >"$dir/kbuildsycoca.log" 2>&1 ||
-  { cat "$dir/kbuildsycoca.log" >&2; echo "with-kwin.sh: kbuildsycoca5 failed" >&2; exit 1; }
+run_as_user "$kbuildsycoca" --noincremental >"$dir/kbuildsycoca.log" 2>&1 ||
+  { cat "$dir/kbuildsycoca.log" >&2; echo "with-kwin.sh: $kbuildsycoca failed" >&2; exit 1; }
 
 # Started without the function, so that $! is the process itself.
 "${as_user[@]}" env -i "${session_env[@]}" dbus-daemon --session --nofork --nopidfile --address="unix:path=$dir/bus" >"$dir/bus.log" 2>&1 &
@@ -155,27 +171,31 @@ if ! wait_until 20 kwin_is_up; then
   exit 1
 fi
 
-# KWin's Xwayland is its child, started on the display KWin chose.
+# KWin listens on its X display's socket itself and starts Xwayland there
+# (KWin 6 only once the first X client connects): the display is the one
+# whose socket is among KWin's open files.
 x_display=()
 if [[ ${#xwayland[@]} -gt 0 ]]; then
   xwayland_display() {
-    local stat pid name parent
-    for stat in /proc/[0-9]*/stat; do
-      read -r pid name _ parent _ <"$stat" 2>/dev/null || continue
-      [[ $name == "(Xwayland)" && $parent == "$KWIN_PID" ]] || continue
-      x_display=("DISPLAY=$(tr '\0' '\n' <"/proc/$pid/cmdline" | sed -n 2p)")
-      [[ ${x_display[0]} == DISPLAY=:* ]] && return 0
+    local fd target inodes=" " number
+    for fd in /proc/"$KWIN_PID"/fd/*; do
+      target=$(readlink "$fd" 2>/dev/null) || continue
+      [[ $target == "socket:["*"]" ]] && inodes+="${target//[^0-9]/} "
     done
-    return 1
+    number=$(awk -v inodes="$inodes" '$8 ~ /^@?\/tmp\/\.X11-unix\/X[0-9]+$/ && index(inodes, " " $7 " ") {
+      sub(/.*\/X/, "", $8); print $8; exit }' /proc/net/unix)
+    [[ -n $number ]] || return 1
+    x_display=("DISPLAY=:$number")
   }
   if ! wait_until 20 xwayland_display; then
-    echo "with-kwin.sh: KWin started no Xwayland; its log:" >&2
+    echo "with-kwin.sh: KWin opened no X display for Xwayland; its log:" >&2
     tail -n 20 "$dir/kwin.log" >&2
     exit 1
   fi
 fi
 
-run_as_user "${x_display[@]}" WAYLAND_DISPLAY=wayland-kde VELLUMAR_KWIN_PID="$KWIN_PID" TMPDIR="$dir" \
+run_as_user "${x_display[@]}" WAYLAND_DISPLAY=wayland-kde VELLUMAR_KWIN_PID="$KWIN_PID" \
+  VELLUMAR_KWIN_MAJOR="$kwin_major" TMPDIR="$dir" \
   timeout --kill-after=5 "${VELLUMAR_KWIN_TIMEOUT:-120}" "$(realpath "$1")" "${@:2}"
 status=$?
 if [[ $status -ne 0 ]]; then

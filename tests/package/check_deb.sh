@@ -3,11 +3,14 @@
 # what desktop-file-validate, appstreamcli, lintian and man say about them.
 # Errors fail; warnings are printed. The tools' reports are kept in the given
 # folder.
-# Usage: check_deb.sh PACKAGE.deb ARTIFACT_FOLDER
+# A package for another Debian release carries REVISION_SUFFIX after the
+# changelog's revision (scripts/build-deb.sh).
+# Usage: check_deb.sh PACKAGE.deb ARTIFACT_FOLDER [REVISION_SUFFIX]
 set -euo pipefail
 top=$(cd "$(dirname "$0")/../.." && pwd)
 deb=$(realpath "$1")
 artifacts=$(realpath -m "$2")
+suffix=${3:-}
 rm -rf "$artifacts"
 mkdir -p "$artifacts"
 tree=$artifacts/contents
@@ -25,8 +28,8 @@ project_version=$(sed -n 's/^project(Vellumar10 VERSION \([0-9.]*\) .*/\1/p' "$t
 changelog_version=$(dpkg-parsechangelog -l "$top/packaging/changelog" -S Version)
 [[ ${changelog_version%-*} == "$project_version" ]] ||
   fail "packaging/changelog is at $changelog_version, the project at $project_version"
-[[ $(field Version) == "$changelog_version" && $changelog_version == "$project_version"-* ]] ||
-  fail "Version is $(field Version), not $project_version with the changelog's Debian revision"
+[[ $(field Version) == "$changelog_version$suffix" && $changelog_version == "$project_version"-* ]] ||
+  fail "Version is $(field Version), not $project_version with the changelog's Debian revision$suffix"
 [[ $(field Architecture) == "$(dpkg --print-architecture)" ]] || fail "Architecture is $(field Architecture)"
 [[ $(field Section) == utils ]] || fail "Section is $(field Section)"
 depends=$(field Depends)

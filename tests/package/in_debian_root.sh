@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# The Debian package on a system that never saw the source: a minimal Debian 12
-# root made with mmdebstrap from this machine's apt sources, the package
+# The Debian package on a system that never saw the source: a minimal Debian
+# root of SUITE (bookworm unless given) made with mmdebstrap from this
+# machine's apt sources (for another release than this machine's, from the
+# Debian source that serves this machine's), the package
 # installed there with apt without recommended packages (so its own
 # dependencies must be complete), the window program started there on the
 # caller's X display and driven from outside to record and replay, the
@@ -12,12 +14,13 @@
 # root's mounts end with it whatever happens; they are also unmounted on exit.
 # The X server's abstract socket reaches into the root without a mount.
 # Usage (with DISPLAY set, see with-xvfb.sh):
-#   in_debian_root.sh PACKAGE.deb ROOT_FOLDER ARTIFACT_FOLDER
+#   in_debian_root.sh PACKAGE.deb ROOT_FOLDER ARTIFACT_FOLDER [SUITE]
 set -euo pipefail
 top=$(cd "$(dirname "$0")/../.." && pwd)
 deb=$(realpath "$1")
 root=$(realpath -m "$2")
 artifacts=$(realpath -m "$3")
+suite=${4:-bookworm}
 : "${DISPLAY:?runs on an X server, see tests/support/with-xvfb.sh}"
 project_version=$(sed -n 's/^project(Vellumar10 VERSION \([0-9.]*\) .*/\1/p' "$top/CMakeLists.txt")
 
@@ -59,21 +62,27 @@ package_state() {
 mkdir -p "$artifacts"
 rm -f "$artifacts"/*
 
-echo "== a minimal Debian 12 root (mmdebstrap --variant=apt)"
+echo "== a minimal Debian $suite root (mmdebstrap --variant=apt)"
 sources=()
-grep -qs '^[[:space:]]*deb' /etc/apt/sources.list && sources+=(/etc/apt/sources.list)
-for file in /etc/apt/sources.list.d/*.list /etc/apt/sources.list.d/*.sources; do
-  [[ -f $file ]] && sources+=("$file")
-done
+if [[ $suite == "$(. /etc/os-release && echo "${VERSION_CODENAME:-}")" ]]; then
+  grep -qs '^[[:space:]]*deb' /etc/apt/sources.list && sources+=(/etc/apt/sources.list)
+  for file in /etc/apt/sources.list.d/*.list /etc/apt/sources.list.d/*.sources; do
+    [[ -f $file ]] && sources+=("$file")
+  done
+else
+  source "$top/scripts/debian13/root.sh"
+  mirror=$(debian_mirror) || fail "this machine has no Debian source to make a $suite root from"
+  sources+=("deb [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] $mirror $suite main")
+fi
 ((${#sources[@]} > 0)) || fail "this machine has no apt sources to make a Debian root from"
 # A mount left below the root would make removing it reach outside.
 findmnt -rn -o TARGET | grep -q "^$root/" && fail "something is still mounted below $root"
 rm -rf "$root"
 mkdir -p "$(dirname "$root")"
-if ! timeout 300 mmdebstrap --variant=apt --mode=root bookworm "$root" "${sources[@]}" \
+if ! timeout 300 mmdebstrap --variant=apt --mode=root "$suite" "$root" "${sources[@]}" \
   >"$artifacts/mmdebstrap.log" 2>&1; then
   tail -n 15 "$artifacts/mmdebstrap.log" >&2
-  fail "could not make a minimal Debian 12 root with mmdebstrap from ${sources[*]}, so the package cannot be tried on this machine"
+  fail "could not make a minimal Debian $suite root with mmdebstrap from ${sources[*]}, so the package cannot be tried on this machine"
 fi
 echo "made from ${sources[*]}: $(du -sh "$root" | cut -f1)"
 
@@ -112,7 +121,8 @@ window=$(timeout 30 xdotool search --sync --onlyvisible --class Vellumar10 | hea
 geometry=$(xwininfo -id "$window" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4}
   /Width:/{w=$2} /Height:/{h=$2} END{print x, y, w, h}')
 [[ $geometry == "0 0 250 323" ]] || fail "the window lies at $geometry (x y w h), not at 0 0 250 323"
-# Qt draws the SVG icon only with its SVG icon engine, from libqt6svg6.
+# Qt draws the SVG icon only with its SVG icon engine, from libqt6svg6 (from
+# qt6-svg-plugins on Debian 13).
 [[ $(xprop -id "$window" _NET_WM_ICON) == *"Icon ("* ]] || fail "the window has no icon"
 sleep 0.5
 timeout 10 import -window "$window" "$artifacts/window.png"

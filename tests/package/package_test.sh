@@ -2,10 +2,12 @@
 # The releases as a person gets them: scripts/package.sh builds them into
 # dist/, and again in a copy of the tree in a folder of another name (with a
 # space in it) whose build-win32/ the Windows test stage's build made first,
-# without a release date: both give the same bytes. Then the Debian package
+# without a release date: both give the same bytes. Then each Debian package
 # is checked as a file (fields, files,
 # desktop-file-validate, appstreamcli, lintian, man), installed, run and
-# removed in a minimal Debian 12 root made for the test, and the Windows zip's
+# removed in a minimal root of its Debian release made for the test (the
+# Debian 13 package is checked by Debian 13's tools, in the root of
+# scripts/debian13/), and the Windows zip's
 # program started under Wine. The command-line program is checked where the
 # packages hold it. What each part saw is kept in build-package/.
 # Usage: tests/package/package_test.sh
@@ -26,7 +28,10 @@ git -C "$top" ls-files -z --cached --others --exclude-standard |
   tar -C "$top" --null -T - -cf - | tar -C "$copy" -xf - || { echo "cannot copy the tree to $copy" >&2; exit 1; }
 { env -u SOURCE_DATE_EPOCH "$copy/scripts/test-windows.sh" --programs-only && "$copy/scripts/package.sh"; } \
   >"$work/package-again.log" 2>&1 || { cat "$work/package-again.log"; exit 1; }
-deb=$(ls "$top"/dist/vellumar10_*.deb)
+deb13=$(ls "$top"/dist/vellumar10_*+deb13_*.deb)
+for file in "$top"/dist/vellumar10_*.deb; do
+  [[ $file == "$deb13" ]] || deb=$file
+done
 zip=$(ls "$top"/dist/vellumar10-*-win32.zip)
 cli=no
 contents=$(dpkg-deb -c "$deb")
@@ -47,10 +52,16 @@ part() {
   fi
 }
 part "the packages built in two folders are the same bytes" diff "$top/dist/SHA256SUMS" "$copy/dist/SHA256SUMS"
-part "the Debian package as a file" "$here/check_deb.sh" "$deb" "$work/deb"
-part "the Debian package installed, run and removed in a minimal Debian 12 root" \
+part "the Debian 12 package as a file" "$here/check_deb.sh" "$deb" "$work/deb"
+part "the Debian 12 package installed, run and removed in a minimal Debian 12 root" \
   "$top/tests/support/with-xvfb.sh" unshare --mount --propagation private \
   "$here/in_debian_root.sh" "$deb" "$work/root" "$work/debian-root"
+part "the Debian 13 package as a file, checked in the Debian 13 root" \
+  "$top/scripts/debian13/enter.sh" /src/tests/package/check_deb.sh "/src/dist/$(basename "$deb13")" \
+  /build/package-deb "+deb13"
+part "the Debian 13 package installed, run and removed in a minimal Debian 13 root" \
+  "$top/tests/support/with-xvfb.sh" unshare --mount --propagation private \
+  "$here/in_debian_root.sh" "$deb13" "$work/root13" "$work/debian13-root" trixie
 part "the Windows zip under Wine" "$top/tests/wine/with-wine-prefix.sh" "$top/tests/support/with-xvfb.sh" \
   "$here/zip_under_wine.sh" "$zip" "$cli" "$work/zip"
 echo "packages: $passed passed, $failed failed"

@@ -247,41 +247,43 @@ Output* OutputOf(wl_surface* surface) {
     return nullptr;
 }
 
-const wl_pointer_listener kPointerListener{
-    .enter =
-        [](void*, wl_pointer*, std::uint32_t, wl_surface* surface, wl_fixed_t x, wl_fixed_t y) {
-            watcher.under_pointer = OutputOf(surface);
-            watcher.x = x;
-            watcher.y = y;
-            Say("enter " + LayoutText() + " 0 " + std::to_string(MonotonicMicroseconds()) + " " +
-                (watcher.under_pointer != nullptr ? watcher.under_pointer->name : "?"));
-        },
-    .leave =
-        [](void*, wl_pointer*, std::uint32_t, wl_surface* surface) {
-            const Output* output = OutputOf(surface);
-            Say("leave 0 0 0 " + std::to_string(MonotonicMicroseconds()) + " " +
-                (output != nullptr ? output->name : "?"));
-            watcher.under_pointer = nullptr;
-        },
-    .motion =
-        [](void*, wl_pointer*, std::uint32_t, wl_fixed_t x, wl_fixed_t y) {
-            watcher.x = x;
-            watcher.y = y;
-            Say("motion " + LayoutText() + " 0 " + std::to_string(MonotonicMicroseconds()));
-        },
-    .button =
-        [](void*, wl_pointer*, std::uint32_t, std::uint32_t, std::uint32_t button, std::uint32_t state) {
-            const char* number = button == BTN_LEFT ? "1" : button == BTN_RIGHT ? "3" : "0";
-            Say(std::string(state == WL_POINTER_BUTTON_STATE_PRESSED ? "press " : "release ") + LayoutText() +
-                " " + number + " " + std::to_string(MonotonicMicroseconds()));
-        },
-    .axis = [](void*, wl_pointer*, std::uint32_t, std::uint32_t, wl_fixed_t) {},
-    .frame = [](void*, wl_pointer*) {},
-    .axis_source = [](void*, wl_pointer*, std::uint32_t) {},
-    .axis_stop = [](void*, wl_pointer*, std::uint32_t, std::uint32_t) {},
-    .axis_discrete = [](void*, wl_pointer*, std::uint32_t, std::int32_t) {},
-    .axis_value120 = [](void*, wl_pointer*, std::uint32_t, std::int32_t) {},
-};
+// Value-initialised, then filled: libwayland 1.23 (Debian 13) has members
+// (axis_relative_direction) that 1.21 (Debian 12) lacks, which the seat's
+// version never sends.
+const wl_pointer_listener kPointerListener = [] {
+    wl_pointer_listener listener{};
+    listener.enter = [](void*, wl_pointer*, std::uint32_t, wl_surface* surface, wl_fixed_t x, wl_fixed_t y) {
+        watcher.under_pointer = OutputOf(surface);
+        watcher.x = x;
+        watcher.y = y;
+        Say("enter " + LayoutText() + " 0 " + std::to_string(MonotonicMicroseconds()) + " " +
+            (watcher.under_pointer != nullptr ? watcher.under_pointer->name : "?"));
+    };
+    listener.leave = [](void*, wl_pointer*, std::uint32_t, wl_surface* surface) {
+        const Output* output = OutputOf(surface);
+        Say("leave 0 0 0 " + std::to_string(MonotonicMicroseconds()) + " " +
+            (output != nullptr ? output->name : "?"));
+        watcher.under_pointer = nullptr;
+    };
+    listener.motion = [](void*, wl_pointer*, std::uint32_t, wl_fixed_t x, wl_fixed_t y) {
+        watcher.x = x;
+        watcher.y = y;
+        Say("motion " + LayoutText() + " 0 " + std::to_string(MonotonicMicroseconds()));
+    };
+    listener.button = [](void*, wl_pointer*, std::uint32_t, std::uint32_t, std::uint32_t button,
+                         std::uint32_t state) {
+        const char* number = button == BTN_LEFT ? "1" : button == BTN_RIGHT ? "3" : "0";
+        Say(std::string(state == WL_POINTER_BUTTON_STATE_PRESSED ? "press " : "release ") + LayoutText() +
+            " " + number + " " + std::to_string(MonotonicMicroseconds()));
+    };
+    listener.axis = [](void*, wl_pointer*, std::uint32_t, std::uint32_t, wl_fixed_t) {};
+    listener.frame = [](void*, wl_pointer*) {};
+    listener.axis_source = [](void*, wl_pointer*, std::uint32_t) {};
+    listener.axis_stop = [](void*, wl_pointer*, std::uint32_t, std::uint32_t) {};
+    listener.axis_discrete = [](void*, wl_pointer*, std::uint32_t, std::int32_t) {};
+    listener.axis_value120 = [](void*, wl_pointer*, std::uint32_t, std::int32_t) {};
+    return listener;
+}();
 
 const wl_callback_listener kPointerOnListener{[](void*, wl_callback* callback, std::uint32_t) {
     wl_callback_destroy(callback);
