@@ -36,9 +36,11 @@ std::unique_ptr<Desktop> OpenNeededDesktop(CommandContext& context) {
     return std::move(opening.desktop);
 }
 
-std::unique_ptr<Desktop> OpenOptionalDesktop(CommandContext& context, bool& failed) {
+std::unique_ptr<Desktop> OpenAskedDesktop(CommandContext& context, bool& failed) {
+    failed = false;
+    if (context.global.desktop.empty()) return nullptr;
     DesktopOpening opening = Open(context);
-    failed = !opening.desktop && !context.global.desktop.empty();
+    failed = !opening.desktop;
     if (failed && !context.global.verbose) Fail(context, opening.explanation);
     return std::move(opening.desktop);
 }

@@ -58,10 +58,12 @@ int FailUsage(CommandContext& context, std::string_view command, std::string_vie
 // opens.
 std::unique_ptr<Desktop> OpenNeededDesktop(CommandContext& context);
 
-// For figures that only add to a result: the desktop, or nothing when the
-// automatic choice finds none (said only with --verbose). A desktop asked
-// for by name that does not open is a failure all the same: failed is set
-// after printing why.
-std::unique_ptr<Desktop> OpenOptionalDesktop(CommandContext& context, bool& failed);
+// For figures that only add to a result (info's and plot's primary monitor):
+// the desktop asked for with --desktop, else nothing, and no desktop is
+// opened at all, so that a desktop that does not answer (a stopped X server)
+// holds up nothing that works without it (docs/behaviour.md, "info and plot
+// open a desktop only when asked"). A desktop asked for that does not open
+// is a failure: failed is set after printing why.
+std::unique_ptr<Desktop> OpenAskedDesktop(CommandContext& context, bool& failed);
 
 }  // namespace vellumar::cli

@@ -225,7 +225,7 @@ int RunInfo(CommandContext& context, const InfoOptions& options) {
         return Fail(context, error.what());
     }
     bool desktop_failed = false;
-    const std::unique_ptr<Desktop> desktop = OpenOptionalDesktop(context, desktop_failed);
+    const std::unique_ptr<Desktop> desktop = OpenAskedDesktop(context, desktop_failed);
     if (desktop_failed) return kExitFailure;
     if (desktop) figures.primary = desktop->PrimaryScreen();
     if (options.json) {

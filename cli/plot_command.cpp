@@ -22,8 +22,9 @@ std::string SizeText(std::int64_t width, std::int64_t height) {
     return std::to_string(width) + " x " + std::to_string(height);
 }
 
-// The primary monitor from the desktop; without one, the smallest monitor from
-// 0,0 that holds the path, or the path's own extent where none does.
+// The primary monitor from the desktop asked for; without one, the smallest
+// monitor from 0,0 that holds the path, or the path's own extent where none
+// does.
 Outline MonitorOutline(Desktop* desktop, const PixelBox& box) {
     if (desktop != nullptr) {
         const ScreenSize screen = desktop->PrimaryScreen();
@@ -32,13 +33,13 @@ Outline MonitorOutline(Desktop* desktop, const PixelBox& box) {
     }
     if (const std::optional<MonitorSize> needed = SmallestMonitor(box)) {
         return {0, 0, needed->width, needed->height,
-                "no desktop: the smallest monitor\nfrom 0,0 that holds the path, " +
+                "no desktop asked: the smallest monitor\nfrom 0,0 that holds the path, " +
                     SizeText(needed->width, needed->height)};
     }
     const std::int64_t width = std::int64_t{box.max_x} - box.min_x + 1;
     const std::int64_t height = std::int64_t{box.max_y} - box.min_y + 1;
     return {box.min_x, box.min_y, width, height,
-            "no desktop: the path's extent,\n" + SizeText(width, height)};
+            "no desktop asked: the path's extent,\n" + SizeText(width, height)};
 }
 
 // Whether the picture would land on a file of the pair: compared as files
@@ -68,7 +69,7 @@ int RunPlot(CommandContext& context, const PlotOptions& options) {
         return Fail(context, "Nothing to plot: " + Shown(files.trace) + " holds no samples");
     }
     bool desktop_failed = false;
-    const std::unique_ptr<Desktop> desktop = OpenOptionalDesktop(context, desktop_failed);
+    const std::unique_ptr<Desktop> desktop = OpenAskedDesktop(context, desktop_failed);
     if (desktop_failed) return kExitFailure;
 
     PlotInput input;

@@ -19,7 +19,7 @@ namespace vellumar {
 // false when it could not (the desktop is gone). Runs in the guardian, a
 // process with one thread and no other state of the program's.
 struct HeldButtonsReleaser {
-    // The backend's name, as the injections tell it ("x11").
+    // The backend's name, as the injections tell it ("x11", "wlroots", "kde").
     std::string_view desktop;
     bool (*release)(const std::string& address, std::span<const unsigned char> buttons);
 };
@@ -32,8 +32,9 @@ void StartHeldButtonsGuardian(std::span<const HeldButtonsReleaser> releasers);
 std::span<const HeldButtonsReleaser> BuiltHeldButtonsReleasers();
 
 // What the injections into one desktop (desktop: the releaser's name; address:
-// which one, such as an X display's name) hold now, in the desktop's own
-// button numbers. Told before a press goes out and after a release has gone
+// which one, such as an X display's name) hold now, one byte a button, in the
+// desktop's own button numbers where they fit one (X11's), else as its
+// releaser reads them (the Wayland backends'). Told before a press goes out and after a release has gone
 // out, so the guardian never knows less than is held. Nothing when no guardian
 // runs. From any thread.
 void TellGuardianHeld(std::string_view desktop, std::string_view address,

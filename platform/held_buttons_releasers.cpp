@@ -4,6 +4,12 @@
 #ifdef VELLUMAR_DESKTOP_X11
 #include "platform/x11/x11_held_release.h"
 #endif
+#ifdef VELLUMAR_DESKTOP_WLROOTS
+#include "platform/wayland/wlroots/wlroots_held_release.h"
+#endif
+#ifdef VELLUMAR_DESKTOP_KDE
+#include "platform/wayland/kde/kde_held_release.h"
+#endif
 
 namespace vellumar {
 
@@ -11,6 +17,12 @@ std::span<const HeldButtonsReleaser> BuiltHeldButtonsReleasers() {
     static const std::vector<HeldButtonsReleaser> kReleasers{
 #ifdef VELLUMAR_DESKTOP_X11
         {"x11", &ReleaseX11Buttons},
+#endif
+#ifdef VELLUMAR_DESKTOP_WLROOTS
+        {"wlroots", &wlroots::ReleaseWlrootsButtons},
+#endif
+#ifdef VELLUMAR_DESKTOP_KDE
+        {"kde", &kde::ReleaseKdeButtons},
 #endif
     };
     return kReleasers;

@@ -11,7 +11,7 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
 "$top/scripts/install-deps.sh" --with-wayland
 
-targets=(wlroots_unit_tests wlroots_e2e_tests wayland_pointer_watcher wlroots_press_driver vellumar10-cli)
+targets=(wlroots_unit_tests wlroots_e2e_tests wayland_pointer_watcher vellumar10-cli)
 build() {
   local dir=$1
   shift

@@ -41,8 +41,10 @@ void AnswerDeadline::Watch() {
             changed_.wait_until(lock, due);
             continue;
         }
-        ::shutdown(socket_, SHUT_RDWR);
+        // Told before the socket goes, so the call that the shutdown wakes
+        // already finds the limit passed and says so, not that the server went.
         passed_.store(true);
+        ::shutdown(socket_, SHUT_RDWR);
         due_.reset();
     }
 }

@@ -19,7 +19,7 @@ std::size_t LineCount(const std::string& text) {
 TEST_F(InfoCommand, TellsTheFiguresOfAGoodPair) {
     WritePair("run1",
               {{100, 200, 0}, {110, 205, 1}, {120, 210, 1}, {130, 215, 3}, {140, 220, 2}, {1023, 767, 0}});
-    EXPECT_EQ(Run({"info", "run1"}), 0);
+    EXPECT_EQ(Run({"--desktop", "simulated", "info", "run1"}), 0);
     EXPECT_EQ(Out(),
               "run1.trc and run1.stp: a valid recording\n"
               "Samples           6, 120 ms at 20 ms\n"
@@ -42,7 +42,7 @@ TEST_F(InfoCommand, TellsTheLengthAtTheIntervalAsked) {
 TEST_F(InfoCommand, SaysWhenTheRecordingDoesNotFitThePrimaryMonitor) {
     desktop_.SetScreenSize(800, 600);
     WritePair("wide", {{0, 0, 0}, {800, 10, 0}});
-    EXPECT_EQ(Run({"info", "wide"}), 0);
+    EXPECT_EQ(Run({"info", "wide", "--desktop", "simulated"}), 0);
     EXPECT_NE(Out().find("Monitor needed    801 x 11 from 0,0\n"), std::string::npos) << Out();
     EXPECT_NE(Out().find("Primary monitor   800 x 600: the recording does not fit\n"), std::string::npos)
         << Out();
@@ -50,7 +50,7 @@ TEST_F(InfoCommand, SaysWhenTheRecordingDoesNotFitThePrimaryMonitor) {
 
 TEST_F(InfoCommand, SamplesLeftOfThePrimaryMonitorNeedAMonitorThere) {
     WritePair("left", {{-100, 10, 0}, {20, 30, 0}});
-    EXPECT_EQ(Run({"info", "left"}), 0);
+    EXPECT_EQ(Run({"info", "left", "--desktop", "simulated"}), 0);
     EXPECT_NE(Out().find("Extent            x -100 to 20, y 10 to 30 (121 x 21 pixels)\n"),
               std::string::npos);
     EXPECT_NE(Out().find("Monitor needed    none from 0,0: samples lie left of or above the primary monitor"),
@@ -58,15 +58,21 @@ TEST_F(InfoCommand, SamplesLeftOfThePrimaryMonitorNeedAMonitorThere) {
     EXPECT_NE(Out().find("the recording does not fit"), std::string::npos) << Out();
 }
 
-TEST_F(InfoCommand, WithoutADesktopLeavesThePrimaryMonitorOut) {
-    session_has_desktop_ = false;
+// A desktop that does not answer (a stopped X server) would hold info up,
+// though the session has one: none is opened unless named.
+TEST_F(InfoCommand, OpensNoDesktopUnlessOneIsNamed) {
     WritePair("run1", {{1, 2, 0}});
-    EXPECT_EQ(Run({"info", "run1"}), 0);
-    EXPECT_EQ(Out().find("Primary monitor"), std::string::npos) << Out();
-    EXPECT_NE(Out().find("Monitor needed    2 x 3 from 0,0\n"), std::string::npos) << Out();
-    EXPECT_EQ(Err(), "");
-    EXPECT_EQ(Run({"--verbose", "info", "run1"}), 0);
-    EXPECT_EQ(Err(), "vellumar10-cli: No X display: DISPLAY is not set.\n");
+    for (const bool json : {false, true}) {
+        std::vector<std::string> arguments{"--verbose", "info", "run1"};
+        if (json) arguments.emplace_back("--json");
+        EXPECT_EQ(Run(arguments), 0);
+        EXPECT_EQ(Out().find(json ? "primary_monitor" : "Primary monitor"), std::string::npos) << Out();
+        EXPECT_NE(Out().find(json ? "monitor_needed" : "Monitor needed    2 x 3 from 0,0\n"),
+                  std::string::npos)
+            << Out();
+        EXPECT_EQ(Err(), "");
+    }
+    EXPECT_TRUE(requested_desktops_.empty()) << requested_desktops_.front();
 }
 
 TEST_F(InfoCommand, ADesktopAskedForByNameThatDoesNotOpenIsAFailure) {
@@ -183,7 +189,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(InfoCommand, JsonHoldsTheFigures) {
     WritePair("run1", {{100, 200, 1}, {110, 205, 1}, {-3, 210, 9}});
-    EXPECT_EQ(Run({"info", "run1", "--json", "--interval", "10"}), 0);
+    EXPECT_EQ(Run({"info", "run1", "--json", "--interval", "10", "--desktop", "simulated"}), 0);
     EXPECT_EQ(Out(),
               "{\n"
               "  \"trace_file\": \"run1.trc\",\n"

@@ -5,8 +5,8 @@
 # An X server stopped (SIGSTOP) holds neither: SIGTERM ends the program
 # within about a second and a half, saying the server did not answer, the
 # replay that its release was not confirmed; started while it is stopped,
-# replay and record refuse after a second, and info answers without the
-# desktop. Each case runs on an X server
+# replay and record refuse after a second, and info and plot, which open no
+# desktop unless asked, answer. Each case runs on an X server
 # of its own, started and killed here by PID.
 # Usage (on its own X server): cli_server_gone_test.sh CLI WINDOW WATCHER ARTIFACT_DIR
 set -uo pipefail
@@ -87,17 +87,18 @@ for command in record replay-loop; do
 done
 start_server
 kill -STOP "$SERVER_PID"
-for command in record replay info; do
+for command in record replay info plot; do
   case $command in
     record) arguments=(record unstarted --interval 10 -f) expected=1 ;;
     replay) arguments=(replay held --interval 10) expected=1 ;;
     info) arguments=(info held) expected=0 ;;
+    plot) arguments=(plot held -o held.svg) expected=0 ;;
   esac
   log=$command-started-stopped
   DISPLAY=$SERVER_DISPLAY start_cli "$log" "${arguments[@]}"
   wait_cli 3
   expect_cli_status "$expected" "$command started with its X server stopped" "$log"
-  [[ $command == info ]] ||
+  [[ $command == info || $command == plot ]] ||
     one_line "$log" "vellumar10-cli: The X server on \"$SERVER_DISPLAY\" did not answer within 1000 ms (is it stopped?)." \
       "$command started with its X server stopped"
 done

@@ -17,6 +17,7 @@ window group, is the window program.
 import os
 import select
 import signal
+import socket
 import subprocess
 import sys
 import time
@@ -277,6 +278,26 @@ def watch_calls(bus):
     return dbus.Interface(bus.get_object("org.gnome.Shell", WATCH_PATH), WATCH_INTERFACE)
 
 
+def open_watch(watch, **options):
+    """OpenWatch as the program calls it, handing over the Shell's end of a socket; this end."""
+    readings, shells = socket.socketpair(socket.AF_UNIX, socket.SOCK_SEQPACKET)
+    try:
+        watch.OpenWatch(dbus.types.UnixFd(shells), **options)
+    finally:
+        shells.close()
+    return readings
+
+
+def shell_closes(readings, seconds):
+    """Whether the Shell closes its end of a watch's socket within the time."""
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        ready, _, _ = select.select([readings], [], [], 0.1)
+        if ready and readings.recv(64) == b"":
+            return True
+    return False
+
+
 def refusal_of(call):
     try:
         call()
@@ -406,7 +427,7 @@ def privacy_cases(bus, programs, hand):
     refused = f"{WATCH_INTERFACE}.Refused"
     no_watch = f"{WATCH_INTERFACE}.NoWatch"
     try:
-        watch.OpenWatch()
+        open_watch(watch)
         raise Failure("a program not ours (python3) was given a watch")
     except dbus.DBusException as error:
         check(error.get_dbus_name() == refused, f"a program not ours was answered {error.get_dbus_name()}")
@@ -414,10 +435,24 @@ def privacy_cases(bus, programs, hand):
             check(path in error.get_dbus_message(), f"the refusal does not name {path}: {error.get_dbus_message()}")
     programs.start_log_client(hand)
     hand.move(300, 300)
+    # What any program of the user could see on the bus: one line a message.
+    monitor = subprocess.Popen(["dbus-monitor", "--profile"], stdout=subprocess.PIPE, text=True)
     record = programs.start_cli("record", "watched", "--interval", "20", name="record", verbose=True)
     programs.await_started("record")
-    for name, call in [("ReadPointer", watch.ReadPointer), ("GrabEscape", watch.GrabEscape),
-                       ("ReleaseEscape", watch.ReleaseEscape)]:
+    watched_from = time.time()
+    for step in [("move", 330, 300), ("click", 1), ("move", 340, 320), ("click", 3), ("move", 310, 300)]:
+        hand.step(*step)
+    watched_until = time.time()
+    monitor.terminate()
+    seen = [line.split("	") for line in monitor.communicate(timeout=5)[0].splitlines() if not line.startswith("#")]
+    recorders = {fields[3] for fields in seen if len(fields) > 7 and fields[7] == "OpenWatch"}
+    recorders.discard(bus.get_unique_name())
+    check(len(recorders) == 1, f"dbus-monitor saw no OpenWatch of the recording, or more than one: {recorders}")
+    carried = [fields for fields in seen if len(fields) > 4 and watched_from <= float(fields[1]) <= watched_until
+               and recorders & {fields[3], fields[4]}]
+    check(not carried, f"the recording's readings went over the bus, where dbus-monitor saw {len(carried)} "
+                       f"messages while the hand moved: {carried[:3]}")
+    for name, call in [("GrabEscape", watch.GrabEscape), ("ReleaseEscape", watch.ReleaseEscape)]:
         check(refusal_of(call) == no_watch, f"{name} served a connection that opened no watch")
     # Closing a watch it never opened ends nobody's.
     watch.CloseWatch()
@@ -445,23 +480,26 @@ def forked_reader(connection, granted_pid, cli, report):
 
     def outcome(name, call):
         try:
-            call(timeout=2)
+            call()
             os.write(report, f"{name} answered\n".encode())
         except dbus.DBusException as error:
             os.write(report, f"{name} {error.get_dbus_name()} {error.get_dbus_message()}\n".encode())
 
+    readings = []
     deadline = time.monotonic() + 10
     while os.path.realpath(f"/proc/{granted_pid}/exe") != cli and time.monotonic() < deadline:
         time.sleep(0.01)
-    outcome("running-open", watch.OpenWatch)
-    outcome("running-read", watch.ReadPointer)
+    outcome("running-open", lambda: readings.append(open_watch(watch, timeout=2)))
+    got = readings and select.select(readings, [], [], 2)[0] and len(readings[0].recv(64)) > 0
+    os.write(report, f"running-read {'answered' if got else 'nothing'}\n".encode())
     # The allowed program ends; this process, its fork, is handed to another
     # parent.
     while os.getppid() == granted_pid and time.monotonic() < deadline + 10:
         time.sleep(0.01)
-    outcome("ended-read", watch.ReadPointer)
-    outcome("ended-escape", watch.GrabEscape)
-    outcome("ended-open", watch.OpenWatch)
+    closed = readings and shell_closes(readings[0], 5)
+    os.write(report, f"ended-read {'closed' if closed else 'open'}\n".encode())
+    outcome("ended-escape", lambda: watch.GrabEscape(timeout=2))
+    outcome("ended-open", lambda: open_watch(watch, timeout=2))
 
 
 def forked_cases(bus, programs, hand):
@@ -506,10 +544,11 @@ def forked_cases(bus, programs, hand):
     lines = dict(line.split(" ", 1) for line in said.decode().splitlines())
     check(lines.get("running-open") == "answered" and lines.get("running-read") == "answered",
           f"the fork was not given a watch while the allowed program ran (the case shows nothing): {lines}")
-    # The first call after the end is told why; the watch is gone after it.
-    for name, error in [("ended-read", "Ended"), ("ended-escape", "NoWatch")]:
-        check(lines.get(name, "").startswith(f"{WATCH_INTERFACE}.{error} "),
-              f"{name}: the watch went on serving the fork after the allowed program had ended: {lines}")
+    # The Shell ends the watch by itself: its socket closes.
+    check(lines.get("ended-read") == "closed",
+          f"the watch went on writing to the fork after the allowed program had ended: {lines}")
+    check(lines.get("ended-escape", "").startswith(f"{WATCH_INTERFACE}.NoWatch "),
+          f"ended-escape: the watch went on serving the fork after the allowed program had ended: {lines}")
     check(lines.get("ended-open", "").startswith(f"{WATCH_INTERFACE}.Refused "),
           f"the fork was given a new watch after the allowed program had ended: {lines}")
     check("not a process that has ended" in lines["ended-open"],

@@ -7,8 +7,9 @@
 #     sample on its pixel, the presses and releases at their samples;
 #   - SIGTERM while it holds the left button ends it with that button up,
 #     and KWin no longer holds the script it loaded to read the pointer;
-#   - SIGKILL while it holds the left button leaves that button down, until
-#     another fake input releases it;
+#   - SIGKILL (and SIGSEGV, SIGSYS sent from outside) while it holds the
+#     left button leaves that button up, released by the program's guardian
+#     where the program could not;
 #   - Esc stops a replay, exit 0, the button let go, and is KWin's global
 #     shortcut only while the replay runs;
 #   - the mouse moved by hand (a second fake input, kwin_input_driver) stops
@@ -129,29 +130,27 @@ nothing_held || fail "a button is held after SIGTERM"
 end_process "$WATCHER_PID"
 WATCHER_PID=
 
-echo "== SIGKILL with the left button down"
-# Measured: KWin 5.27 keeps the button of a fake input whose program was
-# killed held, and another fake input's release lets it go; KWin 6.3 lets it
-# go as the program's connection closes (docs/behaviour.md, "What a killed
-# program leaves held").
-start_watcher
-start_held_replay
-wait_until 5 grep -q '^press 300 310 1' watch.log || fail "the replay did not press the left button"
-wait_until 3 escape_registered || fail "the replay to be killed did not take Esc"
-kill -KILL "$CLI_PID"
-await_replay_end 5 SIGKILL
-wait_until_quiet watch.log 1
-if ((VELLUMAR_KWIN_MAJOR >= 6)); then
-  grep -q '^release [0-9]* 310 1' watch.log ||
-    fail "KWin $VELLUMAR_KWIN_MAJOR kept the killed program's button held; the documented behaviour has changed"
-else
-  grep -q '^release' watch.log && fail "KWin released the killed program's button by itself; the documented behaviour has changed"
-  "$hand" ~500 B-272 || fail "kwin_input_driver could not release the left button"
-  wait_until 3 grep -q '^release [0-9]* 310 1' watch.log || fail "another fake input's release did not let the button go"
-fi
-nothing_held || fail "a button is held after another fake input released it"
-end_process "$WATCHER_PID"
-WATCHER_PID=
+echo "== SIGKILL and signals seldom sent, with the left button down"
+# The program releases what it holds at the signals it catches; SIGKILL
+# leaves that to its guardian, which releases through a fake input of its
+# own, since KWin 5.27 keeps a killed program's fake-input button down (KWin
+# 6.3 lets it go as the connection closes; docs/behaviour.md, "What a killed
+# program leaves held"). SIGKILL goes last:
+# the case after the table reads the Esc it leaves.
+for signal in SEGV SYS KILL; do
+  start_watcher
+  start_held_replay
+  wait_until 5 grep -q '^press 300 310 1' watch.log || fail "the replay did not press the left button"
+  wait_until 3 escape_registered || fail "the replay to be ended by SIG$signal did not take Esc"
+  kill "-$signal" "$CLI_PID"
+  await_replay_end 5 "SIG$signal"
+  [[ $status -eq $((128 + $(kill -l "$signal"))) ]] || fail "SIG$signal ended the replay with status $status"
+  wait_until 3 grep -q '^release [0-9]* 310 1' watch.log || fail "left stayed held after SIG$signal ended the replay"
+  wait_until_quiet watch.log 1
+  nothing_held || fail "a button is held after SIG$signal ended the replay"
+  end_process "$WATCHER_PID"
+  WATCHER_PID=
+done
 # Its Esc stays KWin's global shortcut until the next replay takes Esc over
 # and gives it back at its end; the Esc case below then finds Esc the next
 # replay's, and free again after it.

@@ -1,8 +1,4 @@
-#include <signal.h>
-
 #include <gtest/gtest.h>
-
-#include <algorithm>
 
 #include "tests/wayland/wlroots_fixture.h"
 
@@ -79,41 +75,6 @@ TEST_F(Buttons, EndingTheBackendReleasesWhatItHolds) {
     desktop.reset();
     ExpectButton(watcher_, "release", 1, 400, 300);
     ExpectButton(watcher_, "release", 3, 400, 300);
-}
-
-// A replay whose process is killed mid-press cannot let go itself. sway
-// neither: it takes the dead pointer away (the watcher sees it leave) but
-// keeps the button down in its seat, so the next pointer's release of that
-// button is what lets it go, and the application sees that release.
-TEST_F(Buttons, KilledDriverLeavesTheButtonHeldUntilTheNextRelease) {
-    ChildProcess driver({PRESS_DRIVER_PROGRAM, "300", "200"});
-    std::string said;
-    ASSERT_TRUE(driver.ReadLine(said, std::chrono::seconds(10)));
-    ASSERT_EQ(said, "open");
-    ASSERT_TRUE(watcher_.WaitFor([](const WatchedEvent& e) { return e.line == "pointer on"; }));
-    ASSERT_TRUE(driver.WriteLine("press"));
-    ASSERT_TRUE(driver.ReadLine(said, std::chrono::seconds(10)));
-    ASSERT_EQ(said, "pressed");
-    ExpectButton(watcher_, "press", 1, 300, 200);
-    driver.Signal(SIGKILL);
-    ASSERT_NE(driver.Wait(std::chrono::seconds(5)), -1);
-    ASSERT_TRUE(watcher_.WaitFor([](const WatchedEvent& e) { return e.line == "pointer off"; }))
-        << "sway kept the killed driver's pointer";
-    watcher_.TakeFor(std::chrono::milliseconds(300));
-    EXPECT_EQ(std::count_if(watcher_.History().begin(), watcher_.History().end(),
-                            [](const WatchedEvent& e) { return e.kind == "release"; }),
-              0)
-        << "sway released the killed pointer's button by itself; the documented behaviour has changed";
-
-    const auto desktop = OpenDesktop();
-    ASSERT_NE(desktop, nullptr);
-    ASSERT_TRUE(desktop->Inject({.move_to = Pixel{310, 210}, .left = ButtonAction::Release}).ok());
-    ExpectButton(watcher_, "release", 1, 310, 210);
-    // And the seat is clean again: a click is a click.
-    ASSERT_TRUE(desktop->Inject({.move_to = std::nullopt, .right = ButtonAction::Press}).ok());
-    ASSERT_TRUE(desktop->Inject({.move_to = std::nullopt, .right = ButtonAction::Release}).ok());
-    ExpectButton(watcher_, "press", 3, 310, 210);
-    ExpectButton(watcher_, "release", 3, 310, 210);
 }
 
 }  // namespace

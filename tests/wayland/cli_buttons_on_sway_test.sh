@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The command-line program's replay ends on headless sway, watched by a second
 # client: an end releases only the buttons the replay holds (sway logs
-# "Pressed button count was wrong" for a release without a press), and a
-# program stopped by a signal while sway is frozen says that the release could
+# "Pressed button count was wrong" for a release without a press), a
+# program killed (SIGKILL among others) while it holds left leaves it
+# released, and a program stopped by a signal while sway is frozen says that the release could
 # not be confirmed instead of saying the buttons are up, and warns of a button
 # held only where it held one.
 #
@@ -65,10 +66,38 @@ wait_until_quiet watch.log 5
   fail "the watcher saw other presses and releases than the one click"
 grep -q 'Pressed button count was wrong' "$sway_log" && fail "sway was sent a release of a button that was up"
 
+presses_reach() { [[ $(grep -c '^press ' watch.log) -ge $1 ]]; }
+
+# Killed while it holds the left button, by SIGKILL, which nothing catches,
+# and by signals seldom sent (the program releases itself for those): the
+# watcher sees left released, by the program's guardian through a virtual
+# pointer of its own where the program could not (sway keeps a killed
+# pointer's button down in its seat), and sway is sent no second release.
+write_pair held 500 1
+left_presses() { grep -c '^press [^ ]* [^ ]* 1 ' watch.log; }
+left_releases() { grep -c '^release [^ ]* [^ ]* 1 ' watch.log; }
+left_released() { [[ $(left_releases) -eq $(left_presses) ]]; }
+for signal in KILL SEGV SYS; do
+  pressed=$(left_presses)
+  "$cli" replay held --interval 10 2>"killed-$signal.err" &
+  CLI_PID=$!
+  wait_until 5 presses_reach $((pressed + 1)) || fail "the replay to be ended by SIG$signal did not press left"
+  sleep 0.3
+  kill "-$signal" "$CLI_PID"
+  wait_until 5 has_ended "$CLI_PID" || fail "SIG$signal did not end the replay"
+  wait "$CLI_PID"
+  status=$?
+  CLI_PID=
+  [[ $status -eq $((128 + $(kill -l "$signal"))) ]] || fail "the replay ended by SIG$signal exited $status"
+  wait_until 3 left_released || fail "left stayed held after SIG$signal ended the replay"
+done
+wait_until_quiet watch.log 1
+left_released || fail "left was pressed again after the guardian's release"
+grep -q 'Pressed button count was wrong' "$sway_log" && fail "sway was sent a release of a button that was up"
+
 # NAME PRESSES: replays the pair NAME; once the watcher has seen PRESSES
 # presses in all, and half a second later, stops sway, then the program with
 # SIGTERM; leaves what the program said in NAME.err.
-presses_reach() { [[ $(grep -c '^press ' watch.log) -ge $1 ]]; }
 replay_stopped_while_frozen() {
   "$cli" replay "$1" --interval 10 2>"$1.err" &
   CLI_PID=$!
@@ -95,7 +124,6 @@ grep -q 'held' idle.err && fail "the replay holding nothing warned of a button h
 
 # Frozen with the left button held: the end's release stays unread in the
 # socket, so the program must not say the buttons are up, and warns.
-write_pair held 500 1
-replay_stopped_while_frozen held 2
+replay_stopped_while_frozen held $(($(grep -c '^press ' watch.log) + 1))
 grep -q 'a button may still be held down' held.err || fail "the replay holding the left button did not warn of it"
 exit 0

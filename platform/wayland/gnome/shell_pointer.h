@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -13,12 +14,14 @@ namespace vellumar::gnome {
 constexpr const char* kExtensionUuid = VELLUMAR_EXTENSION_UUID;
 
 // Watches of the pointer through the project's GNOME Shell extension: the
-// position and both buttons, every press since the last reading latched, and
+// position and both buttons, every press since the last reading counted, and
 // Esc while it is held for a replay. A watch serves this bus connection alone
-// and ends when the connection closes; the Shell ends it when it disables the
-// extension (the screen locks), and the next call then fails. The extension
-// polls the pointer and shows its indicator only while a watch is open, so
-// one is opened only for a recording, a replay or a placement.
+// and ends when the connection or its socket closes; the Shell ends it when
+// it disables the extension (the screen locks), and the next reading then
+// fails. The extension writes each pointer event to the watch's socket as it
+// comes, so a reading takes what has arrived, with no call and nothing on
+// the bus; it shows its indicator only while a watch is open, so one is
+// opened only for a recording, a replay or a placement.
 //
 // Threads: not safe to share; its owner serialises every use, with every
 // other use of the bus.
@@ -53,7 +56,10 @@ public:
 
 private:
     ShellPointer(dbus::Bus& bus, std::string shell);
-    bool CallWatch(const char* member, dbus::BusMessage* reply);
+    bool CallWatch(const char* member);
+    // Takes every record that has arrived; false once the watch has ended.
+    bool TakeRecords();
+    void EndWatch(const std::string& why);
 
     dbus::Bus& bus_;
     // The Shell's unique name: the Esc signals come from it.
@@ -62,6 +68,11 @@ private:
     bool escape_pressed_ = false;
     bool escape_held_ = false;
     bool watching_ = false;
+    // This end of the watch's socket, while watching.
+    int socket_ = -1;
+    // When the Shell last wrote: it writes at least twice a second.
+    std::chrono::steady_clock::time_point heard_;
+    PointerReading state_;
     std::string ended_;
 };
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/desktop.h"
+#include "platform/wayland/common/held_buttons_news.h"
 #include "platform/wayland/kde/kwin_globals.h"
 #include "platform/wayland/kde/motion_check.h"
 
@@ -132,6 +133,7 @@ private:
     std::mutex mutex_;
     wl_display* display_;
     std::unique_ptr<kde::KwinGlobals> globals_;
+    wayland::GuardianNews guardian_{"kde"};
     bool left_held_ = false;
     bool right_held_ = false;
     // Whether fake input was sent since the last reading, which then waits

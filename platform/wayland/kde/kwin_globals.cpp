@@ -25,4 +25,11 @@ void KwinGlobals::Announced(wl_registry* registry, std::uint32_t name, std::stri
     }
 }
 
+void AuthenticateFakeInput(org_kde_kwin_fake_input* fake_input) {
+    // KWin 5 asks for the reason without showing it to anyone; later ones
+    // may show it.
+    org_kde_kwin_fake_input_authenticate(fake_input, "Vellumar10",
+                                         "Replays recorded mouse movement and clicks.");
+}
+
 }  // namespace vellumar::kde

@@ -32,4 +32,8 @@ private:
     std::uint32_t fake_input_version_ = 0;
 };
 
+// Asks KWin for the fake input bound, as every connection of the program
+// that sends through it must before KWin takes what it sends.
+void AuthenticateFakeInput(org_kde_kwin_fake_input* fake_input);
+
 }  // namespace vellumar::kde

@@ -1,12 +1,12 @@
 #include "platform/wayland/wlroots/wlroots_desktop.h"
 
 #include <linux/input-event-codes.h>
-#include <time.h>
 #include <wayland-client.h>
 
 #include <chrono>
 
 #include "platform/wayland/common/display_io.h"
+#include "platform/wayland/common/held_buttons_news.h"
 #include "platform/wayland/common/layout_geometry.h"
 #include "wlr-virtual-pointer-unstable-v1-client-protocol.h"
 
@@ -17,13 +17,6 @@ namespace {
 // Long enough for a compositor under load, short enough that a hung one does
 // not hang a replay tick for long.
 constexpr std::chrono::milliseconds kSendTimeout{1000};
-
-// Event time as a mouse's events carry it (libinput's clock, in ms).
-std::uint32_t NowMilliseconds() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<std::uint32_t>(now.tv_sec * 1000 + now.tv_nsec / 1'000'000);
-}
 
 // How messages name the compositor.
 constexpr const char* kCompositor = "the Wayland compositor";
@@ -51,8 +44,9 @@ WlrootsDesktop::~WlrootsDesktop() {
     }
     zwlr_virtual_pointer_v1_destroy(pointer_);
     // A compositor drops the requests it has not read when the connection
-    // closes, so the releases must be answered before it does.
-    wayland::RoundTrip(display_, kSendTimeout);
+    // closes, so the releases must be answered before it does; the guardian
+    // releases them again where they were not.
+    if (wayland::RoundTrip(display_, kSendTimeout)) guardian_.NothingHeld();
     globals_.reset();
     wl_display_disconnect(display_);
 }
@@ -78,9 +72,13 @@ InjectionResult WlrootsDesktop::Inject(const PointerEvent& event) {
         failure = Move(*event.move_to);
     }
     if (failure.empty()) {
+        // The guardian hears of a press before it goes out, of a release once
+        // it has (docs/behaviour.md, "What a killed program leaves held").
+        guardian_.Before(event, left_held_, right_held_);
         Press(BTN_LEFT, event.left, left_held_);
         Press(BTN_RIGHT, event.right, right_held_);
         failure = Send();
+        guardian_.After(event, left_held_, right_held_, failure.empty());
     }
     return InjectionResult{failure};
 }
@@ -112,7 +110,7 @@ std::string WlrootsDesktop::Move(Pixel target) {
         return outputs.empty() ? "The Wayland compositor reports no outputs to move the pointer on."
                                : "The outputs span more pixels than a virtual pointer can address.";
     }
-    zwlr_virtual_pointer_v1_motion_absolute(pointer_, NowMilliseconds(), motion->x, motion->y,
+    zwlr_virtual_pointer_v1_motion_absolute(pointer_, wayland::EventMilliseconds(), motion->x, motion->y,
                                             motion->x_extent, motion->y_extent);
     zwlr_virtual_pointer_v1_frame(pointer_);
     return {};
@@ -124,7 +122,7 @@ void WlrootsDesktop::Press(std::uint32_t button, ButtonAction action, bool& held
     }
     held = action == ButtonAction::Press;
     release_unconfirmed_ = release_unconfirmed_ || !held;
-    zwlr_virtual_pointer_v1_button(pointer_, NowMilliseconds(), button,
+    zwlr_virtual_pointer_v1_button(pointer_, wayland::EventMilliseconds(), button,
                                    held ? WL_POINTER_BUTTON_STATE_PRESSED : WL_POINTER_BUTTON_STATE_RELEASED);
     zwlr_virtual_pointer_v1_frame(pointer_);
 }

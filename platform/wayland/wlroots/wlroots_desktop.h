@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/desktop.h"
+#include "platform/wayland/common/held_buttons_news.h"
 #include "platform/wayland/wlroots/registry_globals.h"
 
 struct wl_display;
@@ -72,6 +73,7 @@ private:
     std::mutex mutex_;
     wl_display* display_;
     std::unique_ptr<wlroots::RegistryGlobals> globals_;
+    wayland::GuardianNews guardian_{"wlroots"};
     zwlr_virtual_pointer_v1* pointer_;
     bool left_held_ = false;
     bool right_held_ = false;

@@ -21,13 +21,21 @@ let message = '';
 
 // Asks on a second connection, since the bus delivers a call to the very
 // connection that exported the object only through the main loop.
+// OpenWatch is handed a socket of the kind the program hands over.
 function call(connection, member) {
     const loop = new GLib.MainLoop(null, false);
     let outcome = null;
-    connection.call(Gio.DBus.session.get_unique_name(), PATH, INTERFACE, member, null, null,
-        Gio.DBusCallFlags.NONE, 2000, null, (source, result) => {
+    let parameters = null;
+    let fds = null;
+    if (member === 'OpenWatch') {
+        const socket = Gio.Socket.new(Gio.SocketFamily.UNIX, Gio.SocketType.SEQPACKET, Gio.SocketProtocol.DEFAULT);
+        fds = Gio.UnixFDList.new_from_array([socket.get_fd()]);
+        parameters = new GLib.Variant('(h)', [0]);
+    }
+    connection.call_with_unix_fd_list(Gio.DBus.session.get_unique_name(), PATH, INTERFACE, member, parameters,
+        null, Gio.DBusCallFlags.NONE, 2000, fds, null, (source, result) => {
             try {
-                source.call_finish(result);
+                source.call_with_unix_fd_list_finish(result);
                 outcome = 'answered';
             } catch (error) {
                 outcome = Gio.DBusError.get_remote_error(error) ?? error.message;
@@ -53,10 +61,10 @@ for (let round = 1; round <= 2; round++) {
         if (!message.includes(path))
             fail(`round ${round}: the refusal "${message}" does not name ${path}`);
     }
-    if (call(other, 'ReadPointer') !== `${INTERFACE}.NoWatch`)
-        fail(`round ${round}: a reading was given without a watch`);
+    if (call(other, 'GrabEscape') !== `${INTERFACE}.NoWatch`)
+        fail(`round ${round}: Esc was taken for a connection without a watch`);
     extension.disable();
-    if (call(other, 'ReadPointer') !== 'org.freedesktop.DBus.Error.UnknownMethod')
+    if (call(other, 'GrabEscape') !== 'org.freedesktop.DBus.Error.UnknownMethod')
         fail(`round ${round}: the object stayed on the bus after disable`);
 }
 print('check_module_form: loaded, enabled and disabled twice, refusals given');

@@ -12,11 +12,11 @@ mkdir -p "$work"
 cp "$here/shell_stand_ins.js" "$here/check_module_form.js" "$work/"
 # Every import but Gio and GLib comes from the stand-ins.
 sed -E \
-  -e "s#^import (Meta|Shell|St) from 'gi://[A-Za-z]+';#import {\1} from './shell_stand_ins.js';#" \
+  -e "s#^import (Clutter|Meta|Shell|St) from 'gi://[A-Za-z]+';#import {\1} from './shell_stand_ins.js';#" \
   -e "s#^import \* as (Main|PanelMenu) from 'resource:///.*';#import {\1} from './shell_stand_ins.js';#" \
   -e "s#^import \{Extension\} from 'resource:///.*';#import {Extension} from './shell_stand_ins.js';#" \
   "$extension" >"$work/extension.js"
-if grep -n "from 'resource://\|from 'gi://\(Meta\|Shell\|St\)'" "$work/extension.js"; then
+if grep -n "from 'resource://\|from 'gi://\(Clutter\|Meta\|Shell\|St\)'" "$work/extension.js"; then
   echo "module_form_test: an import of the Shell was left in" >&2
   exit 1
 fi

@@ -3,6 +3,7 @@
 // far as enable and disable reach without a watch.
 import GLib from 'gi://GLib';
 
+export const Clutter = {EVENT_PROPAGATE: false};
 export const Meta = {KeyBindingAction: {NONE: 0}, KeyBindingFlags: {NONE: 0}};
 export const Shell = {ActionMode: {NONE: 0, ALL: ~0}};
 export const St = {Icon: class {}};

@@ -1,6 +1,7 @@
 // The module form, for GNOME 45 and later. Assembled at build time from
 // module_head.js, the list of allowed programs, pointer_watch.js and
 // module_tail.js.
+import Clutter from 'gi://Clutter';
 import Gio from 'gi://Gio';
 import GLib from 'gi://GLib';
 import Meta from 'gi://Meta';

@@ -4,7 +4,9 @@
 // tail that hands PointerWatch to the Shell.
 //
 // What it offers, and to whom (README, "GNOME on Wayland"): the pointer's
-// position and both buttons, and Esc while a replay runs, only to a process
+// position and both buttons, written to a socket the caller hands over as
+// each pointer event reaches the Shell, and Esc while a replay runs, only to
+// a process
 // whose executable is one of the programs in ALLOWED_PROGRAMS, each on the
 // connection that asked, and only while that connection is on the bus and the
 // process it was granted to still runs that program (docs/behaviour.md, "Only
@@ -14,16 +16,10 @@ const BUS_PATH = '/org/gnome/Shell/Extensions/Vellumar10Pointer';
 const INTERFACE = 'org.gnome.Shell.Extensions.Vellumar10Pointer';
 const INTERFACE_XML = `<node>
   <interface name="${INTERFACE}">
-    <method name="OpenWatch"/>
-    <method name="CloseWatch"/>
-    <method name="ReadPointer">
-      <arg type="i" direction="out" name="x"/>
-      <arg type="i" direction="out" name="y"/>
-      <arg type="b" direction="out" name="left"/>
-      <arg type="b" direction="out" name="right"/>
-      <arg type="u" direction="out" name="left_presses"/>
-      <arg type="u" direction="out" name="right_presses"/>
+    <method name="OpenWatch">
+      <arg type="h" direction="in" name="readings"/>
     </method>
+    <method name="CloseWatch"/>
     <method name="GrabEscape"/>
     <method name="ReleaseEscape"/>
     <signal name="EscapePressed"/>
@@ -35,12 +31,87 @@ const INTERFACE_XML = `<node>
 // (512) and the middle one in the third's, as measured on GNOME 43.
 const LEFT_MASK = 1 << 8;
 const RIGHT_MASK = 1 << 9;
-// A click of 2 ms goes unseen by a poll of 5 ms about half the time; a poll
-// of 1 ms has caught every one measured. It runs only while a watch is open.
+// Clutter's numbers of the buttons in its events.
+const LEFT_BUTTON = 1;
+const RIGHT_BUTTON = 3;
+// The cursor tracker tells of each move as it happens, but of no button.
+// The stage learns of pointer events only as it paints its next frame, and
+// of none that go to an application's window; the pointer's own state is
+// current. So while the hand moves or clicks, the buttons are looked at this
+// often: a click of 2 ms goes unseen by a poll of 5 ms about half the time,
+// one of 1 ms has caught every one measured. Once the pointer has rested
+// this long, the poll stops; the next move, the next input of any kind (the
+// idle monitor) or the stage's next pointer event starts it again (that
+// event's own buttons count, so a click on the Shell in the first frame is
+// not lost).
 const POLL_MS = 1;
+const QUIET_MS = 500;
 // A watch whose process ended while a fork of it keeps the connection makes
-// no call that would end it: it is looked at this often as well.
+// no call that would end it: it is looked at this often as well, and each
+// watch is told the Shell is alive, so a reader tells a frozen Shell from a
+// still hand.
 const PROCESS_CHECK_MS = 500;
+
+// The records written to a watch's socket, one datagram each of five
+// 32-bit words in the machine's order: the kind, then for a pointer record
+// x and y from the primary monitor's corner and the buttons after and
+// before the event (bit 1 left, bit 2 right), so each press shows as a bit
+// set in the one and clear in the other. The program's reader is
+// shell_pointer.cpp.
+const RECORD_POINTER = 0;
+const RECORD_UNLOADED = 1;
+const RECORD_ALIVE = 2;
+const LEFT_BIT = 1;
+const RIGHT_BIT = 2;
+// Room for the records of a few seconds of fast motion, so a recording that
+// reads at its ticks never finds its watch ended for a full buffer.
+const SEND_BUFFER = 1 << 20;
+const SOL_SOCKET = 1;
+const SO_SNDBUF = 7;
+
+function recordOf(kind, x = 0, y = 0, buttons = 0, oldButtons = 0) {
+    const words = new Uint32Array(5);
+    const signed = new Int32Array(words.buffer);
+    words[0] = kind;
+    signed[1] = x;
+    signed[2] = y;
+    words[3] = buttons;
+    words[4] = oldButtons;
+    return new Uint8Array(words.buffer);
+}
+
+// The caller's socket, for records only: a Unix datagram socket the Shell
+// never waits on, or null.
+function readingsSocket(invocation, index) {
+    const list = invocation.get_message().get_unix_fd_list();
+    // Taken from the message, which would keep them open until collected.
+    const fds = list === null ? [] : list.steal_fds();
+    for (const [other, unwanted] of fds.entries()) {
+        if (other !== index)
+            GLib.close(unwanted);
+    }
+    if (index >= fds.length)
+        return null;
+    const fd = fds[index];
+    let socket = null;
+    try {
+        socket = Gio.Socket.new_from_fd(fd);
+    } catch (error) {
+        GLib.close(fd);
+        return null;
+    }
+    if (socket.get_family() !== Gio.SocketFamily.UNIX || socket.get_socket_type() !== Gio.SocketType.SEQPACKET) {
+        socket.close();
+        return null;
+    }
+    socket.set_blocking(false);
+    try {
+        socket.set_option(SOL_SOCKET, SO_SNDBUF, SEND_BUFFER);
+    } catch (error) {
+        // The system's own size then: a reader at its ticks keeps up.
+    }
+    return socket;
+}
 
 // What runs as the process of that PID now: its executable and its start
 // time (field 22 of /proc/PID/stat, which a later process given the same
@@ -68,7 +139,16 @@ class PointerWatch {
         this._allowed = new Set(allowedPrograms);
         this._watches = new Map();
         this._object = null;
+        this._events = 0;
+        this._tracker = null;
+        this._moves = 0;
+        this._idleMonitor = null;
+        this._active = 0;
         this._poll = 0;
+        this._lastChange = 0;
+        this._x = 0;
+        this._y = 0;
+        this._buttons = 0;
         this._processCheck = 0;
         this._escapeAction = Meta.KeyBindingAction.NONE;
         this._acceleratorSignal = 0;
@@ -84,22 +164,25 @@ class PointerWatch {
     }
 
     disable() {
-        // The screen lock disables every extension: every watch ends, and a
-        // client finds out at its next call.
+        // The screen lock disables every extension: every watch ends, and its
+        // reader is told why.
+        this._push(recordOf(RECORD_UNLOADED));
         for (const sender of [...this._watches.keys()])
             this._endWatch(sender);
         this._object.unexport();
         this._object = null;
     }
 
-    OpenWatchAsync(_parameters, invocation) {
+    OpenWatchAsync([index], invocation) {
         const sender = invocation.get_sender();
-        const watch = this._watches.get(sender);
-        if (watch !== undefined && this._stillGranted(watch)) {
-            invocation.return_value(null);
+        // A watch opened again writes to the socket of the latest call.
+        this._endWatch(sender);
+        const socket = readingsSocket(invocation, index);
+        if (socket === null) {
+            invocation.return_dbus_error('org.freedesktop.DBus.Error.InvalidArgs',
+                'OpenWatch takes a Unix socket of datagrams in order (SOCK_SEQPACKET) to write the readings to.');
             return;
         }
-        this._endWatch(sender);
         Gio.DBus.session.call('org.freedesktop.DBus', '/org/freedesktop/DBus', 'org.freedesktop.DBus',
             'GetConnectionUnixProcessID', new GLib.Variant('(s)', [sender]), new GLib.VariantType('(u)'),
             Gio.DBusCallFlags.NONE, -1, null, (connection, result) => {
@@ -114,14 +197,15 @@ class PointerWatch {
                 // The extension may have been disabled, or the caller left the
                 // bus, while the bus daemon answered.
                 if (this._object === null || process === null || !this._allowed.has(process.program)) {
+                    socket.close();
                     const caller = process === null ? 'a process that has ended' : process.program;
                     invocation.return_dbus_error(`${INTERFACE}.Refused`,
                         `The Vellumar10 GNOME Shell extension lets only ${listOf([...this._allowed])} ` +
                         `watch the pointer, not ${caller}.`);
                     return;
                 }
-                if (!this._watches.has(sender))
-                    this._startWatch(sender, pid, process);
+                this._endWatch(sender);
+                this._startWatch(sender, pid, process, socket);
                 invocation.return_value(null);
             });
     }
@@ -131,21 +215,6 @@ class PointerWatch {
         if (this._watches.has(sender))
             this._endWatch(sender);
         invocation.return_value(null);
-    }
-
-    ReadPointerAsync(_parameters, invocation) {
-        const watch = this._watchOf(invocation);
-        if (watch === null)
-            return;
-        const [x, y] = this._sample();
-        const primary = Main.layoutManager.primaryMonitor;
-        // The buttons as they are now, and every press since the last reading
-        // counted, so clicks between two readings are not lost.
-        const reading = [x - (primary ? primary.x : 0), y - (primary ? primary.y : 0),
-            watch.left, watch.right, watch.leftPresses, watch.rightPresses];
-        watch.leftPresses = 0;
-        watch.rightPresses = 0;
-        invocation.return_value(new GLib.Variant('(iibbuu)', reading));
     }
 
     GrabEscapeAsync(_parameters, invocation) {
@@ -194,13 +263,24 @@ class PointerWatch {
         return process !== null && process.program === watch.program && process.started === watch.started;
     }
 
-    _startWatch(sender, pid, process) {
-        const [, , mask] = global.get_pointer();
+    _startWatch(sender, pid, process, socket) {
+        if (this._events === 0) {
+            [this._x, this._y, this._buttons] = this._pointerNow();
+            // Every pointer event passes the stage's capture first, those
+            // that go on to an application's window too. Nothing at all
+            // runs while the hand rests.
+            this._events = global.stage.connect('captured-event', (_stage, event) => {
+                if (this._poll === 0)
+                    this._pointerEvent(event);
+                return Clutter.EVENT_PROPAGATE;
+            });
+            this._tracker = global.backend.get_cursor_tracker?.() ?? Meta.CursorTracker.get_for_display(global.display);
+            this._moves = this._tracker.connect('position-invalidated', () => this._wake());
+            this._idleMonitor = global.backend.get_core_idle_monitor();
+            this._watchForInput();
+        }
         const watch = {
-            left: (mask & LEFT_MASK) !== 0,
-            right: (mask & RIGHT_MASK) !== 0,
-            leftPresses: 0,
-            rightPresses: 0,
+            socket,
             escape: false,
             pid,
             program: process.program,
@@ -209,18 +289,22 @@ class PointerWatch {
             // program dies.
             nameWatch: Gio.bus_watch_name_on_connection(Gio.DBus.session, sender,
                 Gio.BusNameWatcherFlags.NONE, null, () => this._endWatch(sender)),
+            // The caller's end never writes: this end turns readable only
+            // when that one closes.
+            hangup: GLib.unix_fd_add_full(GLib.PRIORITY_DEFAULT, socket.get_fd(),
+                GLib.IOCondition.IN | GLib.IOCondition.HUP | GLib.IOCondition.ERR, () => {
+                    this._endWatch(sender);
+                    return GLib.SOURCE_REMOVE;
+                }),
         };
         this._watches.set(sender, watch);
-        if (this._poll === 0) {
-            this._poll = GLib.timeout_add(GLib.PRIORITY_DEFAULT, POLL_MS, () => {
-                this._sample();
-                return GLib.SOURCE_CONTINUE;
-            });
-        }
+        this._send(sender, watch, this._pointerRecord(this._x, this._y, this._buttons));
         if (this._processCheck === 0) {
             this._processCheck = GLib.timeout_add(GLib.PRIORITY_DEFAULT, PROCESS_CHECK_MS, () => {
                 for (const [watchSender, watch] of [...this._watches]) {
-                    if (!this._stillGranted(watch))
+                    if (this._stillGranted(watch))
+                        this._send(watchSender, watch, recordOf(RECORD_ALIVE));
+                    else
                         this._endWatch(watchSender);
                 }
                 // The last watch's end has removed this source already.
@@ -235,10 +319,22 @@ class PointerWatch {
         if (watch === undefined)
             return;
         Gio.bus_unwatch_name(watch.nameWatch);
+        if (watch.hangup !== 0)
+            GLib.source_remove(watch.hangup);
+        watch.socket.close();
         this._watches.delete(sender);
         this._releaseEscapeUnlessWanted();
         if (this._watches.size === 0) {
-            GLib.source_remove(this._poll);
+            global.stage.disconnect(this._events);
+            this._events = 0;
+            this._tracker.disconnect(this._moves);
+            this._tracker = null;
+            if (this._active !== 0)
+                this._idleMonitor.remove_watch(this._active);
+            this._active = 0;
+            this._idleMonitor = null;
+            if (this._poll !== 0)
+                GLib.source_remove(this._poll);
             this._poll = 0;
             GLib.source_remove(this._processCheck);
             this._processCheck = 0;
@@ -246,20 +342,89 @@ class PointerWatch {
         }
     }
 
-    // Reads the pointer once and latches every press into every watch.
-    _sample() {
-        const [x, y, mask] = global.get_pointer();
-        const left = (mask & LEFT_MASK) !== 0;
-        const right = (mask & RIGHT_MASK) !== 0;
-        for (const watch of this._watches.values()) {
-            if (left && !watch.left)
-                watch.leftPresses++;
-            if (right && !watch.right)
-                watch.rightPresses++;
-            watch.left = left;
-            watch.right = right;
+    // An event seen while the poll rests: its buttons, then the pointer as
+    // it is now, and the poll runs again.
+    _pointerEvent(event) {
+        const type = event.type();
+        if (type === Clutter.EventType.BUTTON_PRESS || type === Clutter.EventType.BUTTON_RELEASE) {
+            const button = event.get_button();
+            const bit = button === LEFT_BUTTON ? LEFT_BIT : button === RIGHT_BUTTON ? RIGHT_BIT : 0;
+            const buttons = type === Clutter.EventType.BUTTON_PRESS ? this._buttons | bit : this._buttons & ~bit;
+            this._report(this._x, this._y, buttons);
+        } else if (type !== Clutter.EventType.MOTION) {
+            return;
         }
-        return [x, y];
+        this._wake();
+    }
+
+    _watchForInput() {
+        this._active = this._idleMonitor.add_user_active_watch(() => {
+            this._active = 0;
+            this._wake();
+        });
+    }
+
+    _wake() {
+        this._sample();
+        if (this._poll !== 0)
+            return;
+        this._lastChange = GLib.get_monotonic_time();
+        // Ahead of the painting of a frame when both are due.
+        this._poll = GLib.timeout_add(GLib.PRIORITY_HIGH, POLL_MS, () => {
+            this._sample();
+            if (GLib.get_monotonic_time() - this._lastChange < QUIET_MS * 1000)
+                return GLib.SOURCE_CONTINUE;
+            this._poll = 0;
+            if (this._active === 0)
+                this._watchForInput();
+            return GLib.SOURCE_REMOVE;
+        });
+    }
+
+    _pointerNow() {
+        const [x, y, mask] = global.get_pointer();
+        return [x, y, ((mask & LEFT_MASK) !== 0 ? LEFT_BIT : 0) | ((mask & RIGHT_MASK) !== 0 ? RIGHT_BIT : 0)];
+    }
+
+    _sample() {
+        this._report(...this._pointerNow());
+    }
+
+    // Tells every watch of a change.
+    _report(x, y, buttons) {
+        if (x === this._x && y === this._y && buttons === this._buttons)
+            return;
+        const record = this._pointerRecord(x, y, buttons);
+        this._x = x;
+        this._y = y;
+        this._buttons = buttons;
+        this._lastChange = GLib.get_monotonic_time();
+        this._push(record);
+    }
+
+    // From the primary monitor's corner, the buttons before it being the
+    // ones of the last record.
+    _pointerRecord(x, y, buttons) {
+        const primary = Main.layoutManager.primaryMonitor;
+        return recordOf(RECORD_POINTER, x - (primary ? primary.x : 0), y - (primary ? primary.y : 0), buttons,
+            this._buttons);
+    }
+
+    _push(record) {
+        for (const [sender, watch] of [...this._watches])
+            this._send(sender, watch, record);
+    }
+
+    // A record that cannot be written would be a reading lost: the watch
+    // ends instead, and its reader finds it ended.
+    _send(sender, watch, record) {
+        try {
+            if (watch.socket.send(record, null) === record.length)
+                return;
+        } catch (error) {
+            // Full, or the reader's end closed.
+        }
+        this._endWatch(sender);
     }
 
     _grabEscape() {
