@@ -24,6 +24,12 @@ for label in ${labels//|/ }; do
   ctest --test-dir /build -N -L "^$label\$" | grep -q '^Total Tests: [1-9]' ||
     { echo "in-root: no test is labelled $label in the Debian 13 build" >&2; exit 1; }
 done
+# KWin 6's development files in the root make the program's KWin effect, and
+# these tests record through it.
+for test in kde_record_on_kwin kde_desktop_contract_with_effect kde_effect_without_opengl; do
+  ctest --test-dir /build -N -R "^$test\$" | grep -q '^Total Tests: 1' ||
+    { echo "in-root: the Debian 13 build has no $test (no KWin effect built for KWin 6?)" >&2; exit 1; }
+done
 # Each headless GNOME Shell 48 draws in software on the processor, and its
 # tests' answers come late when two of them share two cores: they run one at
 # a time, after the others.

@@ -87,14 +87,20 @@ tray_entry_gone() { ! tray_entry_shown; }
 
 # Makes the window of the process PID the active one, through a KWin script.
 give_focus_to() {
-  printf 'workspace.clientList().forEach(function (c) { if (c.pid === %d) workspace.activeClient = c; });\n' "$1" \
-    >focus.js
+  # KWin 6 names them windowList and activeWindow, KWin 5 clientList and
+  # activeClient.
+  printf '%s\n' "var six = typeof workspace.windowList === 'function';" \
+    "(six ? workspace.windowList() : workspace.clientList()).forEach(function (c) {" \
+    "  if (c.pid !== $1) return;" \
+    "  if (six) workspace.activeWindow = c; else workspace.activeClient = c;" \
+    "});" >focus.js
   local id
   id=$(bus /Scripting org.kde.kwin.Scripting.loadScript string:"$PWD/focus.js" string:vellumar-test-focus |
     awk '$1 == "int32" { print $2 }')
   [[ -n $id ]] || fail "KWin did not load the focus script"
-  # Plasma 5 names the script's object /N.
-  bus "/$id" org.kde.kwin.Script.run >/dev/null || fail "KWin did not run the focus script"
+  # Plasma 6 names the script's object /Scripting/ScriptN, Plasma 5 /N.
+  bus "/Scripting/Script$id" org.kde.kwin.Script.run >/dev/null 2>&1 ||
+    bus "/$id" org.kde.kwin.Script.run >/dev/null || fail "KWin did not run the focus script"
   sleep 0.2
   bus /Scripting org.kde.kwin.Scripting.unloadScript string:vellumar-test-focus >/dev/null
 }

@@ -1,27 +1,40 @@
 # The project's KWin effect (effect/), built where KWin's effect development
-# files (kwin-dev), KDE's CMake modules (extra-cmake-modules) and KDE's
-# notifications (libkf5notifications-dev, for its tray entry) are found, as a
-# build of its own: it is Qt 5, the program Qt 6. Looked for as files, since
-# their packages would bring Qt 5's targets into this build. Its plugin goes where this KWin looks for effects below the prefix,
-# and it finds the installed programs relative to itself, so both follow the
-# install location.
+# files (kwin-dev), KDE's CMake modules (extra-cmake-modules) and, for its tray
+# entry, KDE's status notifier item (KWin 6: libkf6statusnotifieritem-dev;
+# KWin 5.27: libkf5notifications-dev) are found, as a build of its own: KWin
+# 5.27's is Qt 5, and KWin 6's brings targets of Qt 6 and KDE Frameworks 6 the
+# program does not use. Looked for as files, since their packages would bring
+# those targets into this build. Its plugin goes where this KWin looks for
+# effects below the prefix, and it finds the installed programs relative to
+# itself, so both follow the install location.
 include(GNUInstallDirs)
 include(ExternalProject)
 set(kde_cmake_folders lib/${CMAKE_LIBRARY_ARCHITECTURE}/cmake lib/cmake)
+find_file(VELLUMAR_KWIN6_CONFIG KWin/KWinConfig.cmake PATH_SUFFIXES ${kde_cmake_folders})
+find_file(VELLUMAR_KF6_STATUS_NOTIFIER_CONFIG KF6StatusNotifierItem/KF6StatusNotifierItemConfig.cmake
+          PATH_SUFFIXES ${kde_cmake_folders})
 find_file(VELLUMAR_KWIN_EFFECTS_CONFIG KWinEffects/KWinEffectsConfig.cmake PATH_SUFFIXES ${kde_cmake_folders})
 find_file(VELLUMAR_KF5_NOTIFICATIONS_CONFIG KF5Notifications/KF5NotificationsConfig.cmake
           PATH_SUFFIXES ${kde_cmake_folders})
 find_file(VELLUMAR_ECM_CONFIG ECMConfig.cmake PATH_SUFFIXES share/ECM/cmake)
-if(VELLUMAR_KWIN_EFFECTS_CONFIG AND VELLUMAR_KF5_NOTIFICATIONS_CONFIG AND VELLUMAR_ECM_CONFIG)
-  # Qt 5 looks for plugins in its own folder, on Debian under the multiarch
-  # one whatever the prefix (lib/x86_64-linux-gnu/qt5/plugins), and in
-  # QT_PLUGIN_PATH.
+unset(kwin_major)
+if(VELLUMAR_ECM_CONFIG AND VELLUMAR_KWIN6_CONFIG AND VELLUMAR_KF6_STATUS_NOTIFIER_CONFIG)
+  set(kwin_major 6)
+  set(kwin_library_name kwin)
+elseif(VELLUMAR_ECM_CONFIG AND VELLUMAR_KWIN_EFFECTS_CONFIG AND VELLUMAR_KF5_NOTIFICATIONS_CONFIG)
+  set(kwin_major 5)
+  set(kwin_library_name kwineffects)
+endif()
+if(kwin_major)
+  # KWin's Qt looks for plugins in its own folder, on Debian under the
+  # multiarch one whatever the prefix (lib/x86_64-linux-gnu/qt6/plugins), and
+  # in QT_PLUGIN_PATH.
   if(CMAKE_LIBRARY_ARCHITECTURE)
-    set(qt5_plugins lib/${CMAKE_LIBRARY_ARCHITECTURE}/qt5/plugins)
+    set(qt_plugins lib/${CMAKE_LIBRARY_ARCHITECTURE}/qt${kwin_major}/plugins)
   else()
-    set(qt5_plugins ${CMAKE_INSTALL_LIBDIR}/qt5/plugins)
+    set(qt_plugins ${CMAKE_INSTALL_LIBDIR}/qt${kwin_major}/plugins)
   endif()
-  set(VELLUMAR_KWIN_EFFECT_DIR ${qt5_plugins}/kwin/effects/plugins)
+  set(VELLUMAR_KWIN_EFFECT_DIR ${qt_plugins}/kwin/effects/plugins)
   file(RELATIVE_PATH bindir_from_plugin /prefix/${VELLUMAR_KWIN_EFFECT_DIR} /prefix/${CMAKE_INSTALL_BINDIR})
   set(effect_build ${CMAKE_CURRENT_BINARY_DIR}/effect)
   ExternalProject_Add(vellumar_kwin_effect
@@ -29,6 +42,7 @@ if(VELLUMAR_KWIN_EFFECTS_CONFIG AND VELLUMAR_KF5_NOTIFICATIONS_CONFIG AND VELLUM
     BINARY_DIR ${effect_build}
     LIST_SEPARATOR |
     CMAKE_ARGS -DCMAKE_BUILD_TYPE=${CMAKE_BUILD_TYPE} -DCMAKE_CXX_COMPILER=${CMAKE_CXX_COMPILER}
+               -DVELLUMAR_KWIN_MAJOR=${kwin_major}
                -DVELLUMAR_BINDIR_FROM_PLUGIN=${bindir_from_plugin}
                "-DVELLUMAR_INSTALLED_PROGRAMS=vellumar10|vellumar10-cli"
     BUILD_BYPRODUCTS ${effect_build}/vellumar10_pointer.so
@@ -36,10 +50,10 @@ if(VELLUMAR_KWIN_EFFECTS_CONFIG AND VELLUMAR_KF5_NOTIFICATIONS_CONFIG AND VELLUM
     BUILD_ALWAYS ON)
   install(FILES ${effect_build}/vellumar10_pointer.so DESTINATION ${VELLUMAR_KWIN_EFFECT_DIR} COMPONENT kwin-effect)
 
-  # KWin loads an effect only against the effects library it was built for,
-  # so the Debian package pins that library's package at its version, as
-  # Debian's own KWin packages do.
-  find_library(VELLUMAR_KWIN_EFFECTS_LIBRARY kwineffects)
+  # KWin loads an effect only against the library it was built for (KWin 6's
+  # libkwin, 5.27's libkwineffects), so the Debian package pins that
+  # library's package at its version, as Debian's own KWin packages do.
+  find_library(VELLUMAR_KWIN_EFFECTS_LIBRARY ${kwin_library_name})
   find_program(DPKG_QUERY dpkg-query)
   if(VELLUMAR_KWIN_EFFECTS_LIBRARY AND DPKG_QUERY)
     file(REAL_PATH ${VELLUMAR_KWIN_EFFECTS_LIBRARY} library)
