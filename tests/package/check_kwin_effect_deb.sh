@@ -2,8 +2,9 @@
 # The package of the KWin effect as a file, beside the programs' package it
 # goes with: it holds the effect and its documents only, depends on exactly
 # the programs' version and on exactly the KWin effects library it was built
-# for, and lintian reports no errors; the programs' package depends on no
-# Qt 5, KDE Frameworks or KWin library and only suggests it. The tools'
+# for (KWin 6's libkwin, 5.27's libkwineffects), and lintian reports no
+# errors; the programs' package depends on no Qt 5, KDE Frameworks or KWin
+# library and only suggests it. The tools'
 # reports are kept in the given folder.
 # Usage: check_kwin_effect_deb.sh EFFECT.deb PROGRAMS.deb ARTIFACT_FOLDER
 set -euo pipefail
@@ -27,17 +28,20 @@ echo "Depends: $depends"
 [[ $(dpkg-deb -f "$effect" Version) == "$version" ]] ||
   fail "the effect's package is at $(dpkg-deb -f "$effect" Version), the programs' at $version"
 [[ ", $depends," == *", vellumar10 (= $version),"* ]] || fail "Depends does not pin vellumar10 (= $version): $depends"
-[[ $depends =~ (^|, )libkwineffects[0-9]+\ \(=\ [^\)]+\) ]] ||
+# KWin 6's effects are built against libkwin, 5.27's against libkwineffects.
+[[ $depends =~ (^|, )(libkwin(effects)?[0-9]+)\ \(=\ [^\)]+\) ]] ||
   fail "Depends does not pin the KWin effects library exactly: $depends"
+pinned=${BASH_REMATCH[2]:-}
 # The library it pins is the one the effect is linked against.
 dpkg-deb -x "$effect" "$artifacts/contents"
 plugin=$(find "$artifacts/contents" -name vellumar10_pointer.so)
 [[ -n $plugin ]] || fail "the package holds no vellumar10_pointer.so"
-[[ -z $plugin ]] || objdump -p "$plugin" | grep -q 'NEEDED *libkwineffects\.so' ||
-  fail "the effect is not linked against libkwineffects"
+library=${pinned%%[0-9]*}
+[[ -z $plugin || -z $library ]] || objdump -p "$plugin" | grep -q "NEEDED *$library\.so" ||
+  fail "the effect is not linked against the $library it pins"
 [[ -z $(dpkg-deb -f "$effect" Recommends) ]] || fail "the effect's package recommends $(dpkg-deb -f "$effect" Recommends)"
 programs_depends=$(dpkg-deb -f "$programs" Depends)
-[[ ! $programs_depends =~ (libqt5|libkf5|libkwin) ]] ||
+[[ ! $programs_depends =~ (libqt5|libkf[56]|libkwin) ]] ||
   fail "the programs' package depends on Qt 5, KDE Frameworks or KWin: $programs_depends"
 [[ ", $(dpkg-deb -f "$programs" Suggests)," == *", vellumar10-kwin-effect,"* ]] ||
   fail "the programs' package does not suggest vellumar10-kwin-effect: $(dpkg-deb -f "$programs" Suggests)"
@@ -47,7 +51,9 @@ programs_depends=$(dpkg-deb -f "$programs" Depends)
 echo "== files"
 dpkg-deb -c "$effect" | awk '$1 !~ /^d/ { print $6 }' | sort >"$artifacts/files.txt"
 cat "$artifacts/files.txt"
-expected="./usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/qt5/plugins/kwin/effects/plugins/vellumar10_pointer.so
+qt=qt5
+[[ $pinned == libkwin[0-9]* ]] && qt=qt6
+expected="./usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/$qt/plugins/kwin/effects/plugins/vellumar10_pointer.so
 ./usr/share/doc/vellumar10-kwin-effect/changelog.Debian.gz
 ./usr/share/doc/vellumar10-kwin-effect/copyright"
 [[ $(cat "$artifacts/files.txt") == "$expected" ]] || fail "the effect's package holds other files than the effect and its documents"

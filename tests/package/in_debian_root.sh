@@ -107,7 +107,7 @@ for package in vellumar10 fonts-ipafont-gothic libqt6svg6; do
   [[ $(package_state "$package") == installed ]] ||
     fail "$package is not installed after installing the package"
 done
-for package in libqt5core5a libkf5notifications5 libkwineffects14 kwin-common; do
+for package in libqt5core5a libkf5notifications5 libkwineffects14 libkf6statusnotifieritem6 libkwin6 kwin-common; do
   [[ $(package_state "$package") != installed ]] ||
     fail "installing the package brought $package, which only the KWin effect's package needs"
 done
@@ -118,7 +118,9 @@ if [[ -n $effect ]]; then
     tail -n 20 "$artifacts/kwin-effect-install.log" >&2
     fail "apt cannot install the KWin effect's package beside the package"
   }
-  for package in vellumar10-kwin-effect libkwineffects14; do
+  # The KWin library it pins exactly (libkwineffects14 for KWin 5.27, libkwin6 for KWin 6).
+  pinned=$(dpkg-deb -f "$effect" Depends | grep -o 'libkwin[a-z]*[0-9]* (= ' | head -n 1 | cut -d' ' -f1)
+  for package in vellumar10-kwin-effect ${pinned:-"a pinned KWin library"}; do
     grep -q "^Inst $package " "$artifacts/kwin-effect-install.log" ||
       fail "apt would not install $package with the KWin effect's package: $(grep '^Inst' "$artifacts/kwin-effect-install.log")"
   done

@@ -33,10 +33,15 @@ deb13=$(ls "$top"/dist/vellumar10_*+deb13_*.deb)
 for file in "$top"/dist/vellumar10_*.deb; do
   [[ $file == "$deb13" ]] || deb=$file
 done
-# The KWin effect's package of Debian 12, where the effect was built.
+# The KWin effect's packages of each release, where the effect was built.
 effect=""
+effect13=""
 for file in "$top"/dist/vellumar10-kwin-effect_*.deb; do
-  [[ -f $file && $file != *+deb13_* ]] && effect=$file
+  if [[ $file == *+deb13_* ]]; then
+    effect13=$file
+  elif [[ -f $file ]]; then
+    effect=$file
+  fi
 done
 zip=$(ls "$top"/dist/vellumar10-*-win32.zip)
 cli=no
@@ -79,9 +84,16 @@ part "the Debian 12 package installed, run and removed in a minimal Debian 12 ro
 part "the Debian 13 package as a file, checked in the Debian 13 root" \
   "$top/scripts/debian13/enter.sh" /src/tests/package/check_deb.sh "/src/dist/$(basename "$deb13")" \
   /build/package-deb "+deb13"
+if [[ -n $effect13 ]]; then
+  part "the Debian 13 package of the KWin effect as a file, checked in the Debian 13 root" \
+    "$top/scripts/debian13/enter.sh" /src/tests/package/check_kwin_effect_deb.sh "/src/dist/$(basename "$effect13")" \
+    "/src/dist/$(basename "$deb13")" /build/package-kwin-effect-deb
+else
+  echo "== no KWin effect package for Debian 13: its checks are skipped"
+fi
 part "the Debian 13 package installed, run and removed in a minimal Debian 13 root" \
   "$top/tests/support/with-xvfb.sh" unshare --mount --propagation private \
-  "$here/in_debian_root.sh" "$deb13" "$work/root13" "$work/debian13-root" trixie
+  "$here/in_debian_root.sh" "$deb13" "$work/root13" "$work/debian13-root" trixie ${effect13:+"$effect13"}
 part "the Windows zip under Wine" "$top/tests/wine/with-wine-prefix.sh" "$top/tests/support/with-xvfb.sh" \
   "$here/zip_under_wine.sh" "$zip" "$cli" "$work/zip"
 echo "packages: $passed passed, $failed failed"
