@@ -358,11 +358,18 @@ def window_cases(bus, programs, hand):
     # Alt+R reaches the window once the Shell has shown and focused it, which
     # takes seconds on a busy machine: it is pressed again until a recording
     # has started.
+    # GNOME Shell 48 may show its overview over the window instead, where the
+    # keys go to its search: Esc closes it before the next try (a recording
+    # in the window does not stop on Esc).
     deadline = time.monotonic() + 30
+    tried = False
     while not recording():
         check(window.poll() is None, "the window program ended")
         check(time.monotonic() < deadline, "Alt+R started no recording within 30 s")
+        if tried:
+            hand.escape()
         hand.keys(ALT, ord("r"))
+        tried = True
         try:
             wait_for(recording, 2, "")
         except Failure:
