@@ -1,10 +1,12 @@
-// Where the KDE backend aims its motions and how it tells a hand on the mouse
+// Where the KDE backend aims its motions, how it takes the pointer through
+// KWin's edge barrier, and how it tells a hand on the mouse
 // from its own motions, without a display.
 #include <gtest/gtest.h>
 
 #include <limits>
 #include <vector>
 
+#include "platform/wayland/kde/edge_barrier.h"
 #include "platform/wayland/kde/layout_point.h"
 #include "platform/wayland/kde/motion_check.h"
 
@@ -59,6 +61,85 @@ TEST(KdeLandingPoint, DesktopPixelsCountFromThePrimaryOutput) {
     EXPECT_EQ(DesktopPixelOf({950, 60}, none_at_origin), (Pixel{850, 10}));
     EXPECT_EQ(LandingPoint({850, 10}, none_at_origin), (LayoutPoint{950, 60}));
     EXPECT_EQ(DesktopPixelOf({1, 1}, {}), std::nullopt);
+}
+
+struct BarrierCase {
+    const char* what;
+    std::vector<OutputBox> outputs;
+    EdgeBarrier barrier;
+    LayoutPoint from;
+    LayoutPoint landing;
+    std::vector<BarrierMotion> motions;
+};
+
+TEST(KdeEdgeBarrier, CrossesEachEdgeOnItsPixelsPushedPastTheWidestBarrier) {
+    const std::vector<OutputBox> side_by_side{{0, 0, 1024, 768}, {1024, 0, 1024, 768}};
+    const std::vector<OutputBox> three{{0, 0, 1024, 768}, {1024, 0, 1024, 768}, {2048, 0, 1024, 768}};
+    const std::vector<OutputBox> stepped{{0, 0, 1024, 768}, {1024, 300, 800, 600}};
+    const std::vector<OutputBox> stacked{{0, 0, 1024, 768}, {0, 768, 1024, 768}};
+    const std::vector<OutputBox> touching_corners{{0, 0, 100, 100}, {100, 100, 100, 100}};
+    const EdgeBarrier plasma{100, true};
+    // Twice the width (near a screen edge's action), and one more.
+    constexpr int kPast = 201;
+    // The corners' barrier, and one more.
+    constexpr int kPastCorner = 2001;
+    const std::vector<BarrierCase> cases{
+        {"within one output", side_by_side, plasma, {10, 10}, {500, 500}, {{{500, 500}, 1}}},
+        {"to the right",
+         side_by_side,
+         plasma,
+         {900, 400},
+         {1100, 496},
+         {{{1023, 496}, 1}, {{1024, 496}, kPast}, {{1100, 496}, 1}}},
+        {"onto the first column across", side_by_side, plasma, {1023, 513}, {1024, 496},
+         {{{1023, 496}, 1}, {{1024, 496}, kPast}}},
+        {"to the left",
+         side_by_side,
+         plasma,
+         {1100, 300},
+         {900, 300},
+         {{{1024, 300}, 1}, {{1023, 300}, kPast}, {{900, 300}, 1}}},
+        {"near a corner",
+         side_by_side,
+         plasma,
+         {900, 5},
+         {1100, 3},
+         {{{1023, 3}, 1}, {{1024, 3}, kPastCorner}, {{1100, 3}, 1}}},
+        {"16 pixels from a corner",
+         side_by_side,
+         plasma,
+         {900, 400},
+         {1100, 15},
+         {{{1023, 15}, 1}, {{1024, 15}, kPast}, {{1100, 15}, 1}}},
+        {"no barrier (KWin before 6.1)", side_by_side, {}, {900, 400}, {1100, 496}, {{{1100, 496}, 1}}},
+        {"corners only, away from them", side_by_side, {0, true}, {900, 400}, {1100, 496}, {{{1100, 496}, 1}}},
+        {"corners only, near one",
+         side_by_side,
+         {0, true},
+         {900, 760},
+         {1100, 767},
+         {{{1023, 767}, 1}, {{1024, 767}, kPastCorner}, {{1100, 767}, 1}}},
+        {"the pointer on no output", side_by_side, plasma, {5000, 5000}, {1100, 496}, {{{1100, 496}, 1}}},
+        {"past a middle output",
+         three,
+         plasma,
+         {500, 100},
+         {2500, 100},
+         {{{1023, 100}, 1}, {{1024, 100}, kPast}, {{2047, 100}, 1}, {{2048, 100}, kPast}, {{2500, 100}, 1}}},
+        {"down onto a lower output beside",
+         stepped,
+         plasma,
+         {500, 100},
+         {1500, 850},
+         {{{1023, 767}, 1}, {{1024, 767}, kPastCorner}, {{1500, 850}, 1}}},
+        {"down onto an output below", stacked, plasma, {500, 500}, {600, 900},
+         {{{600, 767}, 1}, {{600, 768}, kPast}, {{600, 900}, 1}}},
+        {"outputs touching at a corner only", touching_corners, plasma, {50, 50}, {150, 150},
+         {{{150, 150}, 1}}},
+    };
+    for (const BarrierCase& c : cases) {
+        EXPECT_EQ(MotionsThroughBarrier(c.from, c.landing, c.outputs, c.barrier), c.motions) << c.what;
+    }
 }
 
 const std::vector<wayland::OutputBox> kOneOutput{{0, 0, 1024, 768}};

@@ -9,6 +9,7 @@
 
 #include "platform/desktop.h"
 #include "platform/wayland/common/held_buttons_news.h"
+#include "platform/wayland/kde/edge_barrier.h"
 #include "platform/wayland/kde/kwin_globals.h"
 #include "platform/wayland/kde/motion_check.h"
 
@@ -29,8 +30,11 @@ class EffectWatch;
 // is the top left of the primary output, picked as for wlroots
 // (wayland::PrimaryOutput). A move is an absolute motion to a whole layout
 // pixel, on the nearest output's nearest pixel where the target lies beyond
-// every output. The outputs' geometry is kept from KWin's events by the
-// registry both share (wayland/common/).
+// every output; one onto another output than the pointer's goes through
+// KWin's edge barrier first (kde::MotionsThroughBarrier), from where the last
+// move of the watch put the pointer, else from where KWin last reported it.
+// The outputs' geometry is kept from KWin's events by the registry both share
+// (wayland/common/).
 //
 // The pointer's position comes from a KWin script (KwinScripts), for
 // CursorPosition, for confirming a placement, and for the safety stop: once
@@ -108,6 +112,10 @@ private:
     std::string TakeEvents();
     // Sends a motion to target's landing point; empty when sent, else why not.
     std::string Move(Pixel target);
+    // Sends the motions that put the pointer on landing through the edge
+    // barrier, each noted to the safety stop first where judged; empty when
+    // sent (the last part may wait in the connection), else why not.
+    std::string SendMotions(kde::LayoutPoint landing, bool judged);
     void Press(std::uint32_t button, ButtonAction action, bool& held);
     std::string Send();
 
@@ -141,12 +149,15 @@ private:
     bool sent_unread_ = false;
     // A release sent that the compositor has not yet confirmed taking.
     bool release_unconfirmed_ = false;
+    // Where the last move of the current watch put the pointer.
+    std::optional<kde::LayoutPoint> last_landing_;
 
     // The script's reports, guarded by seen_mutex_ (taken after mutex_ where
     // both are).
     std::mutex seen_mutex_;
     std::condition_variable seen_changed_;
     std::optional<kde::LayoutPoint> last_seen_;
+    kde::EdgeBarrier barrier_;
     kde::MotionCheck check_;
     // Whether check_ judges the effect's positions rather than the script's
     // (one ordered stream of reports each).

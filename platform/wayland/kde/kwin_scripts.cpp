@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -29,12 +30,23 @@ constexpr auto kFirstCallTimeout = 5s;
 
 // Each %s is the unique bus name of the connection the calls come on. Numbers
 // cross KWin's callDBus as doubles or as integers, by Qt's version.
-constexpr const char* kCursorSource = R"(// Reports the pointer's position to Vellumar10.
+// KWin before 6.1 has no edge barrier, and its options no such properties.
+constexpr const char* kCursorSource = R"(// Reports the pointer's position and KWin's edge barrier to Vellumar10.
+function reportBarrier() {
+    const width = options.edgeBarrier === undefined ? 0 : options.edgeBarrier;
+    const corners = options.cornerBarrier ? 1 : 0;
+    callDBus("%s", "/org/vellumar10/Kwin", "org.vellumar10.Kwin", "Barrier", width, corners);
+}
 function report() {
     const position = workspace.cursorPos;
     callDBus("%s", "/org/vellumar10/Kwin", "org.vellumar10.Kwin", "Moved", position.x, position.y);
 }
+if (options.edgeBarrierChanged !== undefined) {
+    options.edgeBarrierChanged.connect(reportBarrier);
+    options.cornerBarrierChanged.connect(reportBarrier);
+}
 workspace.cursorPosChanged.connect(report);
+reportBarrier();
 report();
 )";
 
@@ -115,6 +127,26 @@ std::filesystem::path WriteScript(const std::string& name, const char* source,
         throw std::runtime_error("Cannot write a KWin script to " + file.string() + ".");
     }
     return file;
+}
+
+// A script's two numbers, each as an integer or as a double (cut to a whole
+// number).
+std::optional<LayoutPoint> ReadTwoNumbers(sd_bus_message* call) {
+    std::int32_t numbers[2] = {0, 0};
+    for (std::int32_t& number : numbers) {
+        char type = 0;
+        if (sd_bus_message_peek_type(call, &type, nullptr) <= 0) return std::nullopt;
+        if (type == SD_BUS_TYPE_INT32) {
+            if (sd_bus_message_read_basic(call, type, &number) <= 0) return std::nullopt;
+        } else if (type == SD_BUS_TYPE_DOUBLE) {
+            double value = 0;
+            if (sd_bus_message_read_basic(call, type, &value) <= 0) return std::nullopt;
+            number = static_cast<std::int32_t>(value);
+        } else {
+            return std::nullopt;
+        }
+    }
+    return LayoutPoint{numbers[0], numbers[1]};
 }
 
 }  // namespace
@@ -279,20 +311,14 @@ int KwinScripts::Take(sd_bus_message* call) {
     } else if (sd_bus_message_is_method_call(call, kReportInterface, "EscapeTaken")) {
         escape_taken_ = true;
     } else if (sd_bus_message_is_method_call(call, kReportInterface, "Moved")) {
-        const std::string_view types = sd_bus_message_get_signature(call, 1);
-        LayoutPoint point;
-        if (types == "ii") {
-            sd_bus_message_read(call, "ii", &point.x, &point.y);
-        } else if (types == "dd") {
-            double x = 0;
-            double y = 0;
-            sd_bus_message_read(call, "dd", &x, &y);
-            point = {static_cast<std::int32_t>(x), static_cast<std::int32_t>(y)};
-        } else {
-            return sd_bus_reply_method_errorf(call, SD_BUS_ERROR_INVALID_ARGS, "Moved takes two numbers");
-        }
-        handlers_.moved(point);
+        const std::optional<LayoutPoint> point = ReadTwoNumbers(call);
+        if (!point) return sd_bus_reply_method_errorf(call, SD_BUS_ERROR_INVALID_ARGS, "Moved takes two numbers");
+        handlers_.moved(*point);
         reported_ = true;
+    } else if (sd_bus_message_is_method_call(call, kReportInterface, "Barrier")) {
+        const std::optional<LayoutPoint> numbers = ReadTwoNumbers(call);
+        if (!numbers) return sd_bus_reply_method_errorf(call, SD_BUS_ERROR_INVALID_ARGS, "Barrier takes two numbers");
+        handlers_.barrier({.width = numbers->x, .corners = numbers->y != 0});
     } else {
         return 0;
     }

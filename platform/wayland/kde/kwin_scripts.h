@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "dbus/bus.h"
+#include "platform/wayland/kde/edge_barrier.h"
 #include "platform/wayland/kde/layout_point.h"
 
 struct sd_bus_message;
@@ -18,8 +19,8 @@ namespace vellumar::kde {
 // (org.kde.kwin.Scripting, which needs no grant), each calling this process
 // back over the bus:
 // - one for the object's life that reports the pointer's position in KWin's
-//   layout (workspace.cursorPos) at its start and at every change; KWin's
-//   scripts see no buttons;
+//   layout (workspace.cursorPos) and KWin's edge barrier, at its start (the
+//   barrier first) and at every change; KWin's scripts see no buttons;
 // - one, loaded only on request, that takes Escape as KWin's global shortcut
 //   (registerShortcut) and reports each press; while it is loaded no other
 //   program gets Escape.
@@ -35,6 +36,7 @@ public:
     struct Handlers {
         std::function<void(LayoutPoint)> moved;
         std::function<void()> escape;
+        std::function<void(EdgeBarrier)> barrier;
     };
 
     // Loads and starts the pointer's script and waits for its first report.

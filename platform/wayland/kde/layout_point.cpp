@@ -38,6 +38,16 @@ std::optional<LayoutPoint> LandingPoint(Pixel target, const std::vector<wayland:
     return nearest;
 }
 
+const wayland::OutputBox* OutputHolding(LayoutPoint point, const std::vector<wayland::OutputBox>& outputs) {
+    for (const wayland::OutputBox& box : outputs) {
+        if (point.x >= box.x && point.x - std::int64_t{box.x} < box.width && point.y >= box.y &&
+            point.y - std::int64_t{box.y} < box.height) {
+            return &box;
+        }
+    }
+    return nullptr;
+}
+
 std::optional<Pixel> DesktopPixelOf(LayoutPoint point, const std::vector<wayland::OutputBox>& outputs) {
     const std::optional<wayland::OutputBox> primary = wayland::PrimaryOutput(outputs);
     if (!primary) {

@@ -26,6 +26,9 @@ struct LayoutPoint {
 // backend never sends one. Nothing when there are no outputs.
 std::optional<LayoutPoint> LandingPoint(Pixel target, const std::vector<wayland::OutputBox>& outputs);
 
+// The output showing a layout point; nullptr where none does.
+const wayland::OutputBox* OutputHolding(LayoutPoint point, const std::vector<wayland::OutputBox>& outputs);
+
 // The desktop pixel of a layout point; nothing when there are no outputs.
 std::optional<Pixel> DesktopPixelOf(LayoutPoint point, const std::vector<wayland::OutputBox>& outputs);
 

@@ -1,6 +1,5 @@
 #include "platform/wayland/kde/motion_check.h"
 
-#include <algorithm>
 #include <cstdint>
 
 namespace vellumar::kde {
@@ -12,16 +11,14 @@ namespace {
 // where the landing is on the edge (docs/behaviour.md, "Taking the mouse back
 // stops a replay on KDE").
 LayoutPoint PushedInwards(LayoutPoint landing, const std::vector<wayland::OutputBox>& outputs) {
-    for (const wayland::OutputBox& box : outputs) {
-        const std::int64_t right = static_cast<std::int64_t>(box.x) + box.width - 1;
-        const std::int64_t bottom = static_cast<std::int64_t>(box.y) + box.height - 1;
-        if (landing.x < box.x || landing.x > right || landing.y < box.y || landing.y > bottom) continue;
-        LayoutPoint pushed = landing;
-        if (box.width > 1) pushed.x += landing.x == box.x ? 1 : landing.x == right ? -1 : 0;
-        if (box.height > 1) pushed.y += landing.y == box.y ? 1 : landing.y == bottom ? -1 : 0;
-        return pushed;
-    }
-    return landing;
+    const wayland::OutputBox* box = OutputHolding(landing, outputs);
+    if (box == nullptr) return landing;
+    const std::int64_t right = static_cast<std::int64_t>(box->x) + box->width - 1;
+    const std::int64_t bottom = static_cast<std::int64_t>(box->y) + box->height - 1;
+    LayoutPoint pushed = landing;
+    if (box->width > 1) pushed.x += landing.x == box->x ? 1 : landing.x == right ? -1 : 0;
+    if (box->height > 1) pushed.y += landing.y == box->y ? 1 : landing.y == bottom ? -1 : 0;
+    return pushed;
 }
 
 Pixel PixelOf(LayoutPoint point) { return {point.x, point.y}; }
