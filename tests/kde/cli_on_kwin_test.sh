@@ -12,8 +12,9 @@
 #     where the program could not;
 #   - Esc stops a replay, exit 0, the button let go, and is KWin's global
 #     shortcut only while the replay runs;
-#   - the mouse moved by hand (a second fake input, kwin_input_driver) stops
-#     a replay within a tick or two, exit 0, the button it held let go;
+#   - the mouse moved by hand (a second fake input, kwin_input_driver), on
+#     the replay's output or onto the other, stops a replay within a tick or
+#     two, exit 0, the button it held let go;
 #   - without the project's KWin effect, record refuses in one line saying
 #     how to enable it, and writes nothing;
 #   - KWin killed during a replay ends it with one line and status 1;
@@ -175,21 +176,29 @@ end_process "$WATCHER_PID"
 WATCHER_PID=
 
 echo "== the mouse moved by hand"
-start_watcher
-start_held_replay
-wait_until 5 grep -q '^press 300 310 1' watch.log || fail "the replay did not press the left button"
-"$hand" @900,100 || fail "kwin_input_driver could not move the pointer"
-await_replay_end 3 "the mouse was moved by hand"
-[[ $status -eq 0 ]] || fail "the stop by hand ended the program with $status, not 0"
-wait_until 3 grep -q '^release [0-9]* [0-9]* 1' watch.log || fail "the left button was not released after the stop by hand"
-nothing_held || fail "a button is held after the stop by hand"
-grep -q '^motion 900 100' watch.log || fail "the watcher did not see the hand's move"
-# A tick already under way when the hand moved may still move the pointer;
-# the next one sees the hand's move and stops.
-after=$(awk '$1 == "motion" && seen { n++ } $0 ~ /^motion 900 100 / { seen = 1 } END { print n + 0 }' watch.log)
-[[ $after -le 2 ]] || fail "the replay moved the pointer $after times after the hand did"
-end_process "$WATCHER_PID"
-WATCHER_PID=
+# On the replay's output, and onto the other one, where KWin 6.1 and later
+# take the edge barrier's 100 pixels off the hand's move, which stops the
+# replay as well.
+across_seen=1500
+[[ $(printf '%s\n' 6.1 "$VELLUMAR_KWIN_VERSION" | sort -V | head -n 1) == 6.1 ]] && across_seen=1400
+for move in 900,900 1500,$across_seen; do
+  IFS=, read -r x seen_x <<<"$move"
+  start_watcher
+  start_held_replay
+  wait_until 5 grep -q '^press 300 310 1' watch.log || fail "the replay did not press the left button"
+  "$hand" "@$x,100" || fail "kwin_input_driver could not move the pointer"
+  await_replay_end 3 "the mouse was moved by hand to $x,100"
+  [[ $status -eq 0 ]] || fail "the stop by hand ended the program with $status, not 0"
+  wait_until 3 grep -q '^release [0-9]* [0-9]* 1' watch.log || fail "the left button was not released after the stop by hand"
+  nothing_held || fail "a button is held after the stop by hand"
+  grep -q "^motion $seen_x 100 " watch.log || fail "the watcher did not see the hand's move to $x,100 at $seen_x,100"
+  # A tick already under way when the hand moved may still move the pointer;
+  # the next one sees the hand's move and stops.
+  after=$(awk -v at="^motion $seen_x 100 " '$1 == "motion" && seen { n++ } $0 ~ at { seen = 1 } END { print n + 0 }' watch.log)
+  [[ $after -le 2 ]] || fail "the replay moved the pointer $after times after the hand did"
+  end_process "$WATCHER_PID"
+  WATCHER_PID=
+done
 
 echo "== recording refused without the effect"
 "$cli" record taken --duration 1 >cli.log 2>&1

@@ -6,9 +6,18 @@
 # sample's pixel, each button's press and release at their samples, and at
 # the last sample the release of what the replay still holds (KWin would pass
 # a release of a button that is up on to the window under the pointer, so the
-# end releases only those).
+# end releases only those). Where KWin has an edge barrier (6.1 and later,
+# VELLUMAR_KWIN_VERSION), a move from one of with-kwin.sh's outputs onto the
+# other passes, on the next sample's row, the last pixel of the output it
+# leaves and the first of the one it enters.
 expected_events() {
-  tr -d '\r' <"$1" | awk -F, '
+  local barrier=0
+  [[ $(printf '%s\n' 6.1 "${VELLUMAR_KWIN_VERSION:-0}" | sort -V | head -n 1) == 6.1 ]] && barrier=1
+  tr -d '\r' <"$1" | awk -F, -v barrier="$barrier" '
+    NR > 1 && barrier && (x < 1024) != ($1 < 1024) {
+      edge = x < 1024 ? 1023 : 1024; across = x < 1024 ? 1024 : 1023
+      if (edge != x || $2 != y) print "motion", edge, $2
+      if (across != $1) print "motion", across, $2 }
     { print "motion", $1, $2; x = $1; y = $2 }
     $3 != code {
       if (code == 1) print "release", $1, $2, 1; if (code == 2) print "release", $1, $2, 3

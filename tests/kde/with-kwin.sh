@@ -30,7 +30,8 @@
 # configuration and cache folders (0700, that user's). The command sees
 # WAYLAND_DISPLAY, XDG_RUNTIME_DIR, DBUS_SESSION_BUS_ADDRESS,
 # XDG_CURRENT_DESKTOP=KDE, XDG_SESSION_TYPE=wayland, VELLUMAR_KWIN_PID (so
-# a test can end KWin) and VELLUMAR_KWIN_MAJOR (5 or 6); it is ended after VELLUMAR_KWIN_TIMEOUT seconds (120
+# a test can end KWin), VELLUMAR_KWIN_MAJOR (5 or 6) and VELLUMAR_KWIN_VERSION
+# (6.3.6, say); it is ended after VELLUMAR_KWIN_TIMEOUT seconds (120
 # unless set). KWin and the bus are stopped by their PIDs and the folder
 # removed when the command ends or the script is interrupted.
 set -uo pipefail
@@ -72,6 +73,9 @@ command -v kwin_wayland >/dev/null ||
 kwin_major=5
 grep -qa 'libKF6Service\.so' "$(command -v kwin_wayland)" && kwin_major=6
 kbuildsycoca=kbuildsycoca$kwin_major
+# Its version is its library's (libkwin.so.6.3.6).
+kwin_version=$(readlink -f "$(ldd "$(command -v kwin_wayland)" | awk '$1 ~ /^libkwin\.so/ { print $3; exit }')")
+kwin_version=${kwin_version##*.so.}
 for tool in "$kbuildsycoca" dbus-daemon setpriv timeout; do
   command -v "$tool" >/dev/null ||
     { echo "with-kwin.sh: $tool is not installed (scripts/install-deps.sh --with-kde)" >&2; exit 1; }
@@ -104,12 +108,9 @@ printf '<Menu><Name>Applications</Name><DefaultAppDirs/><Include><All/></Include
   >"$dir/config/menus/applications.menu"
 # KWin pushes the pointer a pixel back off a screen edge that has an action
 # (the top left corner does), which a test moving to the corner would take
-# for the person moving the mouse.
-# KWin 6.1 and later also hold the pointer at the edge between two outputs
-# until it has been pushed 100 pixels further (the edge barrier, and one at
-# the corners); the tests cross between the outputs in one move.
-printf '[Windows]\nElectricBorderPushbackPixels=0\n[EdgeBarrier]\nEdgeBarrier=0\nCornerBarrier=false\n' \
-  >"$dir/config/kwinrc"
+# for the person moving the mouse. The edge barrier between the outputs
+# (KWin 6.1 and later) keeps Plasma's default.
+printf '[Windows]\nElectricBorderPushbackPixels=0\n' >"$dir/config/kwinrc"
 plugin_path=()
 if [[ -n $installed ]]; then
   cmake --install "$installed" --prefix "$dir/prefix" >"$dir/install.log" 2>&1 ||
@@ -195,7 +196,7 @@ if [[ ${#xwayland[@]} -gt 0 ]]; then
 fi
 
 run_as_user "${x_display[@]}" WAYLAND_DISPLAY=wayland-kde VELLUMAR_KWIN_PID="$KWIN_PID" \
-  VELLUMAR_KWIN_MAJOR="$kwin_major" TMPDIR="$dir" \
+  VELLUMAR_KWIN_MAJOR="$kwin_major" VELLUMAR_KWIN_VERSION="$kwin_version" TMPDIR="$dir" \
   timeout --kill-after=5 "${VELLUMAR_KWIN_TIMEOUT:-120}" "$(realpath "$1")" "${@:2}"
 status=$?
 if [[ $status -ne 0 ]]; then
