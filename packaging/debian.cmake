@@ -102,6 +102,12 @@ once or in a loop until stopped.
 What it does on each desktop:
 
 ${desktop_lines}")
+if(TARGET vellumar_kwin_effect)
+  string(APPEND CPACK_PACKAGE_DESCRIPTION "
+
+Recording on KDE Plasma needs the program's KWin effect, which comes in the
+separate package vellumar10-kwin-effect.")
+endif()
 if(TARGET vellumar10-cli)
   string(APPEND CPACK_PACKAGE_DESCRIPTION "
 

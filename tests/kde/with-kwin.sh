@@ -5,7 +5,7 @@
 # installed program is: through a desktop entry.
 #
 # Usage: with-kwin.sh [--grant DESKTOP_FILE PROGRAM]... [--share FOLDER] [--xwayland]
-#                     [--install BUILD_DIR] COMMAND [ARGS...]
+#                     [--install BUILD_DIR] [--no-edge-barrier] COMMAND [ARGS...]
 #   --grant  installs a copy of DESKTOP_FILE whose Exec= is PROGRAM's
 #            absolute path into the session's own data folder (KWin grants
 #            the interfaces an entry lists only to the program its Exec=
@@ -19,6 +19,10 @@
 #   --install installs BUILD_DIR (cmake --install) into a prefix in the
 #            session's folder, whose KWin effect KWin loads (QT_PLUGIN_PATH);
 #            the command sees the prefix as VELLUMAR_PREFIX.
+#   --no-edge-barrier  turns off the barrier KWin 6.1 and later keep
+#            between the outputs (Plasma's default: 100 pixels, and the
+#            corners), for a test whose stand-in for a person's mouse jumps
+#            from one output onto the other in one motion.
 # VELLUMAR_KWIN_COMPOSE, where set, is KWin's KWIN_COMPOSE (Q: QPainter, no
 # OpenGL).
 #
@@ -40,6 +44,7 @@ grants=()
 shared=
 xwayland=()
 installed=
+edge_barrier=
 while [[ $# -gt 0 ]]; do
   case $1 in
     --grant)
@@ -53,6 +58,7 @@ while [[ $# -gt 0 ]]; do
       shift
       ;;
     --xwayland) xwayland=(--xwayland) ;;
+    --no-edge-barrier) edge_barrier='[EdgeBarrier]\nEdgeBarrier=0\nCornerBarrier=false\n' ;;
     --install)
       [[ $# -ge 2 ]] || { echo "with-kwin.sh: --install needs a build folder" >&2; exit 2; }
       installed=$(realpath "$2")
@@ -63,7 +69,7 @@ while [[ $# -gt 0 ]]; do
   shift
 done
 if [[ $# -eq 0 ]]; then
-  echo "usage: with-kwin.sh [--grant DESKTOP_FILE PROGRAM]... [--share FOLDER] [--xwayland] [--install BUILD_DIR] COMMAND [ARGS...]" >&2
+  echo "usage: with-kwin.sh [--grant DESKTOP_FILE PROGRAM]... [--share FOLDER] [--xwayland] [--install BUILD_DIR] [--no-edge-barrier] COMMAND [ARGS...]" >&2
   exit 2
 fi
 command -v kwin_wayland >/dev/null ||
@@ -109,8 +115,8 @@ printf '<Menu><Name>Applications</Name><DefaultAppDirs/><Include><All/></Include
 # KWin pushes the pointer a pixel back off a screen edge that has an action
 # (the top left corner does), which a test moving to the corner would take
 # for the person moving the mouse. The edge barrier between the outputs
-# (KWin 6.1 and later) keeps Plasma's default.
-printf '[Windows]\nElectricBorderPushbackPixels=0\n' >"$dir/config/kwinrc"
+# (KWin 6.1 and later) keeps Plasma's default unless asked otherwise.
+printf '[Windows]\nElectricBorderPushbackPixels=0\n%b' "$edge_barrier" >"$dir/config/kwinrc"
 plugin_path=()
 if [[ -n $installed ]]; then
   cmake --install "$installed" --prefix "$dir/prefix" >"$dir/install.log" 2>&1 ||
