@@ -31,7 +31,8 @@ constexpr auto kFirstCallTimeout = 5s;
 // Each %s is the unique bus name of the connection the calls come on. Numbers
 // cross KWin's callDBus as doubles or as integers, by Qt's version.
 // KWin before 6.1 has no edge barrier, and its options no such properties.
-constexpr const char* kCursorSource = R"(// Reports the pointer's position and KWin's edge barrier to Vellumar10.
+constexpr const char* kCursorSource =
+    R"(// Reports the pointer's position and KWin's edge barrier to Vellumar10.
 function reportBarrier() {
     const width = options.edgeBarrier === undefined ? 0 : options.edgeBarrier;
     const corners = options.cornerBarrier ? 1 : 0;
@@ -312,12 +313,14 @@ int KwinScripts::Take(sd_bus_message* call) {
         escape_taken_ = true;
     } else if (sd_bus_message_is_method_call(call, kReportInterface, "Moved")) {
         const std::optional<LayoutPoint> point = ReadTwoNumbers(call);
-        if (!point) return sd_bus_reply_method_errorf(call, SD_BUS_ERROR_INVALID_ARGS, "Moved takes two numbers");
+        if (!point)
+            return sd_bus_reply_method_errorf(call, SD_BUS_ERROR_INVALID_ARGS, "Moved takes two numbers");
         handlers_.moved(*point);
         reported_ = true;
     } else if (sd_bus_message_is_method_call(call, kReportInterface, "Barrier")) {
         const std::optional<LayoutPoint> numbers = ReadTwoNumbers(call);
-        if (!numbers) return sd_bus_reply_method_errorf(call, SD_BUS_ERROR_INVALID_ARGS, "Barrier takes two numbers");
+        if (!numbers)
+            return sd_bus_reply_method_errorf(call, SD_BUS_ERROR_INVALID_ARGS, "Barrier takes two numbers");
         handlers_.barrier({.width = numbers->x, .corners = numbers->y != 0});
     } else {
         return 0;
