@@ -3,8 +3,10 @@
 # entry (with-kwin.sh --grant), watched by a second client covering both
 # outputs:
 #   - it chooses the KDE desktop where XDG_CURRENT_DESKTOP names KDE, and
-#     only there, and replays a pair across both outputs, every
-#     sample on its pixel, the presses and releases at their samples;
+#     only there, and replays a pair across both outputs, and one across
+#     them near their corners, every sample on its pixel, the presses and
+#     releases at their samples, through KWin's edge barrier (Plasma's
+#     default) on KWin 6.1 and later;
 #   - SIGTERM while it holds the left button ends it with that button up,
 #     and KWin no longer holds the script it loaded to read the pointer;
 #   - SIGKILL (and SIGSEGV, SIGSYS sent from outside) while it holds the
@@ -75,7 +77,6 @@ await_replay_end() {
 }
 
 echo "== a pair across both outputs"
-start_watcher
 # 40 samples from the first output's left part to the second's right part,
 # the left button held from the 6th to the 15th, the right from the 26th to
 # the 30th, the 12th on the last column of the first output and the 13th on
@@ -90,14 +91,23 @@ for ((i = 0; i < 40; i++)); do
   printf '%d,%d,%d\r\n' "$x" $((700 - 17 * i)) "$code"
 done >across.trc
 printf '40\r\n' >across.stp
-expected_events across.trc >expected.txt
-"$cli" --verbose replay across --interval 10 >cli.log 2>&1 || fail "the replay failed"
-grep -q '^vellumar10-cli: Desktop: KDE ' cli.log || fail "the program did not choose the KDE desktop"
-wait_until_quiet watch.log 3
-diff expected.txt <(seen_events 40 700) >across.diff || { cat across.diff >&2; fail "the watcher saw other events than the pair's"; }
-nothing_held || fail "a button is held after the replay"
-end_process "$WATCHER_PID"
-WATCHER_PID=
+# Back and forth near the outputs' corners, where KWin 6.1 and later hold the
+# pointer longest, the left button held over one crossing.
+printf '%s\r\n' 1000,760,0 1030,762,1 1000,5,1 1040,3,0 1000,750,0 >corners.trc
+printf '5\r\n' >corners.stp
+for pair in across corners; do
+  start_watcher
+  expected_events "$pair.trc" >expected.txt
+  "$cli" --verbose replay "$pair" --interval 10 >cli.log 2>&1 || fail "the replay of $pair failed"
+  grep -q '^vellumar10-cli: Desktop: KDE ' cli.log || fail "the program did not choose the KDE desktop"
+  wait_until_quiet watch.log 3
+  IFS=, read -r -a first <"$pair.trc"
+  diff expected.txt <(seen_events "${first[0]}" "${first[1]}") >"$pair.diff" ||
+    { cat "$pair.diff" >&2; fail "the watcher saw other events than the pair $pair's"; }
+  nothing_held || fail "a button is held after the replay of $pair"
+  end_process "$WATCHER_PID"
+  WATCHER_PID=
+done
 
 echo "== chosen for a KDE session only"
 # XDG_CURRENT_DESKTOP is a list; without KDE in it the wlroots backend alone

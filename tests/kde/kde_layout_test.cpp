@@ -197,6 +197,28 @@ TEST(KdeMotionCheck, OnlyAPositionNoMotionPutThereIsAHand) {
     }
 }
 
+TEST(KdeMotionCheck, ACrossingsPixelsAreTheReplaysOwnAHandsLandingIsNot) {
+    const std::vector<OutputBox> side_by_side{{0, 0, 1024, 768}, {1024, 0, 1024, 768}};
+    const std::vector<BarrierMotion> crossing =
+        MotionsThroughBarrier({900, 400}, {1100, 496}, side_by_side, {100, true});
+    const std::vector<CheckCase> cases{
+        {"every pixel of the crossing reported", {}, {{1023, 496}, {1024, 496}, {1100, 496}}, false},
+        {"the landing alone", {}, {{1100, 496}}, false},
+        {"held at the edge", {}, {{1023, 496}}, false},
+        {"a hand's move onto the other output, shortened by the barrier",
+         {},
+         {{1023, 496}, {1400, 100}},
+         true},
+        {"a hand's move held at the edge elsewhere", {}, {{1023, 100}}, true},
+    };
+    for (const CheckCase& c : cases) {
+        MotionCheck check;
+        for (const BarrierMotion& motion : crossing) check.Sent(motion.to, side_by_side);
+        for (const LayoutPoint point : c.seen) check.Seen(point);
+        EXPECT_EQ(check.TakenBack(), c.taken_back) << c.what;
+    }
+}
+
 TEST(KdeMotionCheck, ForgettingEndsTheRun) {
     MotionCheck check;
     check.Sent({1, 1}, kOneOutput);
