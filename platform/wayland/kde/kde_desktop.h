@@ -32,7 +32,8 @@ class EffectWatch;
 // pixel, on the nearest output's nearest pixel where the target lies beyond
 // every output; one onto another output than the pointer's goes through
 // KWin's edge barrier first (kde::MotionsThroughBarrier), from where the last
-// move of the watch put the pointer, else from where KWin last reported it.
+// move since the watch or placement began put the pointer, else from where
+// KWin last reported it.
 // The outputs' geometry is kept from KWin's events by the registry both share
 // (wayland/common/).
 //
@@ -149,7 +150,8 @@ private:
     bool sent_unread_ = false;
     // A release sent that the compositor has not yet confirmed taking.
     bool release_unconfirmed_ = false;
-    // Where the last move of the current watch put the pointer.
+    // Where the last move put the pointer, since a watch or a placement
+    // began (before either, the pointer was the person's).
     std::optional<kde::LayoutPoint> last_landing_;
 
     // The script's reports, guarded by seen_mutex_ (taken after mutex_ where
