@@ -33,16 +33,17 @@ constexpr auto kFirstCallTimeout = 5s;
 // KWin before 6.1 has no edge barrier, and its options no such properties.
 constexpr const char* kCursorSource =
     R"(// Reports the pointer's position and KWin's edge barrier to Vellumar10.
+const known = typeof options !== "undefined" && options.edgeBarrier !== undefined;
 function reportBarrier() {
-    const width = options.edgeBarrier === undefined ? 0 : options.edgeBarrier;
-    const corners = options.cornerBarrier ? 1 : 0;
+    const width = known ? options.edgeBarrier : 0;
+    const corners = known && options.cornerBarrier ? 1 : 0;
     callDBus("%s", "/org/vellumar10/Kwin", "org.vellumar10.Kwin", "Barrier", width, corners);
 }
 function report() {
     const position = workspace.cursorPos;
     callDBus("%s", "/org/vellumar10/Kwin", "org.vellumar10.Kwin", "Moved", position.x, position.y);
 }
-if (options.edgeBarrierChanged !== undefined) {
+if (known) {
     options.edgeBarrierChanged.connect(reportBarrier);
     options.cornerBarrierChanged.connect(reportBarrier);
 }
