@@ -83,34 +83,48 @@ void RecordingFidelity(Desktop& desktop, Hand& hand, int interval_ms) {
     mover.join();
 
     const std::vector<TimedPixel> samples = sink.Samples();
+    // The move in effect at a time; moves.end() before the first.
+    const auto move_at = [&moves](Clock::time_point at) {
+        const auto after =
+            std::upper_bound(moves.begin(), moves.end(), at,
+                             [](Clock::time_point time, const TimedPixel& move) { return time < move.at; });
+        return after == moves.begin() ? moves.end() : std::prev(after);
+    };
     int judged = 0;
     int exact = 0;
     int late = 0;
+    // A reader that takes at each tick what it asked for at the tick before
+    // (X11's) shows the hand where it was then: as exact, a tick behind.
+    int tick_before = 0;
     std::vector<double> intervals;
     for (std::size_t index = 0; index < samples.size(); ++index) {
         if (index > 0) {
             intervals.push_back(
                 std::chrono::duration<double, std::milli>(samples[index].at - samples[index - 1].at).count());
         }
-        // The hand's position at the sample's time, and the one before it.
-        const auto after =
-            std::upper_bound(moves.begin(), moves.end(), samples[index].at,
-                             [](Clock::time_point at, const TimedPixel& move) { return at < move.at; });
-        if (after == moves.begin()) continue;
+        const auto move = move_at(samples[index].at);
+        if (move == moves.end()) continue;
         ++judged;
-        if (std::prev(after)->position == samples[index].position) {
+        if (move->position == samples[index].position) {
             ++exact;
-        } else if (std::prev(after) != moves.begin() &&
-                   std::prev(after, 2)->position == samples[index].position) {
+        } else if (move != moves.begin() && std::prev(move)->position == samples[index].position) {
             ++late;
         }
+        const auto before = move_at(samples[index].at - interval);
+        if (before != moves.end()
+                ? before->position == samples[index].position
+                : move != moves.begin() && std::prev(move)->position == samples[index].position)
+            ++tick_before;
     }
     const double count = std::max(judged, 1);
     std::printf(
         "[ figures ] %-8s recording at %2d ms: %4d samples after the first move, hand's position at the tick "
-        "%5.1f %%, one move late %5.1f %%, other %5.1f %%; interval p50 %5.2f ms p99 %5.2f ms\n",
+        "%5.1f %%, one move late %5.1f %%, other %5.1f %%; at the tick before %5.1f %%; interval p50 %5.2f "
+        "ms "
+        "p99 %5.2f ms\n",
         desktop.Name().c_str(), interval_ms, judged, 100.0 * exact / count, 100.0 * late / count,
-        100.0 * (judged - exact - late) / count, Percentile(intervals, 0.5), Percentile(intervals, 0.99));
+        100.0 * (judged - exact - late) / count, 100.0 * tick_before / count, Percentile(intervals, 0.5),
+        Percentile(intervals, 0.99));
 }
 
 void RecordFor5s(Desktop& desktop, int interval_ms) {
