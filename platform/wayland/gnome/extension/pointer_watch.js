@@ -313,7 +313,8 @@ class PointerWatch {
         this._watches.delete(sender);
         this._releaseEscapeUnlessWanted();
         if (this._watches.size === 0) {
-            this._idleMonitor.remove_watch(this._active);
+            if (this._active !== 0)
+                this._idleMonitor.remove_watch(this._active);
             this._active = 0;
             this._idleMonitor = null;
             GLib.source_remove(this._processCheck);
@@ -324,8 +325,12 @@ class PointerWatch {
 
     _watchForInput() {
         this._active = this._idleMonitor.add_user_active_watch(() => {
+            // mutter removes this watch as the callback returns; a record
+            // that cannot be written may end the last watch meanwhile.
+            this._active = 0;
             this._inputEvent(Clutter.get_current_event());
-            this._watchForInput();
+            if (this._idleMonitor !== null)
+                this._watchForInput();
         });
     }
 
