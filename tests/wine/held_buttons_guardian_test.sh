@@ -27,10 +27,10 @@ cd "$work" || exit 1
 
 watcher=""
 program=""
-person_holds_right=""
+person_holds=""
 cleanup() {
   [[ -n "$program" ]] && end_process "$program"
-  [[ -n "$person_holds_right" ]] && xdotool mouseup 3
+  [[ -n "$person_holds" ]] && xdotool mouseup "$person_holds"
   # Whatever a failed case left held in Wine.
   wine "$async_buttons" release
   [[ -n "$watcher" ]] && end_process "$watcher"
@@ -46,8 +46,12 @@ fail() {
 # The left button is down at every sample: long enough that a replay is
 # still running when it is ended, short enough to end by itself when it is
 # not.
-awk 'BEGIN { for (i = 0; i < 300; i++) printf "%d,%d,1\r\n", 400 + i % 200, 300 + i % 100 }' >held.trc
-printf '300\r\n' >held.stp
+# free.trc goes the same way with no button down.
+for pair in held,1 free,0; do
+  awk -v b="${pair#*,}" 'BEGIN { for (i = 0; i < 300; i++) printf "%d,%d,%d\r\n", 400 + i % 200, 300 + i % 100, b }' \
+    >"${pair%,*}.trc"
+  printf '300\r\n' >"${pair%,*}.stp"
+done
 cp held.trc default.trc
 cp held.stp default.stp
 
@@ -73,10 +77,17 @@ guardians() {
 }
 no_guardian() { [[ -z $(guardians) ]]; }
 
+# How the test knows that the replay runs (set by each start).
+replay_runs=""
+# The command line says so when its timer starts (with --verbose): under a
+# button the person holds through X, X's pointer does not follow Wine's.
 start_cli_replay() {
-  wine "$cli" replay held --interval 10 >cli.out 2>cli.err &
+  wine "$cli" replay "${1:-held}" --interval 10 --verbose >cli.out 2>cli.err &
   program=$!
+  replay_runs=cli_timer_started
 }
+cli_timer_started() { grep -q "timer's thread runs" cli.err; }
+start_cli_replay_holding_nothing() { start_cli_replay free; }
 
 window=""
 start_window_replay() {
@@ -91,10 +102,10 @@ start_window_replay() {
   local border=$(((WIDTH - 250) / 2))
   read -r x y < <(wine "$panel_part" Auto | tr -d '\r')
   sleep 1
-  xdotool mousemove $((X + border + x)) $((Y + HEIGHT - 323 - border + y)) click 1
   # The click's own press is the left button too: the replay's comes once it
-  # moves the pointer to the recording's first places.
-  wait_until 10 pointer_on_the_recording || fail "the window's replay did not move the pointer"
+  # has moved the pointer to the recording's places.
+  xdotool mousemove $((X + border + x)) $((Y + HEIGHT - 323 - border + y)) click 1
+  replay_runs=pointer_on_the_recording
 }
 pointer_on_the_recording() {
   local X Y SCREEN WINDOW
@@ -105,15 +116,20 @@ pointer_on_the_recording() {
 kill_program() { kill -KILL "$program"; }
 terminate_cli() { wine taskkill /F /IM vellumar10-cli.exe >/dev/null; }
 terminate_window() { wine taskkill /F /IM Vellumar10.exe >/dev/null; }
+close_window() {
+  xdotool windowfocus "$window"
+  xdotool key alt+F4
+}
 
-# Starts the replay, waits until it holds the left button, ends it, and
-# checks what is held a second later.
+# Starts the replay, waits until it runs with the buttons held as given
+# ("LEFT RIGHT"), ends it, and checks what is held a second later.
 ended_replay() {
-  local name=$1 start=$2 end=$3 held_after=$4
+  local name=$1 start=$2 end=$3 held_during=$4 held_after=$5
   echo "== $name"
   "$start"
-  wait_until 30 buttons_are "1 ${held_after#* }" ||
-    fail "$name: the replay did not press the left button (the buttons are \"$(buttons)\")"
+  wait_until 30 "$replay_runs" || fail "$name: the replay did not start"
+  wait_until 30 buttons_are "$held_during" ||
+    fail "$name: the buttons are \"$(buttons)\" during the replay, not \"$held_during\""
   sleep 0.3
   "$end"
   wait_until_gone 10 "$program" || fail "$name: the program did not end"
@@ -124,17 +140,32 @@ ended_replay() {
   wait_until 5 no_guardian || fail "$name: the guardian outlived its program"
 }
 
-ended_replay "the command line killed (the Wine process, SIGKILL)" start_cli_replay kill_program "0 0"
-ended_replay "the command line ended by taskkill /F /IM vellumar10-cli.exe" start_cli_replay terminate_cli "0 0"
-ended_replay "the window ended by taskkill /F /IM Vellumar10.exe" start_window_replay terminate_window "0 0"
+ended_replay "the command line killed (the Wine process, SIGKILL)" start_cli_replay kill_program "1 0" "0 0"
+ended_replay "the command line ended by taskkill /F /IM vellumar10-cli.exe" start_cli_replay terminate_cli "1 0" "0 0"
+ended_replay "the window ended by taskkill /F /IM Vellumar10.exe" start_window_replay terminate_window "1 0" "0 0"
+# Its own end releases what it holds; its guardian ends with it.
+ended_replay "the window closed (Alt+F4) during its replay" start_window_replay close_window "1 0" "0 0"
 
-xdotool mousemove "$person_x" "$person_y" mousedown 3
-person_holds_right=yes
-wait_until 10 buttons_are "0 1" || fail "the person's right button, pressed over the watcher's window, is not seen"
-ended_replay "the command line killed while the person holds the right button" start_cli_replay kill_program "0 1"
-xdotool mouseup 3
-person_holds_right=""
-wait_until 10 buttons_are "0 0" || fail "the person's right button is still down after they let go"
+# What the person holds stays held: a button the replay never pressed, and
+# one it pressed and released before the person pressed it.
+person_presses() {
+  xdotool mousemove "$person_x" "$person_y" mousedown "$1"
+  person_holds=$1
+  wait_until 10 buttons_are "$2" || fail "the person's button $1, pressed over the watcher's window, is not seen"
+}
+person_lets_go() {
+  xdotool mouseup "$person_holds"
+  person_holds=""
+  wait_until 10 buttons_are "0 0" || fail "a button is still down after the person let go: \"$(buttons)\""
+}
+person_presses 3 "0 1"
+ended_replay "the command line killed while the person holds the right button" start_cli_replay kill_program \
+  "1 1" "0 1"
+person_lets_go
+person_presses 1 "1 0"
+ended_replay "the command line killed holding nothing while the person holds the left button" \
+  start_cli_replay_holding_nothing kill_program "1 0" "1 0"
+person_lets_go
 
 echo "== a replay that ends by itself"
 start_cli_replay
