@@ -90,6 +90,8 @@ cli_timer_started() { grep -q "timer's thread runs" cli.err; }
 start_cli_replay_holding_nothing() { start_cli_replay free; }
 
 window=""
+client_x=""
+client_y=""
 start_window_replay() {
   wine "$window_program" >window.log 2>&1 &
   program=$!
@@ -100,11 +102,13 @@ start_window_replay() {
   local X Y WIDTH HEIGHT SCREEN WINDOW x y
   eval "$(xdotool getwindowgeometry --shell "$window")"
   local border=$(((WIDTH - 250) / 2))
+  client_x=$((X + border))
+  client_y=$((Y + HEIGHT - 323 - border))
   read -r x y < <(wine "$panel_part" Auto | tr -d '\r')
   sleep 1
   # The click's own press is the left button too: the replay's comes once it
   # has moved the pointer to the recording's places.
-  xdotool mousemove $((X + border + x)) $((Y + HEIGHT - 323 - border + y)) click 1
+  xdotool mousemove $((client_x + x)) $((client_y + y)) click 1
   replay_runs=pointer_on_the_recording
 }
 pointer_on_the_recording() {
@@ -116,7 +120,12 @@ pointer_on_the_recording() {
 kill_program() { kill -KILL "$program"; }
 terminate_cli() { wine taskkill /F /IM vellumar10-cli.exe >/dev/null; }
 terminate_window() { wine taskkill /F /IM Vellumar10.exe >/dev/null; }
-close_window() {
+# The replay's press, on the empty desktop, takes the focus from the window
+# as a person's would: once the replay has ended, a click on the window's
+# background gives it back, and Alt+F4 closes the window.
+close_window_after_its_replay() {
+  wait_until 30 buttons_are "0 0" || fail "the window's replay did not end with both buttons up"
+  xdotool mousemove $((client_x + 100)) $((client_y + 40)) click 1
   xdotool windowfocus "$window"
   xdotool key alt+F4
 }
@@ -143,8 +152,9 @@ ended_replay() {
 ended_replay "the command line killed (the Wine process, SIGKILL)" start_cli_replay kill_program "1 0" "0 0"
 ended_replay "the command line ended by taskkill /F /IM vellumar10-cli.exe" start_cli_replay terminate_cli "1 0" "0 0"
 ended_replay "the window ended by taskkill /F /IM Vellumar10.exe" start_window_replay terminate_window "1 0" "0 0"
-# Its own end releases what it holds; its guardian ends with it.
-ended_replay "the window closed (Alt+F4) during its replay" start_window_replay close_window "1 0" "0 0"
+# The window's own end releases what it holds; its guardian ends with it.
+ended_replay "the window closed (Alt+F4) after its replay" start_window_replay close_window_after_its_replay "1 0" \
+  "0 0"
 
 # What the person holds stays held: a button the replay never pressed, and
 # one it pressed and released before the person pressed it.
