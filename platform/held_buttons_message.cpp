@@ -32,8 +32,9 @@ std::string NoHeldButtonsGuardian(std::string_view reason) {
 
 void ReleaseHeldButtons(std::span<const HeldButtonsReleaser> releasers, const HeldButtonsNews& news) {
     if (news.buttons.empty()) return;
-    const auto releaser = std::find_if(releasers.begin(), releasers.end(),
-                                       [&](const HeldButtonsReleaser& r) { return r.desktop == news.desktop; });
+    const auto releaser = std::find_if(releasers.begin(), releasers.end(), [&](const HeldButtonsReleaser& r) {
+        return r.desktop == news.desktop;
+    });
     if (releaser != releasers.end()) releaser->release(news.address, news.buttons);
 }
 

@@ -36,8 +36,9 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     // A fault here ends only the guardian, without a box for the person.
     ::SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX);
     const std::optional<HANDLE> program =
-        __argc == 4 && std::wstring_view(__wargv[1]) == vellumar::kGuardianArgument ? HandleArgument(__wargv[2])
-                                                                                      : std::nullopt;
+        __argc == 4 && std::wstring_view(__wargv[1]) == vellumar::kGuardianArgument
+            ? HandleArgument(__wargv[2])
+            : std::nullopt;
     const std::optional<HANDLE> mapping = program ? HandleArgument(__wargv[3]) : std::nullopt;
     if (!mapping) {
         ::MessageBoxW(nullptr,

@@ -64,9 +64,11 @@ std::string StartGuardian(const std::wstring& path, HANDLE program, HANDLE mappi
                                     L" " + HandleNumber(mapping);
         PROCESS_INFORMATION started{};
         if (::CreateProcessW(path.c_str(), command_line.data(), nullptr, nullptr, TRUE,
-                             EXTENDED_STARTUPINFO_PRESENT, nullptr, nullptr, &start.StartupInfo, &started) == 0) {
-            why_not = ::GetLastError() == ERROR_FILE_NOT_FOUND ? "vellumar10-guard.exe is not in the program's folder"
-                                                                : SystemError("starting vellumar10-guard.exe");
+                             EXTENDED_STARTUPINFO_PRESENT, nullptr, nullptr, &start.StartupInfo,
+                             &started) == 0) {
+            why_not = ::GetLastError() == ERROR_FILE_NOT_FOUND
+                          ? "vellumar10-guard.exe is not in the program's folder"
+                          : SystemError("starting vellumar10-guard.exe");
         } else {
             ::CloseHandle(started.hThread);
             ::CloseHandle(started.hProcess);

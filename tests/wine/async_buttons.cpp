@@ -23,8 +23,8 @@ int Watch() {
     constexpr int kWidth = 200;
     constexpr int kHeight = 150;
     ::CreateWindowExW(WS_EX_TOPMOST, L"STATIC", L"async buttons", WS_POPUP | WS_VISIBLE | SS_BLACKRECT,
-                      ::GetSystemMetrics(SM_CXSCREEN) - kWidth, ::GetSystemMetrics(SM_CYSCREEN) - kHeight, kWidth,
-                      kHeight, nullptr, nullptr, ::GetModuleHandleW(nullptr), nullptr);
+                      ::GetSystemMetrics(SM_CXSCREEN) - kWidth, ::GetSystemMetrics(SM_CYSCREEN) - kHeight,
+                      kWidth, kHeight, nullptr, nullptr, ::GetModuleHandleW(nullptr), nullptr);
     int shown = -1;
     for (;;) {
         MSG message;
