@@ -2,9 +2,10 @@
 # The Windows programs ended outright (TerminateProcess, as taskkill /F and
 # the Task Manager do, or the Wine process killed, so none of their code runs)
 # in the middle of a replay that holds the left button: their guardian,
-# vellumar10-guard.exe, releases it, and only it: a right button held by the
-# person stays down. A replay that ends by itself, and one whose guardian was
-# killed, release their buttons as always; every guardian ends with its
+# vellumar10-guard.exe, releases it, and only what the replay holds: a right
+# button the person holds stays down, and so does a left one they hold while
+# the replay holds none. A replay that ends by itself, and one whose guardian
+# was killed, release their buttons themselves; every guardian ends with its
 # program.
 #
 # Under Wine a replayed press stays in Wine (no X client sees it), so what
@@ -43,10 +44,9 @@ fail() {
   exit 1
 }
 
-# The left button is down at every sample: long enough that a replay is
-# still running when it is ended, short enough to end by itself when it is
-# not.
-# free.trc goes the same way with no button down.
+# In held.trc the left button is down at every sample, in free.trc at none;
+# long enough that a replay still runs when it is ended, short enough to end
+# by itself when it is not.
 for pair in held,1 free,0; do
   awk -v b="${pair#*,}" 'BEGIN { for (i = 0; i < 300; i++) printf "%d,%d,%d\r\n", 400 + i % 200, 300 + i % 100, b }' \
     >"${pair%,*}.trc"
@@ -99,7 +99,7 @@ start_window_replay() {
     fail "the window did not open"
   # Wine frames the window itself: the client area lies inside the frame's
   # borders, below the caption.
-  local X Y WIDTH HEIGHT SCREEN WINDOW x y
+  local X Y WIDTH HEIGHT x y
   eval "$(xdotool getwindowgeometry --shell "$window")"
   local border=$(((WIDTH - 250) / 2))
   client_x=$((X + border))
@@ -112,7 +112,7 @@ start_window_replay() {
   replay_runs=pointer_on_the_recording
 }
 pointer_on_the_recording() {
-  local X Y SCREEN WINDOW
+  local X Y
   eval "$(xdotool getmouselocation --shell)"
   ((X >= 400 && X < 600 && Y >= 300 && Y < 400))
 }
@@ -157,7 +157,7 @@ ended_replay "the window closed (Alt+F4) after its replay" start_window_replay c
   "0 0"
 
 # What the person holds stays held: a button the replay never pressed, and
-# one it pressed and released before the person pressed it.
+# the left one while the replay holds none.
 person_presses() {
   xdotool mousemove "$person_x" "$person_y" mousedown "$1"
   person_holds=$1
@@ -177,31 +177,31 @@ ended_replay "the command line killed holding nothing while the person holds the
   start_cli_replay_holding_nothing kill_program "1 0" "1 0"
 person_lets_go
 
-echo "== a replay that ends by itself"
-start_cli_replay
-wait_until 30 buttons_are "1 0" || fail "the replay did not press the left button"
-wait_until 10 test -n "$(guardians)" || fail "no guardian runs beside the program"
-wait_until_gone 30 "$program" || fail "the replay did not end"
-wait "$program"
-status=$?
-program=""
-((status == 0)) || fail "the replay ended with $status: $(tr -d '\r' <cli.err)"
-buttons_are "0 0" || fail "after the replay's end the buttons are \"$(buttons)\""
-wait_until 5 no_guardian || fail "the guardian outlived the replay that ended by itself"
-
-echo "== the guardian killed: the replay goes on and releases its buttons itself"
-start_cli_replay
-wait_until 30 buttons_are "1 0" || fail "the replay did not press the left button"
-wait_until 10 test -n "$(guardians)" || fail "no guardian runs beside the program"
-kill -KILL $(guardians)
-sleep 0.5
-buttons_are "1 0" || fail "killing the guardian changed the buttons to \"$(buttons)\""
-process_gone "$program" && fail "the replay ended with its guardian"
-wait_until_gone 30 "$program" || fail "the replay did not end"
-wait "$program"
-status=$?
-program=""
-((status == 0)) || fail "the replay without its guardian ended with $status: $(tr -d '\r' <cli.err)"
-buttons_are "0 0" || fail "after the replay without its guardian the buttons are \"$(buttons)\""
+# A replay of the command line that runs to its end, after its guardian was
+# killed where asked: it exits 0 with both buttons up, released by itself.
+replay_to_its_end() {
+  local name=$1 guardian_killed=${2:-}
+  echo "== $name"
+  start_cli_replay
+  wait_until 30 buttons_are "1 0" || fail "$name: the replay did not press the left button"
+  wait_until 10 test -n "$(guardians)" || fail "$name: no guardian runs beside the program"
+  if [[ -n $guardian_killed ]]; then
+    local guardian
+    for guardian in $(guardians); do kill -KILL "$guardian"; done
+    sleep 0.5
+    buttons_are "1 0" || fail "$name: killing the guardian changed the buttons to \"$(buttons)\""
+    process_gone "$program" && fail "$name: the replay ended with its guardian"
+  fi
+  wait_until_gone 30 "$program" || fail "$name: the replay did not end"
+  wait "$program"
+  local status=$?
+  program=""
+  ((status == 0)) || fail "$name: the replay ended with $status: $(tr -d '\r' <cli.err)"
+  # The watcher reads the buttons every 10 ms.
+  wait_until 2 buttons_are "0 0" || fail "$name: after the replay's end the buttons are \"$(buttons)\""
+  wait_until 5 no_guardian || fail "$name: a guardian outlived the replay"
+}
+replay_to_its_end "a replay that ends by itself"
+replay_to_its_end "the guardian killed: the replay goes on and releases its buttons itself" guardian_killed
 
 echo "held_buttons_guardian: all checks passed"
