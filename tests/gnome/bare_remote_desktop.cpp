@@ -2,6 +2,7 @@
 
 #include <systemd/sd-bus.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
@@ -69,6 +70,15 @@ void BareRemoteDesktop::Move(double x, double y) {
     const int sent = sd_bus_send(bus_, call, nullptr);
     sd_bus_message_unref(call);
     Check(sent, "the motion was not sent");
+}
+
+void BareRemoteDesktop::PressEscape() {
+    constexpr std::uint32_t kEscapeKeysym = 0xff1b;
+    for (const int pressed : {1, 0}) {
+        Check(sd_bus_call_method(bus_, kRemoteDesktop, session_.c_str(), kSession, "NotifyKeyboardKeysym",
+                                 nullptr, nullptr, "ub", kEscapeKeysym, pressed),
+              "Esc was not sent");
+    }
 }
 
 }  // namespace vellumar::testing

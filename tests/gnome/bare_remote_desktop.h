@@ -18,6 +18,8 @@ public:
     BareRemoteDesktop& operator=(const BareRemoteDesktop&) = delete;
 
     void Move(double x, double y);
+    // A press and release of Esc, which GNOME Shell's overview closes on.
+    void PressEscape();
 
 private:
     sd_bus* bus_ = nullptr;

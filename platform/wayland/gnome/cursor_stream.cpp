@@ -215,4 +215,10 @@ CursorStream::CursorStream(StreamSource source, CursorSink& sink) : loop_(std::m
 
 CursorStream::~CursorStream() = default;
 
+void CursorStream::Pause() {
+    pw_thread_loop_lock(loop_->thread_loop);
+    pw_stream_set_active(loop_->stream, false);
+    pw_thread_loop_unlock(loop_->thread_loop);
+}
+
 }  // namespace vellumar::gnome

@@ -40,6 +40,11 @@ public:
     CursorStream(const CursorStream&) = delete;
     CursorStream& operator=(const CursorStream&) = delete;
 
+    // Asks the compositor for no more frames, for good. The stream stays
+    // connected, so its size as agreed and its end (the compositor closes it
+    // when its monitor changes) are still told.
+    void Pause();
+
 private:
     struct Loop;
     std::unique_ptr<Loop> loop_;

@@ -77,6 +77,10 @@ GnomeDesktop::GnomeDesktop(std::unique_ptr<dbus::Bus> bus, std::unique_ptr<gnome
         throw std::runtime_error(ended.empty() ? "The monitor's stream did not start within five seconds."
                                                : ended);
     }
+    // Each frame of a running stream costs the compositor's main thread a
+    // painting of the monitor of its own, which holds back the motions sent
+    // meanwhile (docs/behaviour.md, "GNOME: the monitor's stream").
+    if (shell_) stream_->Pause();
 }
 
 DesktopAbilities GnomeDesktop::Abilities() const {

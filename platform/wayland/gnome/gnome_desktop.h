@@ -30,7 +30,10 @@ class ShellPointer;
 //
 // Desktop pixels are the streamed monitor's pixels: mutter's primary monitor,
 // or the one the person picked in the portal's dialog. Motion is absolute in
-// them; the compositor keeps the pointer on the desktop.
+// them; the compositor keeps the pointer on the desktop. Where the extension
+// reads the pointer, the stream is paused once it told the monitor's size,
+// since each frame of a running one costs mutter a painting that holds back
+// the motions (docs/behaviour.md, "GNOME: the monitor's stream").
 //
 // Reading: GNOME lets no ordinary program read the pointer, the buttons or
 // any key outside its own windows. Where the project's GNOME Shell extension
