@@ -3,6 +3,7 @@
 
 #include "app_win32/main_window.h"
 #include "app_win32/wide_text.h"
+#include "platform/held_buttons_guardian.h"
 #include "platform/replay_lock.h"
 #include "platform/win32/win32_desktop.h"
 #include "timer/timer_service.h"
@@ -15,6 +16,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show) {
     INITCOMMONCONTROLSEX controls{sizeof controls,
                                   ICC_BAR_CLASSES | ICC_PROGRESS_CLASS | ICC_STANDARD_CLASSES};
     ::InitCommonControlsEx(&controls);
+    vellumar::StartHeldButtonsGuardian(vellumar::BuiltHeldButtonsReleasers());
     vellumar::Win32Desktop desktop;
     const std::unique_ptr<vellumar::ReplayLock> replay_lock =
         vellumar::OpenSessionReplayLock("the Vellumar10 window");

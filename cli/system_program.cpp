@@ -8,9 +8,7 @@
 #include "cli/run_program.h"
 #include "cli/stop_signal_listener.h"
 #include "cli/terminal.h"
-#ifndef _WIN32
 #include "platform/held_buttons_guardian.h"
-#endif
 #include "timer/scheduling_report.h"
 
 namespace vellumar::cli {
@@ -52,10 +50,11 @@ int RunProgramOnThisSystem(const std::vector<std::string>& arguments) {
         .wake_up = wake_up,
         .listen_for_stop_signals =
             [&] {
-#ifndef _WIN32
-                // Forks, so before the listener's thread.
-                StartHeldButtonsGuardian(BuiltHeldButtonsReleasers());
-#endif
+                // Forks on POSIX, so before the listener's thread.
+                const std::string no_guardian = StartHeldButtonsGuardian(BuiltHeldButtonsReleasers());
+                if (!no_guardian.empty() && global != nullptr && global->verbose) {
+                    std::cerr << kProgramName << ": " << no_guardian << '\n';
+                }
                 listener.emplace([&](StopSignal signal) { wake_up.Signal(signal); });
             },
         .stop_until_continued = [] { StopUntilContinued(); },

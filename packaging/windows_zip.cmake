@@ -12,7 +12,8 @@ set(zip ${CMAKE_CURRENT_BINARY_DIR}/vellumar10-${PROJECT_VERSION}-win32.zip)
 set(crlf_text ${CMAKE_COMMAND} -P ${CMAKE_CURRENT_SOURCE_DIR}/crlf_text.cmake)
 
 set(copy_programs "")
-# In byte order: the texts, then Vellumar10.exe and vellumar10-cli.exe.
+# In byte order: the texts, then Vellumar10.exe, vellumar10-cli.exe and
+# vellumar10-guard.exe.
 set(entries ${zip_folder}/LICENSE.txt ${zip_folder}/README.txt)
 foreach(program IN LISTS programs)
   list(APPEND copy_programs COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:${program}> ${stage}/${zip_folder}/)

@@ -10,6 +10,9 @@
 #ifdef VELLUMAR_DESKTOP_KDE
 #include "platform/wayland/kde/kde_held_release.h"
 #endif
+#ifdef VELLUMAR_DESKTOP_WIN32
+#include "platform/win32/win32_held_release.h"
+#endif
 
 namespace vellumar {
 
@@ -23,6 +26,9 @@ std::span<const HeldButtonsReleaser> BuiltHeldButtonsReleasers() {
 #endif
 #ifdef VELLUMAR_DESKTOP_KDE
         {"kde", &kde::ReleaseKdeButtons},
+#endif
+#ifdef VELLUMAR_DESKTOP_WIN32
+        {"win32", &ReleaseWin32Buttons},
 #endif
     };
     return kReleasers;

@@ -1,4 +1,5 @@
 #include "platform/held_buttons_guardian.h"
+#include "platform/held_buttons_message.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -6,7 +7,6 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <array>
 #include <cstring>
@@ -14,17 +14,14 @@
 #include <mutex>
 #include <string>
 #include <utility>
-#include <vector>
 
 namespace vellumar {
 
 namespace {
 
-// A message is the desktop's name, a NUL, the address, a NUL, then one byte
-// per button held; a sequenced-packet socket keeps messages whole and in
+// A sequenced-packet socket keeps messages (HeldButtonsMessage) whole and in
 // order, and its peer's end reads as the end of the stream once every copy of
 // this end is closed, which the system does for a process however it ends.
-constexpr std::size_t kLongestMessage = 1024;
 constexpr unsigned kReleaseDeadlineSeconds = 5;
 
 // The program's end of the socket, -1 while no guardian runs.
@@ -57,8 +54,8 @@ void KeepOnly(int socket) {
     IgnoreEverySignal();
     constexpr int socket = 3;
     // What each desktop's injections hold, by desktop and address.
-    std::map<std::pair<std::string, std::string>, std::vector<unsigned char>> held;
-    std::array<char, kLongestMessage> message{};
+    std::map<std::pair<std::string, std::string>, HeldButtonsNews> held;
+    std::array<char, kLongestHeldButtonsMessage> message{};
     for (;;) {
         const ssize_t got = ::recv(socket, message.data(), message.size(), 0);
         if (got == 0) break;
@@ -66,57 +63,49 @@ void KeepOnly(int socket) {
             if (errno == EINTR) continue;
             break;
         }
-        const char* begin = message.data();
-        const char* end = begin + got;
-        const char* desktop_end = std::find(begin, end, '\0');
-        const char* address_end = desktop_end == end ? end : std::find(desktop_end + 1, end, '\0');
-        if (address_end == end) continue;
-        held[{std::string(begin, desktop_end), std::string(desktop_end + 1, address_end)}] =
-            std::vector<unsigned char>(address_end + 1, end);
+        auto news = ReadHeldButtonsMessage({message.data(), static_cast<std::size_t>(got)});
+        if (news) held[{news->desktop, news->address}] = std::move(*news);
     }
     // A desktop that does not answer (a frozen X server) ends the guardian
     // after a while instead of keeping it for good.
     ::signal(SIGALRM, SIG_DFL);
     ::alarm(kReleaseDeadlineSeconds);
-    for (const auto& [where, buttons] : held) {
-        if (buttons.empty()) continue;
-        const auto releaser =
-            std::find_if(releasers.begin(), releasers.end(),
-                         [&](const HeldButtonsReleaser& r) { return r.desktop == where.first; });
-        if (releaser != releasers.end()) releaser->release(where.second, buttons);
-    }
+    for (const auto& [where, news] : held) ReleaseHeldButtons(releasers, news);
     ::_exit(0);
 }
 
 }  // namespace
 
-void StartHeldButtonsGuardian(std::span<const HeldButtonsReleaser> releasers) {
+std::string StartHeldButtonsGuardian(std::span<const HeldButtonsReleaser> releasers) {
     std::lock_guard lock(guardian_mutex);
-    if (guardian_socket >= 0) return;
+    static std::string why_none;
+    if (guardian_socket >= 0 || !why_none.empty()) return why_none;
     std::array<int, 2> ends{};
-    if (::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends.data()) != 0) return;
+    if (::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends.data()) != 0) {
+        why_none = NoHeldButtonsGuardian(std::string("socketpair: ") + std::strerror(errno));
+        return why_none;
+    }
     const pid_t guardian = ::fork();
     if (guardian == 0) {
         ::close(ends[0]);
         KeepOnly(ends[1]);
         Guard(releasers);
     }
+    const int fork_error = errno;
     ::close(ends[1]);
     if (guardian < 0) {
         ::close(ends[0]);
-        return;
+        why_none = NoHeldButtonsGuardian(std::string("fork: ") + std::strerror(fork_error));
+        return why_none;
     }
     guardian_socket = ends[0];
+    return {};
 }
 
 void TellGuardianHeld(std::string_view desktop, std::string_view address,
                       std::span<const unsigned char> buttons) {
-    std::string message;
-    message.reserve(desktop.size() + address.size() + 2 + buttons.size());
-    message.append(desktop).push_back('\0');
-    message.append(address).push_back('\0');
-    message.append(buttons.begin(), buttons.end());
-    if (message.size() > kLongestMessage) return;
+    const std::string message = HeldButtonsMessage(desktop, address, buttons);
+    if (message.size() > kLongestHeldButtonsMessage) return;
     std::lock_guard lock(guardian_mutex);
     if (guardian_socket < 0) return;
     // A guardian that is gone gets no more news; MSG_NOSIGNAL keeps its

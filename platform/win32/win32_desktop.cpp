@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <limits>
 
+#include "platform/held_buttons_guardian.h"
+// After every header of ours.
 #include "platform/win32/windows_api.h"
 
 namespace vellumar {
@@ -38,6 +40,23 @@ DWORD ButtonFlags(ButtonAction action, DWORD down, DWORD up) {
         case ButtonAction::Release: return up;
     }
     return 0;
+}
+
+bool HeldAfter(bool held, ButtonAction action) {
+    switch (action) {
+        case ButtonAction::Keep: return held;
+        case ButtonAction::Press: return true;
+        case ButtonAction::Release: return false;
+    }
+    return held;
+}
+
+void TellGuardian(const Win32Desktop::HeldButtons& held) {
+    unsigned char buttons[2];
+    std::size_t count = 0;
+    if (held.left) buttons[count++] = VK_LBUTTON;
+    if (held.right) buttons[count++] = VK_RBUTTON;
+    TellGuardianHeld("win32", "", {buttons, count});
 }
 
 bool Down(int virtual_key) { return ::GetAsyncKeyState(virtual_key) < 0; }
@@ -79,9 +98,16 @@ InjectionResult Win32Desktop::Inject(const PointerEvent& event) {
     if (input.mi.dwFlags == 0) {
         return {};
     }
+    const std::lock_guard lock(held_mutex_);
+    const HeldButtons after{HeldAfter(held_.left, event.left), HeldAfter(held_.right, event.right)};
+    const bool held_changes = after != held_;
+    if (held_changes) TellGuardian({held_.left || after.left, held_.right || after.right});
     // SendInput is mouse_event with an answer: none is inserted when another
     // program has blocked input or a window of higher integrity would take it.
-    if (::SendInput(1, &input, sizeof input) != 1) {
+    const bool taken = ::SendInput(1, &input, sizeof input) == 1;
+    if (taken) held_ = after;
+    if (held_changes) TellGuardian(held_);
+    if (!taken) {
         return {
             "Windows did not take the injected mouse input (is the desktop locked, or a window "
             "of a program run as administrator in front?)."};

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <mutex>
 #include <string>
 
 #include "platform/desktop.h"
@@ -7,7 +8,8 @@
 namespace vellumar {
 
 // The desktop of Windows. The system calls may be made from any thread; this
-// object keeps no state.
+// object keeps only which buttons its injections hold, for the held-buttons
+// guardian (held_buttons_guardian.h).
 //
 // Buttons are read and injected as Windows names them to GetAsyncKeyState and
 // SendInput: the physical left and right buttons, before a swap of the
@@ -26,12 +28,24 @@ public:
     bool PlacePointer(Pixel target) override;
     // One SendInput with the move and the buttons' flags together; Windows
     // moves first and then changes the left button and then the right one.
+    // The guardian is told what is held before a press goes out and after a
+    // release has gone out, as virtual keys (VK_LBUTTON, VK_RBUTTON).
     InjectionResult Inject(const PointerEvent& event) override;
     InjectionResult ConfirmInjected() override;
     // Either key of a pair counts. A watch tells Esc held at its call.
     bool KeyDown(Key key) override;
     // GetSystemMetrics(SM_CXSCREEN / SM_CYSCREEN).
     ScreenSize PrimaryScreen() override;
+
+    struct HeldButtons {
+        bool left = false;
+        bool right = false;
+        bool operator==(const HeldButtons&) const = default;
+    };
+
+private:
+    std::mutex held_mutex_;
+    HeldButtons held_;
 };
 
 }  // namespace vellumar

@@ -48,9 +48,9 @@ TEST_F(GnomeShellReading, TheExtensionReadsThePointerAndEscAndTheBackendSaysSo) 
     EXPECT_EQ(reading.lost, "");
 }
 
-// The Shell polls the buttons every millisecond when it gets the processor;
-// on a loaded machine a press may fall between two polls, so each button has
-// three tries. Without the count no try could show the presses.
+// The extension writes each press and release from its own event, so a
+// press and a release that mutter takes in one go (the backend sends without
+// waiting) count as well as any.
 TEST_F(GnomeShellReading, ClicksBetweenTwoReadingsAreCountedEachOnce) {
     const std::unique_ptr<Watch> watch = desktop_->StartWatch({.pointer_each_tick = true});
     InjectOk(MoveTo(100, 100));
@@ -63,28 +63,19 @@ TEST_F(GnomeShellReading, ClicksBetweenTwoReadingsAreCountedEachOnce) {
             return button == MouseButton::Left ? reading.left_presses : reading.right_presses;
         };
         for (const std::uint32_t clicks : {1u, 2u}) {
-            bool counted = false;
-            for (int attempt = 0; attempt < 3 && !counted; ++attempt) {
-                (void)desktop_->ReadPointer();
-                for (std::uint32_t click = 0; click < clicks; ++click) {
-                    InjectOk(action(ButtonAction::Press));
-                    // The backend sends without waiting, so mutter could take
-                    // a press and a release sent closer together in one go;
-                    // the hand of shell_extension_test.py, which waits for
-                    // each, clicks for 2 ms.
-                    std::this_thread::sleep_for(10ms);
-                    InjectOk(action(ButtonAction::Release));
-                    std::this_thread::sleep_for(10ms);
-                }
-                // Long enough for the Shell to have seen the last release.
-                std::this_thread::sleep_for(150ms);
-                const PointerReading clicked = desktop_->ReadPointer();
-                const PointerReading after = desktop_->ReadPointer();
-                counted = presses(clicked) == clicks && !clicked.left && !clicked.right &&
-                          presses(after) == 0 && !after.left && !after.right;
+            (void)desktop_->ReadPointer();
+            for (std::uint32_t click = 0; click < clicks; ++click) {
+                InjectOk(action(ButtonAction::Press));
+                InjectOk(action(ButtonAction::Release));
             }
-            EXPECT_TRUE(counted) << (button == MouseButton::Left ? "left: " : "right: ") << clicks
-                                 << " clicks between two readings are counted, each once";
+            // Long enough for the Shell to have seen the last release.
+            std::this_thread::sleep_for(150ms);
+            const PointerReading clicked = desktop_->ReadPointer();
+            const PointerReading after = desktop_->ReadPointer();
+            EXPECT_TRUE(presses(clicked) == clicks && !clicked.left && !clicked.right &&
+                        presses(after) == 0 && !after.left && !after.right)
+                << (button == MouseButton::Left ? "left: " : "right: ") << clicks
+                << " clicks between two readings are counted, each once";
         }
     }
 }

@@ -103,7 +103,8 @@ class Hand:
             time.sleep(0.03)
 
     def step(self, verb, *numbers):
-        """One step of a path: move X Y, down B, up B, click B (down and up 2 ms apart)."""
+        """One step of a path: move X Y, down B, up B, click B (down and up 2 ms apart), tap B (down and
+        up sent together, so that the Shell takes both from its input thread at once)."""
         if verb == "move":
             self.move(*numbers)
         elif verb == "down":
@@ -114,6 +115,9 @@ class Hand:
             self.button(numbers[0], True)
             time.sleep(0.002)
             self.button(numbers[0], False)
+        elif verb == "tap":
+            self.session.NotifyPointerButton(BTN[numbers[0]], True, ignore_reply=True)
+            self.session.NotifyPointerButton(BTN[numbers[0]], False, ignore_reply=True)
         time.sleep(HOLD)
 
     def leave(self):
@@ -138,7 +142,7 @@ def path_states(path):
             held.add(numbers[0])
         elif verb == "up":
             held.discard(numbers[0])
-        elif verb == "click":
+        elif verb in ("click", "tap"):
             clicked = numbers[0]
         if clicked is not None:
             states.append((x, y, code_of(held | {clicked})))
@@ -307,13 +311,13 @@ def refusal_of(call):
 
 
 # The path recorded: presses and releases of each button, both at once, moves
-# while held, quick clicks of 2 ms, and the monitor's corners.
+# while held, quick clicks of 2 ms and quicker taps, and the monitor's corners.
 RECORDED_PATH = [
     ("move", 400, 200), ("move", 430, 220), ("down", 1), ("move", 470, 260), ("move", 510, 300), ("up", 1),
     ("move", 550, 320), ("click", 1), ("move", 560, 330), ("down", 3), ("move", 590, 350), ("up", 3),
     ("click", 3), ("move", 630, 380), ("click", 1), ("click", 1), ("down", 1), ("down", 3),
     ("move", 660, 400), ("up", 1), ("up", 3), ("move", 1023, 0), ("move", 0, 767), ("click", 3),
-    ("move", 700, 420),
+    ("move", 700, 420), ("tap", 1), ("move", 720, 430), ("tap", 3), ("tap", 1), ("move", 730, 440),
 ]
 
 

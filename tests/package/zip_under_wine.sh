@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # The Windows zip as a person gets it: unpacked into an empty folder it holds
-# one folder with the programs, README.txt and LICENSE.txt (Windows text
-# files, the licence with the notices of the runtime linked in), the window
-# program needs no DLL beyond Windows' own and starts under Wine from that
-# folder, which holds nothing else, and the console program, when there,
-# prints its version.
+# one folder with the programs and their held-buttons guardian, README.txt
+# and LICENSE.txt (Windows text files, the licence with the notices of the
+# runtime linked in), the window program and the guardian need no DLL beyond
+# Windows' own, the window starts under Wine from that folder, which holds
+# nothing else, and the console program, when there, prints its version.
 # Usage (with DISPLAY and WINEPREFIX set, see with-xvfb.sh and
 # with-wine-prefix.sh): zip_under_wine.sh ZIP CLI_EXPECTED(yes|no) ARTIFACT_FOLDER
 set -euo pipefail
@@ -34,7 +34,7 @@ trap cleanup EXIT
 echo "== what the zip holds"
 unzip -q "$zip" -d "$unpacked"
 folder=Vellumar10-$project_version-win32
-expected=("$folder" "$folder/LICENSE.txt" "$folder/README.txt" "$folder/Vellumar10.exe")
+expected=("$folder" "$folder/LICENSE.txt" "$folder/README.txt" "$folder/Vellumar10.exe" "$folder/vellumar10-guard.exe")
 [[ $cli_expected == yes ]] && expected+=("$folder/vellumar10-cli.exe")
 diff <(printf '%s\n' "${expected[@]}" | sort) <(cd "$unpacked" && find . -mindepth 1 -printf '%P\n' | sort) ||
   fail "the zip does not hold exactly ${expected[*]}"
@@ -51,6 +51,7 @@ for notice in "Copyright (c) 2026 the Vellumar10 authors" "Copyright (c) 2009-20
 done
 stat -c '%s %n' -- *
 "$top/tests/wine/program_stands_alone.sh" i686-w64-mingw32-objdump Vellumar10.exe
+"$top/tests/wine/program_stands_alone.sh" i686-w64-mingw32-objdump vellumar10-guard.exe
 
 echo "== Vellumar10.exe starts under Wine from the unpacked folder"
 wine ./Vellumar10.exe >"$artifacts/program.log" 2>&1 &

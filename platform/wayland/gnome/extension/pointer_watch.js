@@ -26,26 +26,24 @@ const INTERFACE_XML = `<node>
   </interface>
 </node>`;
 
-// The modifier mask of global.get_pointer() holds the buttons. mutter's
-// native backend has long put the right button in the second button's bit
-// (512) and the middle one in the third's, as measured on GNOME 43.
+// The modifier mask of global.get_pointer() and of a motion event holds the
+// buttons. mutter's native backend has long put the right button in the
+// second button's bit (512) and the middle one in the third's, as measured
+// on GNOME 43.
 const LEFT_MASK = 1 << 8;
 const RIGHT_MASK = 1 << 9;
 // Clutter's numbers of the buttons in its events.
 const LEFT_BUTTON = 1;
 const RIGHT_BUTTON = 3;
-// The cursor tracker tells of each move as it happens, but of no button.
-// The stage learns of pointer events only as it paints its next frame, and
-// of none that go to an application's window; the pointer's own state is
-// current. So while the hand moves or clicks, the buttons are looked at this
-// often: a click of 2 ms goes unseen by a poll of 5 ms about half the time,
-// one of 1 ms has caught every one measured. Once the pointer has rested
-// this long, the poll stops; the next move, the next input of any kind (the
-// idle monitor) or the stage's next pointer event starts it again (that
-// event's own buttons count, so a click on the Shell in the first frame is
-// not lost).
-const POLL_MS = 1;
-const QUIET_MS = 500;
+// Every input event, those that go on to an application's window too,
+// passes mutter's event filter as soon as the Shell's main loop takes it
+// from the input thread, and there resets the idle monitor, which calls its
+// user-active watches at once, while the event is still Clutter's current
+// one. So each move and each press is written with the event's own
+// position and button, before the stage sees it at its next frame, and
+// nothing runs while the hand rests. A watch's callback runs once: it is
+// armed again for the next event.
+
 // A watch whose process ended while a fork of it keeps the connection makes
 // no call that would end it: it is looked at this often as well, and each
 // watch is told the Shell is alive, so a reader tells a frozen Shell from a
@@ -129,6 +127,11 @@ function processOf(pid) {
     }
 }
 
+// The record's buttons of a modifier mask.
+function buttonsOf(mask) {
+    return ((mask & LEFT_MASK) !== 0 ? LEFT_BIT : 0) | ((mask & RIGHT_MASK) !== 0 ? RIGHT_BIT : 0);
+}
+
 // "a", "a and b", "a, b and c".
 function listOf(items) {
     return items.length < 2 ? items.join('') : `${items.slice(0, -1).join(', ')} and ${items[items.length - 1]}`;
@@ -139,13 +142,8 @@ class PointerWatch {
         this._allowed = new Set(allowedPrograms);
         this._watches = new Map();
         this._object = null;
-        this._events = 0;
-        this._tracker = null;
-        this._moves = 0;
         this._idleMonitor = null;
         this._active = 0;
-        this._poll = 0;
-        this._lastChange = 0;
         this._x = 0;
         this._y = 0;
         this._buttons = 0;
@@ -264,18 +262,8 @@ class PointerWatch {
     }
 
     _startWatch(sender, pid, process, socket) {
-        if (this._events === 0) {
+        if (this._idleMonitor === null) {
             [this._x, this._y, this._buttons] = this._pointerNow();
-            // Every pointer event passes the stage's capture first, those
-            // that go on to an application's window too. Nothing at all
-            // runs while the hand rests.
-            this._events = global.stage.connect('captured-event', (_stage, event) => {
-                if (this._poll === 0)
-                    this._pointerEvent(event);
-                return Clutter.EVENT_PROPAGATE;
-            });
-            this._tracker = global.backend.get_cursor_tracker?.() ?? Meta.CursorTracker.get_for_display(global.display);
-            this._moves = this._tracker.connect('position-invalidated', () => this._wake());
             this._idleMonitor = global.backend.get_core_idle_monitor();
             this._watchForInput();
         }
@@ -325,69 +313,53 @@ class PointerWatch {
         this._watches.delete(sender);
         this._releaseEscapeUnlessWanted();
         if (this._watches.size === 0) {
-            global.stage.disconnect(this._events);
-            this._events = 0;
-            this._tracker.disconnect(this._moves);
-            this._tracker = null;
             if (this._active !== 0)
                 this._idleMonitor.remove_watch(this._active);
             this._active = 0;
             this._idleMonitor = null;
-            if (this._poll !== 0)
-                GLib.source_remove(this._poll);
-            this._poll = 0;
             GLib.source_remove(this._processCheck);
             this._processCheck = 0;
             this._hideIndicator();
         }
     }
 
-    // An event seen while the poll rests: its buttons, then the pointer as
-    // it is now, and the poll runs again.
-    _pointerEvent(event) {
-        const type = event.type();
-        if (type === Clutter.EventType.BUTTON_PRESS || type === Clutter.EventType.BUTTON_RELEASE) {
-            const button = event.get_button();
-            const bit = button === LEFT_BUTTON ? LEFT_BIT : button === RIGHT_BUTTON ? RIGHT_BIT : 0;
-            const buttons = type === Clutter.EventType.BUTTON_PRESS ? this._buttons | bit : this._buttons & ~bit;
-            this._report(this._x, this._y, buttons);
-        } else if (type !== Clutter.EventType.MOTION) {
-            return;
-        }
-        this._wake();
-    }
-
     _watchForInput() {
         this._active = this._idleMonitor.add_user_active_watch(() => {
+            // mutter removes this watch as the callback returns; a record
+            // that cannot be written may end the last watch meanwhile.
             this._active = 0;
-            this._wake();
+            this._inputEvent(Clutter.get_current_event());
+            if (this._idleMonitor !== null)
+                this._watchForInput();
         });
     }
 
-    _wake() {
-        this._sample();
-        if (this._poll !== 0)
+    // A press or release changes its own button; a move carries every
+    // button's state. Without an event (the idle time reset over the bus),
+    // the pointer as it is now.
+    _inputEvent(event) {
+        if (event === null) {
+            this._report(...this._pointerNow());
             return;
-        this._lastChange = GLib.get_monotonic_time();
-        // Ahead of the painting of a frame when both are due.
-        this._poll = GLib.timeout_add(GLib.PRIORITY_HIGH, POLL_MS, () => {
-            this._sample();
-            if (GLib.get_monotonic_time() - this._lastChange < QUIET_MS * 1000)
-                return GLib.SOURCE_CONTINUE;
-            this._poll = 0;
-            if (this._active === 0)
-                this._watchForInput();
-            return GLib.SOURCE_REMOVE;
-        });
+        }
+        const type = event.type();
+        if (type !== Clutter.EventType.MOTION && type !== Clutter.EventType.BUTTON_PRESS &&
+            type !== Clutter.EventType.BUTTON_RELEASE)
+            return;
+        const [stageX, stageY] = event.get_coords();
+        const [x, y] = [Math.trunc(stageX), Math.trunc(stageY)];
+        if (type === Clutter.EventType.MOTION) {
+            this._report(x, y, buttonsOf(event.get_state()));
+            return;
+        }
+        const button = event.get_button();
+        const bit = button === LEFT_BUTTON ? LEFT_BIT : button === RIGHT_BUTTON ? RIGHT_BIT : 0;
+        this._report(x, y, type === Clutter.EventType.BUTTON_PRESS ? this._buttons | bit : this._buttons & ~bit);
     }
 
     _pointerNow() {
         const [x, y, mask] = global.get_pointer();
-        return [x, y, ((mask & LEFT_MASK) !== 0 ? LEFT_BIT : 0) | ((mask & RIGHT_MASK) !== 0 ? RIGHT_BIT : 0)];
-    }
-
-    _sample() {
-        this._report(...this._pointerNow());
+        return [x, y, buttonsOf(mask)];
     }
 
     // Tells every watch of a change.
@@ -398,7 +370,6 @@ class PointerWatch {
         this._x = x;
         this._y = y;
         this._buttons = buttons;
-        this._lastChange = GLib.get_monotonic_time();
         this._push(record);
     }
 
