@@ -16,6 +16,7 @@
 #include <QStatusBar>
 #include <stdexcept>
 
+#include "app/piecewise_label.h"
 #include "engine/stop_hint.h"
 
 namespace vellumar {
@@ -147,12 +148,13 @@ QWidget* TForm1::CreatePart(const PartLayout& row) {
         }
         case PartKind::Label:
         case PartKind::Title: {
-            auto* label = new QLabel(text, this);
             if (row.kind == PartKind::Title) {
-                NarrowToFit(label, row.rect.width);
-            } else {
-                label->adjustSize();
+                auto* title = new QLabel(text, this);
+                NarrowToFit(title, row.rect.width);
+                return title;
             }
+            auto* label = new PiecewiseLabel(text, this);
+            label->adjustSize();
             return label;
         }
         case PartKind::StatusBar: {
