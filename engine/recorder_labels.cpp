@@ -13,8 +13,17 @@ bool RecorderLabels::Store(const RecorderReading& reading) {
         reading_.y = previous.y;
     }
     fresh_ = true;
-    return reading_.has_position != taken_.has_position || reading_.x != taken_.x || reading_.y != taken_.y ||
-           reading_.button_code != taken_.button_code;
+    return MoreThanTheCount();
+}
+
+bool RecorderLabels::MoreThanTheCount() const {
+    return !taken_shown_ || reading_.has_position != taken_.has_position || reading_.x != taken_.x ||
+           reading_.y != taken_.y || reading_.button_code != taken_.button_code;
+}
+
+void RecorderLabels::Begin() {
+    std::lock_guard lock(mutex_);
+    taken_shown_ = false;
 }
 
 bool RecorderLabels::ClaimRequest() {
@@ -24,13 +33,15 @@ bool RecorderLabels::ClaimRequest() {
     return must_request;
 }
 
-std::optional<RecorderReading> RecorderLabels::Take() {
+std::optional<RecorderLabels::Taken> RecorderLabels::Take() {
     std::lock_guard lock(mutex_);
     request_pending_ = false;
     if (!fresh_) return std::nullopt;
     fresh_ = false;
+    const Taken taken{reading_, MoreThanTheCount()};
     taken_ = reading_;
-    return reading_;
+    taken_shown_ = true;
+    return taken;
 }
 
 }  // namespace vellumar

@@ -27,13 +27,27 @@ public:
     // reading, false when a request is already on its way.
     bool ClaimRequest();
 
+    // Window thread, before a recording starts: the labels may show anything
+    // now, so the first reading taken is shown whole.
+    void Begin();
+
+    struct Taken {
+        RecorderReading reading;
+        // False when only the step count differs from the reading taken
+        // before, so the other labels still show this one.
+        bool more_than_the_count = true;
+    };
     // Window thread. The newest reading not yet taken, if any.
-    std::optional<RecorderReading> Take();
+    std::optional<Taken> Take();
 
 private:
+    // Under the lock.
+    bool MoreThanTheCount() const;
+
     std::mutex mutex_;
     RecorderReading reading_;
     RecorderReading taken_;
+    bool taken_shown_ = false;
     bool fresh_ = false;
     bool request_pending_ = false;
 };

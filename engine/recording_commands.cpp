@@ -46,6 +46,7 @@ void Engine::StartClick() {
                                 Control::ReadInterval, Control::AutoPosition}) {
             panel_.SetEnabled(control, false);
         }
+        recorder_labels_.Begin();
         try {
             core_.StartRecording({panel_.SliderPosition(Slider::WriteInterval), false}, *this);
         } catch (...) {
@@ -91,18 +92,22 @@ void Engine::Finished(RecordingEnd) {
 }
 
 void Engine::TakeRecorderLabels() {
-    const auto reading = recorder_labels_.Take();
-    if (!reading) return;
-    panel_.SetText(Text::Label_step, std::to_string(reading->step) + " Steps");
-    if (reading->has_position) {
+    const auto taken = recorder_labels_.Take();
+    if (!taken) return;
+    const RecorderReading& reading = taken->reading;
+    panel_.SetText(Text::Label_step, std::to_string(reading.step) + " Steps");
+    // While the pointer rests only the count changes: the desktop is not
+    // asked for its screen, and the other labels keep their texts.
+    if (!taken->more_than_the_count) return;
+    if (reading.has_position) {
         // Asked here, for the readings shown, rather than at every tick.
         const ScreenSize screen = core_.desktop().PrimaryScreen();
-        panel_.SetText(Text::Label_x, "X : " + std::to_string(reading->x) + "(" +
-                                          std::to_string(NormalisePixel(reading->x, screen.width)) + ")");
-        panel_.SetText(Text::Label_y, "Y : " + std::to_string(reading->y) + "(" +
-                                          std::to_string(NormalisePixel(reading->y, screen.height)) + ")");
+        panel_.SetText(Text::Label_x, "X : " + std::to_string(reading.x) + "(" +
+                                          std::to_string(NormalisePixel(reading.x, screen.width)) + ")");
+        panel_.SetText(Text::Label_y, "Y : " + std::to_string(reading.y) + "(" +
+                                          std::to_string(NormalisePixel(reading.y, screen.height)) + ")");
     }
-    panel_.SetText(Text::Label_buttonstate, ButtonStateText(reading->button_code));
+    panel_.SetText(Text::Label_buttonstate, ButtonStateText(reading.button_code));
 }
 
 void Engine::StopClick() {

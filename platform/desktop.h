@@ -162,7 +162,8 @@ public:
     // Whether Esc was pressed since the watch began or since the last call,
     // also when it is up again, as a click between two readings is counted
     // (docs/behaviour.md). Always false unless the watch was asked for Esc on
-    // a desktop that watches it.
+    // a desktop that watches it. Called right after a reading of the pointer,
+    // a desktop may answer from what that reading brought in.
     virtual bool EscapePressed() = 0;
 };
 

@@ -70,7 +70,7 @@ build_options() {
 # test labelled tsan is in one of build-tsan's.
 build_targets() {
   case $1 in
-    build-tsan) echo --target timer_tests engine_realtime_tests cli_tests ;;
+    build-tsan) echo --target timer_tests engine_realtime_tests cli_tests answer_deadline_tests ;;
   esac
 }
 

@@ -15,6 +15,11 @@ namespace vellumar {
 // this object's own shuts the connection's socket down once the call has
 // waited longer than the limit; the call then meets a lost connection and
 // returns.
+//
+// A recording or replay arms a call at every tick. The thread is not woken
+// for each: it looks once a limit while calls come, which is soon enough,
+// as no call armed after its last look can be due before its next, and it
+// is woken only by the first call after a quiet of a whole limit.
 class AnswerDeadline {
 public:
     AnswerDeadline(int socket, std::chrono::milliseconds limit);
@@ -45,6 +50,10 @@ private:
     std::mutex mutex_;
     std::condition_variable changed_;
     std::optional<std::chrono::steady_clock::time_point> due_;
+    // A call was armed since the thread last looked.
+    bool armed_since_look_ = false;
+    // The thread sleeps until it is woken, with no look set.
+    bool asleep_ = false;
     bool closing_ = false;
     std::atomic<bool> passed_{false};
     std::thread thread_;

@@ -514,6 +514,7 @@ PointerReading X11Desktop::ReadPointer() {
     if (watching_each_tick_) {
         reading_query_ = SendPointerQuery();
         xcb_flush(XGetXCBConnection(display_));
+        events_taken_by_reading_ = true;
     }
     PointerReading reading;
     reading.left = (answer->mask & Button1Mask) != 0;
@@ -638,11 +639,15 @@ bool X11Desktop::KeyDown(Key key) {
     return (keys_down_ & (*key_carriers_)[static_cast<std::size_t>(key)]).any();
 }
 
+// A recording's tick asks right after its reading, which has just taken
+// every event that came with the reply: reading them again would cost the
+// tick a second pass through Xlib and a read of the connection for nothing.
+// Once only, so a later call reads what came since.
 bool X11Desktop::EscapePressed() {
     std::lock_guard lock(mutex_);
     const AnswerDeadline::Armed armed(deadline_);
     if (Lost()) return false;
-    TakeEvents();
+    if (!std::exchange(events_taken_by_reading_, false)) TakeEvents();
     if (!watching_keys_) {
         return KeyCarryingDown(display_, KeysymsOf(Key::Escape));
     }
@@ -685,6 +690,7 @@ void X11Desktop::EndWatch() {
     std::lock_guard lock(mutex_);
     const AnswerDeadline::Armed armed(deadline_);
     watching_each_tick_ = false;
+    events_taken_by_reading_ = false;
     if (Lost()) return;
     if (reading_query_) {
         xcb_discard_reply(XGetXCBConnection(display_), *std::exchange(reading_query_, std::nullopt));

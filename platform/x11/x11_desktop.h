@@ -159,6 +159,9 @@ private:
     bool watching_keys_ = false;
     // The sequence number of the QueryPointer of the reading on its way.
     std::optional<unsigned> reading_query_;
+    // A reading each tick has just taken the events; the next EscapePressed
+    // needs no read of its own.
+    bool events_taken_by_reading_ = false;
     // The physical buttons the injections hold, by number.
     std::bitset<256> held_;
     std::bitset<256> keys_down_;

@@ -77,6 +77,34 @@ TEST_F(EngineTest, RestingPointerShowsTheStepCountFourTimesASecond) {
     EXPECT_EQ(panel_.TextOf(Text::Label_step), "23 Steps");
 }
 
+// While the pointer rests, an update writes the step count alone; the first
+// update of each recording writes every label, also where the pointer rests
+// where the last recording left it, and so does the first after a move.
+TEST_F(EngineTest, RestingPointerUpdatesTheStepCountAlone) {
+    display_step_ = milliseconds(20);
+    Create();
+    desktop_.SetPointer({7, 9});
+    for (int recording = 0; recording < 2; ++recording) {
+        SCOPED_TRACE("recording " + std::to_string(recording + 1));
+        const int steps_before = panel_.TextWrites(Text::Label_step);
+        const int x_before = panel_.TextWrites(Text::Label_x);
+        const int buttons_before = panel_.TextWrites(Text::Label_buttonstate);
+        engine_->StartClick();
+        Tick(16);
+        EXPECT_EQ(panel_.TextWrites(Text::Label_step) - steps_before, 2);
+        EXPECT_EQ(panel_.TextWrites(Text::Label_x) - x_before, 1);
+        EXPECT_EQ(panel_.TextWrites(Text::Label_buttonstate) - buttons_before, 1);
+        EXPECT_EQ(panel_.TextOf(Text::Label_x), "X : 7(447)");
+        desktop_.SetPointer({8, 9});
+        Tick(5);
+        EXPECT_EQ(panel_.TextOf(Text::Label_x), "X : 8(511)");
+        desktop_.SetPointer({7, 9});
+        Tick();
+        engine_->StopClick();
+        EXPECT_EQ(panel_.TextOf(Text::Label_x), "X : 7(447)");
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Intervals, DisplayPaceTest,
                          ::testing::Values(PaceCase{"every5ms", 5, {"0 Steps"}, {1, 8, 15}},
                                            PaceCase{"every20ms",

@@ -26,7 +26,10 @@ public:
 
     void SetEnabled(Control control, bool enabled) override;
     bool IsEnabled(Control control) const override { return enabled_.at(control); }
-    void SetText(Text label, const std::string& text) override { texts_[label] = text; }
+    void SetText(Text label, const std::string& text) override {
+        texts_[label] = text;
+        ++text_writes_[label];
+    }
     void SetStatus(const std::string& text) override { status_ = text; }
     void SetCaption(const std::string& text) override { caption_ = text; }
     int SliderPosition(Slider slider) const override { return sliders_.at(slider).Position(); }
@@ -47,6 +50,11 @@ public:
 
     // Test side.
     const std::string& TextOf(Text label) const { return texts_.at(label); }
+    // How often a label's text was set, changed or not.
+    int TextWrites(Text label) const {
+        const auto found = text_writes_.find(label);
+        return found == text_writes_.end() ? 0 : found->second;
+    }
     const std::string& Status() const { return status_; }
     const std::string& Caption() const { return caption_; }
     const SliderModel& SliderOf(Slider slider) const { return sliders_.at(slider); }
@@ -81,6 +89,7 @@ private:
     std::map<Control, bool> enabled_;
     std::function<void(Control, bool)> enabled_observer_;
     std::map<Text, std::string> texts_;
+    std::map<Text, int> text_writes_;
     std::map<Slider, SliderModel> sliders_;
     std::string status_;
     std::string caption_ = kFormCaption;

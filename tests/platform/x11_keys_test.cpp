@@ -123,6 +123,21 @@ TEST_P(X11WatchedKeyTest, ReadsTheKeysFromRawEvents) {
     EXPECT_EQ(DownPattern(), "00000") << "a key left down after the watch";
 }
 
+// A recording's tick asks for Esc right after its reading, and is told of a
+// press that reading brought in; a call with no reading before it reads the
+// press itself.
+TEST_F(X11KeyTest, EscRightAfterAReadingAndWithoutOne) {
+    const std::unique_ptr<Watch> watch = desktop_->StartWatch({.escape = true, .pointer_each_tick = true});
+    static_cast<void>(desktop_->ReadPointer());
+    EXPECT_FALSE(watch->EscapePressed());
+    ASSERT_TRUE(RunShell("xdotool keydown Escape keyup Escape"));
+    static_cast<void>(desktop_->ReadPointer());
+    EXPECT_TRUE(watch->EscapePressed()) << "right after the reading";
+    EXPECT_FALSE(watch->EscapePressed()) << "told once";
+    ASSERT_TRUE(RunShell("xdotool keydown Escape keyup Escape"));
+    EXPECT_TRUE(watch->EscapePressed()) << "with no reading before it";
+}
+
 INSTANTIATE_TEST_SUITE_P(
     WhileWatching, X11WatchedKeyTest,
     ::testing::Values(

@@ -2,11 +2,12 @@
 // ticks, how the tick thread is scheduled; tick_scheduling_test.sh runs it as
 // different users, with different limits and buses.
 //
-// Usage: tick_scheduling_probe [overrun]
+// Usage: tick_scheduling_probe [overrun|busy]
 // Prints "service: TEXT" (what the service says of the thread's scheduling
 // after tick 4), then "tick N: POLICY PRIORITY" for ticks 1 and 4,
 // then "stopped" and "rttime SOFT HARD" (RLIMIT_RTTIME, -1 for unlimited).
-// With overrun, tick 2 keeps the processor for two periods.
+// With overrun, tick 2 keeps the processor for two periods; with busy, every
+// tick keeps it for 60 % of a period, which a thread may go on doing.
 
 #include <sched.h>
 #include <sys/resource.h>
@@ -43,6 +44,7 @@ void Spin(long nanoseconds) {
 
 struct Probe {
     bool overrun = false;
+    bool busy = false;
     std::atomic<int> ticks{0};
     char seen[2][64] = {};
 };
@@ -57,6 +59,7 @@ void OnTick(std::uint32_t, void* user_data) {
                       PolicyName(sched_getscheduler(0)), param.sched_priority);
     }
     if (tick == 2 && probe.overrun) Spin(2L * kPeriodMs * 1'000'000);
+    if (probe.busy) Spin(kPeriodMs * 600'000L);
     probe.ticks.store(tick);
     probe.ticks.notify_all();
 }
@@ -66,6 +69,7 @@ void OnTick(std::uint32_t, void* user_data) {
 int main(int argc, char** argv) {
     Probe probe;
     probe.overrun = argc > 1 && std::strcmp(argv[1], "overrun") == 0;
+    probe.busy = argc > 1 && std::strcmp(argv[1], "busy") == 0;
     vellumar::PosixTimerService service;
     const std::uint32_t id = service.StartTimer(kPeriodMs, 1, &OnTick, &probe);
     if (id == 0) {

@@ -8,7 +8,8 @@
 # granted by a polkit rule the test writes for its test user, within the
 # daemon's priority and RLIMIT_RTTIME maximums, and refused without the rule;
 # and a tick that keeps the processor for two periods makes the thread give
-# its priority back. Real-time priority comes with RLIMIT_RTTIME at 200 ms
+# its priority back, while ticks that each keep it for most of a period do
+# not. Real-time priority comes with RLIMIT_RTTIME at 200 ms
 # (or RealtimeKit's lower maximum), so a thread that never sleeps is ended.
 # Needs root, to be root and someone else and to start the daemons.
 # Usage: tick_scheduling_test.sh PROBE STAND_IN
@@ -171,6 +172,8 @@ check "root, no RealtimeKit" "$fifo 20" "SCHED_FIFO 20" "SCHED_FIFO 20" "$limite
   env DBUS_SYSTEM_BUS_ADDRESS="$no_bus" "$dir/probe"
 check "root, a tick overruns" "; $given_back" "SCHED_FIFO 20" "SCHED_OTHER 0" "$limited" -- \
   env DBUS_SYSTEM_BUS_ADDRESS="$no_bus" "$dir/probe" overrun
+check "root, every tick busy for most of its period" "$fifo 20" "SCHED_FIFO 20" "SCHED_FIFO 20" "$limited" -- \
+  env DBUS_SYSTEM_BUS_ADDRESS="$no_bus" "$dir/probe" busy
 check "nobody, no grant" "$normal" "SCHED_OTHER 0" "SCHED_OTHER 0" "$limited" -- \
   prlimit --rtprio=0 env DBUS_SYSTEM_BUS_ADDRESS="$no_bus" "${as_nobody[@]}" "$dir/probe"
 # Raising the limit needs CAP_SYS_RESOURCE, which a container may not give.

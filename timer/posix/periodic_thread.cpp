@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <system_error>
+#include <utility>
 
 #include "timer/posix/realtime_grant.h"
 
@@ -115,6 +116,9 @@ std::string PeriodicThread::SchedulingNote::Read() const {
 
 void PeriodicThread::Loop() {
     running_here = this;
+    // Named so that a look at the program's threads (top -H, the recording
+    // benchmark) tells the ticks' thread from the others.
+    ::prctl(PR_SET_NAME, "vellumar-tick", 0UL, 0UL, 0UL);
     // Timerfd expiries are exact already, but any other wait on this thread (a
     // handler's own short sleep) would be stretched by the default 50 us slack.
     ::prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
@@ -125,6 +129,11 @@ void PeriodicThread::Loop() {
     Arm();
     const std::int64_t period_ns = std::int64_t{interval_ms_} * 1'000'000;
 
+    // Measured in CPU time, not wall time: a callback waiting for the display
+    // server sleeps and keeps nobody from the processor. One reading a tick,
+    // after the callback: what the thread used since the last one is the
+    // callback's and the few microseconds of its own wake-up.
+    std::int64_t last_cpu = grant.Realtime() ? ThreadCpuNanoseconds() : 0;
     while (!stop_.load(std::memory_order_acquire)) {
         // More than one expiration means the last callback overran. The next
         // deadline is already back on the grid, so one callback stands for the
@@ -132,15 +141,10 @@ void PeriodicThread::Loop() {
         std::uint64_t expirations = 0;
         if (::read(timer_fd_.get(), &expirations, sizeof expirations) == sizeof expirations &&
             !stop_.load(std::memory_order_acquire)) {
-            if (!grant.Realtime()) {
-                callback_(timer_id_, user_data_);
-                continue;
-            }
-            // Measured in CPU time, not wall time: a callback waiting for the
-            // display server sleeps and keeps nobody from the processor.
-            const std::int64_t before = ThreadCpuNanoseconds();
             callback_(timer_id_, user_data_);
-            const std::int64_t used = ThreadCpuNanoseconds() - before;
+            if (!grant.Realtime()) continue;
+            const std::int64_t cpu = ThreadCpuNanoseconds();
+            const std::int64_t used = cpu - std::exchange(last_cpu, cpu);
             if (used > period_ns) {
                 grant.Drop("a tick used " + MillisecondsText(used) + " of CPU time in its " +
                            std::to_string(interval_ms_) + " ms period");
