@@ -363,14 +363,17 @@ def window_cases(bus, programs, hand):
     # takes seconds on a busy machine: it is pressed again until a recording
     # has started.
     # GNOME Shell 48 may show its overview over the window instead, where the
-    # keys go to its search: Esc closes it before the next try (a recording
-    # in the window does not stop on Esc).
+    # keys go to its search: there a first Esc only empties the search the R
+    # went into, a second closes the overview, before the next try (a
+    # recording in the window does not stop on Esc).
     deadline = time.monotonic() + 30
     tried = False
     while not recording():
         check(window.poll() is None, "the window program ended")
         check(time.monotonic() < deadline, "Alt+R started no recording within 30 s")
         if tried:
+            hand.escape()
+            time.sleep(0.2)
             hand.escape()
         hand.keys(ALT, ord("r"))
         tried = True
