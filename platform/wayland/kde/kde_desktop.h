@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -138,6 +139,8 @@ private:
     // watch that is open, else one of its own for the placement. Nothing,
     // and no move, when no watch opens.
     std::optional<bool> EffectShowsPlacement(kde::LayoutPoint landing);
+    // KWin reports a motion as it reads it; a busy one may take a while.
+    static constexpr std::chrono::seconds kLandingTimeout{1};
 
     std::mutex mutex_;
     wl_display* display_;
